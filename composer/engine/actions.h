@@ -1,0 +1,86 @@
+// What the workspace's publication buttons do with the engine: Create PDF
+// (or the HTML loader with Shift), Save SIM, Open SIM, and deleting every
+// page. The actions keep the names their file dialogs remember between
+// uses and speak to the user only through the platform's boxes and
+// dialogs, so they are tested without a screen.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace composer {
+
+class EngineBinding;
+class Publication;
+
+// What the actions need from the window that hosts them.
+class ActionsHost {
+public:
+    virtual ~ActionsHost() = default;
+    virtual QWidget *dialogParent() = 0;
+    // The folder every dialog starts in.
+    virtual QString workingFolder() const = 0;
+    // The "Show save dialog" box.
+    virtual bool showSaveDialog() const = 0;
+    // Asks the stream editor to close (it may ask its own question); false
+    // while it stays open.
+    virtual bool closeEditor() = 0;
+    // The viewer follows a newly created PDF as "Show created PDF" says.
+    virtual void showCreatedPdf(const QString &fileName) = 0;
+};
+
+class PublicationActions : public QObject {
+    Q_OBJECT
+
+public:
+    PublicationActions(Publication &publication, EngineBinding &binding, ActionsHost &host,
+                       QObject *parent = nullptr);
+
+    // Create PDF. Shift alone (no Ctrl, no Alt) writes the HTML loader
+    // instead. Returns whether a PDF was produced without an engine error.
+    bool createPdf(Qt::KeyboardModifiers keys);
+    bool writeHtmlLoader();
+    // Save SIM; true when the engine saved it (the modified flag is then
+    // clear).
+    bool saveSim();
+    // Open SIM with its dialog, offering to delete the pages first.
+    void openSim();
+    // Reads a sim as Open does, without a dialog or a question.
+    void openSimFile(const QString &fileName);
+    // The question before every page goes; true when none remain.
+    bool deleteAllPages();
+
+    QString pdfName() const { return pdfName_; }
+    QString simName() const { return simName_; }
+    QString openName() const { return openName_; }
+    QString htmlName() const { return htmlName_; }
+    QString createPdfHint() const { return QStringLiteral("Create PDF (") + pdfName_ + QLatin1Char(')'); }
+
+    // The HTML page that loads a PDF, with the name made safe for HTML.
+    static QByteArray htmlLoader(const QByteArray &pdfName);
+
+signals:
+    // The application title and the workspace caption.
+    void titleChanged(const QString &title);
+    void createPdfHintChanged(const QString &hint);
+    void saveHintChanged(const QString &hint);
+
+private:
+    enum class Output { Pdf, Sim };
+    bool refuseWhileBusy() const;
+    bool handOver(Output output);
+    void showEngineMessage(const QByteArray &message);
+
+    Publication &publication_;
+    EngineBinding &binding_;
+    ActionsHost &host_;
+    QString pdfName_ = QStringLiteral("new.pdf");
+    QString simName_ = QStringLiteral("default.sim");
+    QString openName_;
+    QString htmlName_ = QStringLiteral("test.html");
+};
+
+}  // namespace composer

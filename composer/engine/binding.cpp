@@ -1,0 +1,147 @@
+#include "engine/binding.h"
+
+#include "model/publication.h"
+
+#include <kordoc.h>
+
+namespace composer {
+
+namespace {
+
+EngineBinding *registered = nullptr;
+
+}  // namespace
+
+// The engine's callbacks are plain C functions; they hand everything to the
+// registered binding. Nothing may leave them as an exception: they are
+// called from inside the library.
+struct Callbacks {
+    static void KORDOC_CALL page(double x1, double y1, double x2, double y2)
+    {
+        guard([&](EngineBinding &b) { b.publication_.readBackPage(x1, y1, x2, y2); });
+    }
+
+    static void KORDOC_CALL snippet(int32_t id, int32_t flag, double r1, double r2, double r3, double r4, double m1,
+                                    double, double, double, double m5, double m6, const char *stream)
+    {
+        guard([&](EngineBinding &b) {
+            b.publication_.readBackSnippet(id, flag, r1, r2, r3, r4, m1, m5, m6, QByteArray(stream ? stream : ""));
+        });
+    }
+
+    static void KORDOC_CALL extra(const char *text)
+    {
+        guard([&](EngineBinding &b) { b.publication_.readBackExtra(QByteArray(text ? text : "")); });
+    }
+
+    static void KORDOC_CALL error(const char *message)
+    {
+        guard([&](EngineBinding &b) { b.reportError(QByteArray(message ? message : "")); });
+    }
+
+    template <class F>
+    static void guard(F &&body)
+    {
+        if (!registered)
+            return;
+        try {
+            body(*registered);
+        } catch (const std::exception &e) {
+            registered->errors_.append(QByteArray("The composer could not take over the engine's answer: ") + e.what());
+        } catch (...) {
+            registered->errors_.append("The composer could not take over the engine's answer.");
+        }
+    }
+};
+
+// One engine call: busy while it runs, counted.
+class EngineBinding::Call {
+public:
+    explicit Call(EngineBinding &b) : b_(b)
+    {
+        if (b_.busy_++ == 0)
+            emit b_.busyChanged(true);
+        ++b_.calls_;
+    }
+    ~Call()
+    {
+        if (--b_.busy_ == 0)
+            emit b_.busyChanged(false);
+    }
+    Call(const Call &) = delete;
+    Call &operator=(const Call &) = delete;
+
+private:
+    EngineBinding &b_;
+};
+
+EngineBinding::EngineBinding(Publication &publication, QObject *parent) : QObject(parent), publication_(publication)
+{
+}
+
+EngineBinding::~EngineBinding()
+{
+    if (registered == this) {
+        setcallbacks(nullptr, nullptr, nullptr, nullptr);
+        registered = nullptr;
+    }
+}
+
+void EngineBinding::start()
+{
+    registered = this;
+    Call call(*this);
+    initializesim(0, 0, 0, 0);
+    setcallbacks(&Callbacks::page, &Callbacks::snippet, &Callbacks::extra, &Callbacks::error);
+}
+
+void EngineBinding::reportError(const QByteArray &message)
+{
+    errors_.append(message);
+    if (shower_)
+        shower_(message);
+}
+
+void EngineBinding::pushPublication()
+{
+    initializesim(0, 0, 0, 0);
+    publication_.push([](const QByteArray &fact) { pushsim(fact.constData()); });
+}
+
+QList<QByteArray> EngineBinding::producePdf(const QByteArray &fileName)
+{
+    Call call(*this);
+    errors_.clear();
+    pushPublication();
+    producepdf(fileName.constData());
+    return errors_;
+}
+
+QList<QByteArray> EngineBinding::saveSim(const QByteArray &fileName)
+{
+    Call call(*this);
+    errors_.clear();
+    pushPublication();
+    savesimfile(fileName.constData());
+    return errors_;
+}
+
+QList<QByteArray> EngineBinding::loadSim(const QByteArray &fileName)
+{
+    Call call(*this);
+    errors_.clear();
+    loadsimfile(fileName.constData());
+    return errors_;
+}
+
+void EngineBinding::readBack()
+{
+    Call call(*this);
+    publication_.beginReadBack();
+    stepthroughsim();
+    publication_.beginReadBackExtras();
+    stepthroughsimextras();
+    publication_.endReadBack();
+}
+
+}  // namespace composer

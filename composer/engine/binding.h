@@ -1,0 +1,67 @@
+// The composer's side of the engine library. It makes the eight calls the
+// composer needs and receives the engine's four callbacks, which rebuild
+// the publication while a loaded sim is stepped through. The library keeps
+// one document per process, so one binding is registered at a time.
+//
+// A call is busy from its start to its return. The error callback shows a
+// modal box, which runs a nested event loop while the call is still under
+// way; nothing may start another engine call then (the engine would refuse
+// it), so callers ask isBusy() first.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+namespace composer {
+
+class Publication;
+
+class EngineBinding : public QObject {
+    Q_OBJECT
+
+public:
+    explicit EngineBinding(Publication &publication, QObject *parent = nullptr);
+    ~EngineBinding() override;
+
+    // initializesim once, then setcallbacks with the four callbacks.
+    void start();
+
+    bool isBusy() const { return busy_ > 0; }
+    // Engine calls made so far (tests use it to see that none was made).
+    int callCount() const { return calls_; }
+
+    // Each returns the messages the engine reported during the call; an
+    // empty list means the engine reported no failure.
+    // initializesim, one pushsim per fact of the publication, producepdf.
+    QList<QByteArray> producePdf(const QByteArray &fileName);
+    // initializesim, one pushsim per fact, savesimfile.
+    QList<QByteArray> saveSim(const QByteArray &fileName);
+    // loadsimfile only; the publication is rebuilt by readBack().
+    QList<QByteArray> loadSim(const QByteArray &fileName);
+    // stepthroughsim and stepthroughsimextras into the publication.
+    void readBack();
+
+    // Shows an engine message to the user; without one the messages are
+    // only collected.
+    void setMessageShower(std::function<void(const QByteArray &)> shower) { shower_ = std::move(shower); }
+
+signals:
+    void busyChanged(bool busy);
+
+private:
+    class Call;
+    friend struct Callbacks;
+    void pushPublication();
+    void reportError(const QByteArray &message);
+
+    Publication &publication_;
+    std::function<void(const QByteArray &)> shower_;
+    QList<QByteArray> errors_;
+    int busy_ = 0;
+    int calls_ = 0;
+};
+
+}  // namespace composer

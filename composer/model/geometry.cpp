@@ -1,0 +1,70 @@
+#include "model/geometry.h"
+
+#include "model/numbers.h"
+
+#include <algorithm>
+
+namespace composer {
+
+namespace {
+
+// Pixel values stay far inside int's range, so a page of almost no size or
+// a huge inch value cannot make the rectangle's arithmetic overflow.
+constexpr int pixelLimit = 1 << 22;
+
+int pixels(double value)
+{
+    return std::clamp(roundEven(value), -pixelLimit, pixelLimit);
+}
+
+}  // namespace
+
+Inches inchesOf(const QRect &window, const PageScale &page)
+{
+    const double pw = page.panel.width();
+    const double ph = page.panel.height();
+    Inches in;
+    in.x = page.widthInches * window.left() / pw;
+    in.y = page.heightInches * (ph - window.top() - window.height()) / ph;
+    in.width = window.width() * page.widthInches / pw;
+    in.height = window.height() * page.heightInches / ph;
+    return in;
+}
+
+QRect pixelsOf(const Inches &inches, const PageScale &page)
+{
+    const double pw = page.panel.width();
+    const double ph = page.panel.height();
+    const double w = page.widthInches;
+    const double h = page.heightInches;
+    const int width = pixels(pw * inches.width / w);
+    int height = pixels(ph * inches.height / h);
+    int left = pixels(pw * inches.x / w);
+    int top = page.panel.height() - pixels(ph * inches.y / h) - height;
+    if (top < 0) {
+        height += top;
+        top = 0;
+    }
+    if (left < 0)
+        left = 0;
+    return QRect(left, top, width, height);
+}
+
+QSize panelSize(double widthInches, double heightInches, QSize tabArea)
+{
+    const double sw = tabArea.width();
+    const double sh = tabArea.height();
+    const double r = widthInches / heightInches;
+    if (r > 1) {
+        const int height = pixels(sw / r);
+        if (height > tabArea.height())
+            return QSize(pixels(r * sh), tabArea.height());
+        return QSize(tabArea.width(), height);
+    }
+    const int width = pixels(r * sh);
+    if (width > tabArea.width())
+        return QSize(tabArea.width(), pixels(sw / r));
+    return QSize(width, tabArea.height());
+}
+
+}  // namespace composer

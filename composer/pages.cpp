@@ -1,0 +1,1077 @@
+#include "pages.h"
+
+#include "engine/binding.h"
+#include "model/files.h"
+#include "model/numbers.h"
+#include "model/publication.h"
+#include "pdfview.h"
+#include "platform/encoding.h"
+#include "platform/filedialog.h"
+#include "platform/hints.h"
+#include "platform/keystate.h"
+#include "platform/messagebox.h"
+#include "platform/settings.h"
+#include "saveClip.h"
+#include "snippet.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using composer::Publication;
+using composer::SnippetUse;
+using platform::Icon;
+using platform::MessageBox;
+
+namespace {
+
+constexpr int panelWidth = 137;
+constexpr int stripHeight = 42;
+
+const QString fileFilter = QStringLiteral("Text and JPG files (*.txt)|*.txt;*.jpg;*.jpeg;*.jif|All files (*.*)|*.*");
+const QString defaultHomepage = QStringLiteral("https://korvel.vantrel.example/");
+
+const QString panelHint =
+    QStringLiteral("Double click here to relocate \r\ncontrols to the opposite side\r\nof your monitor");
+
+// Hints are written with Windows line ends; a tool tip breaks at "\n".
+QString hint(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+void setHint(QWidget *widget, const QString &text)
+{
+    widget->setToolTip(hint(text));
+    widget->setAccessibleDescription(hint(text));
+}
+
+// The white page panel: a lowered bevel and its caption, faint, in the
+// middle.
+class PagePanel : public QWidget {
+public:
+    explicit PagePanel(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("pagePanel"));
+        setAccessibleName(QStringLiteral("The Page"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(0, 0, width() - 1, 0);
+        painter.drawLine(0, 0, 0, height() - 1);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
+        painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+        painter.setPen(QColor(200, 200, 200));
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("The Page"));
+    }
+};
+
+QLineEdit *stripField(QWidget *parent, const char *name, const QString &text, const QString &tip)
+{
+    auto *field = new QLineEdit(text, parent);
+    field->setObjectName(QString::fromLatin1(name));
+    setHint(field, tip);
+    return field;
+}
+
+// Drags out of the file list carry this mark: only they make snippets on
+// a page, and only drags without it are pictures from other programs.
+const QString fileListMark = QStringLiteral("application/x-korvel-file-list");
+
+class FileListModel : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override
+    {
+        QMimeData *data = QFileSystemModel::mimeData(indexes);
+        if (data)
+            data->setData(fileListMark, "1");
+        return data;
+    }
+};
+
+// The first file a drag from the file list carries.
+QString draggedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().isEmpty())
+        return {};
+    return data->urls().constFirst().toLocalFile();
+}
+
+}  // namespace
+
+PageTab::PageTab(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pageTab"));
+    setAcceptDrops(true);
+    panel_ = new PagePanel(this);
+    panel_->move(0, 0);
+}
+
+bool PageTab::accepts(const QMimeData *data) const
+{
+    // Only the file list's own entries make snippets; drags from anything
+    // else are refused.
+    return data && data->hasFormat(fileListMark) && !draggedFile(data).isEmpty();
+}
+
+void PageTab::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (accepts(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void PageTab::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (accepts(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void PageTab::dropEvent(QDropEvent *event)
+{
+    if (!accepts(event->mimeData()))
+        return event->ignore();
+    event->acceptProposedAction();
+    emit fileDropped(draggedFile(event->mimeData()), event->position().toPoint());
+}
+
+void PageTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!populated_)
+        emit firstShown(this);
+}
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(composer::version::startCaption());
+    publication_ = std::make_unique<Publication>();
+    binding_ = std::make_unique<composer::EngineBinding>(*publication_);
+    composer::ActionsHost &host = *this;
+    actions_ = std::make_unique<composer::PublicationActions>(*publication_, *binding_, host);
+    programFolder_ = QCoreApplication::applicationDirPath();
+    workingFolder_ = programFolder_;
+
+    central_ = new QWidget(this);
+    centralRow_ = new QHBoxLayout(central_);
+    centralRow_->setContentsMargins(0, 0, 0, 0);
+    centralRow_->setSpacing(2);
+    setCentralWidget(central_);
+    buildControlPanel();
+    buildPagesArea();
+    connectModel();
+
+    readSettings();
+    publication_->setChooserIndex(publication_->chooser().size() - 1);
+    syncChooser();
+    switchControls(false);
+    binding_->start();
+}
+
+TForm1::~TForm1()
+{
+    writeSettings();
+    // Frames and tabs go before the publication they show.
+    frames_.clear();
+    delete pages_;
+    pages_ = nullptr;
+}
+
+void TForm1::buildControlPanel()
+{
+    panel2_ = new QWidget(central_);
+    panel2_->setObjectName(QStringLiteral("Panel2"));
+    panel2_->setFixedWidth(panelWidth);
+    setHint(panel2_, panelHint);
+    panel2_->installEventFilter(this);
+    auto *column = new QVBoxLayout(panel2_);
+    column->setContentsMargins(3, 3, 3, 3);
+    column->setSpacing(3);
+
+    auto *dirRow = new QHBoxLayout;
+    zeDir_ = new QLineEdit(panel2_);
+    zeDir_->setObjectName(QStringLiteral("zeDir"));
+    zeDir_->setReadOnly(true);
+    zeDir_->setAccessibleName(QStringLiteral("Working folder"));
+    browseDir_ = new QToolButton(panel2_);
+    browseDir_->setObjectName(QStringLiteral("zeDirBrowse"));
+    browseDir_->setText(QStringLiteral("..."));
+    browseDir_->setAccessibleName(QStringLiteral("Select working folder"));
+    setHint(zeDir_, QStringLiteral("Select working folder"));
+    setHint(browseDir_, QStringLiteral("Select working folder"));
+    dirRow->addWidget(zeDir_, 1);
+    dirRow->addWidget(browseDir_);
+    column->addLayout(dirRow);
+    connect(browseDir_, &QToolButton::clicked, this, &TForm1::chooseFolder);
+
+    fileType_ = new QComboBox(panel2_);
+    fileType_->setObjectName(QStringLiteral("fileType"));
+    fileType_->setAccessibleName(QStringLiteral("File type"));
+    setHint(fileType_, QStringLiteral("Choose file type here"));
+    const QStringList parts = fileFilter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        fileType_->addItem(parts[i], parts[i + 1]);
+    column->addWidget(fileType_);
+
+    files_ = new FileListModel(this);
+    files_->setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    files_->setNameFilterDisables(false);
+    files_->setReadOnly(true);
+    fileList_ = new QListView(panel2_);
+    fileList_->setObjectName(QStringLiteral("fileList"));
+    fileList_->setAccessibleName(QStringLiteral("Files of the working folder"));
+    fileList_->setModel(files_);
+    fileList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    fileList_->setDragEnabled(true);
+    fileList_->setDragDropMode(QAbstractItemView::DragOnly);
+    fileList_->setDefaultDropAction(Qt::CopyAction);
+    fileList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    fileList_->setAcceptDrops(true);
+    fileList_->viewport()->setAcceptDrops(true);
+    fileList_->viewport()->installEventFilter(this);
+    fileList_->installEventFilter(this);
+    setHint(fileList_, QStringLiteral("Drag and drop a file from here onto a page. \r\nThe contents of the file will "
+                                      "stream into \r\nthe rectangular snippet. \r\n\r\nAt least one page must be "
+                                      "available for \r\nthis to happen!"));
+    column->addWidget(fileList_, 1);
+    connect(fileType_, &QComboBox::currentIndexChanged, this, &TForm1::fileTypeChosen);
+    fileTypeChosen(0);
+
+    fileMenu_ = new QMenu(this);
+    fileMenu_->setObjectName(QStringLiteral("fileMenu"));
+    QAction *copy = fileMenu_->addAction(QStringLiteral("&Copy to clipboard"), this, &TForm1::copyFileToClipboard);
+    copy->setObjectName(QStringLiteral("copyToClipboard"));
+    QAction *saveClip = fileMenu_->addAction(QStringLiteral("&Save clipboard image"), this, &TForm1::saveClipboardImage);
+    saveClip->setObjectName(QStringLiteral("saveClipboardImage"));
+    QAction *remove = fileMenu_->addAction(QStringLiteral("&Delete file"), this, [this] { deleteSelectedFile(false); });
+    remove->setObjectName(QStringLiteral("deleteFile"));
+    connect(fileMenu_, &QMenu::aboutToShow, this, [saveClip] {
+        const QMimeData *data = QApplication::clipboard()->mimeData();
+        saveClip->setEnabled(data && data->hasImage());
+    });
+    connect(fileList_, &QListView::customContextMenuRequested, this,
+            [this](const QPoint &at) { fileMenu_->popup(fileList_->viewport()->mapToGlobal(at)); });
+
+    auto *snippetRow = new QHBoxLayout;
+    snippetBtn_ = new QPushButton(QStringLiteral("&Snippet"), panel2_);
+    snippetBtn_->setObjectName(QStringLiteral("snippetBtn"));
+    setHint(snippetBtn_, QStringLiteral("Click to insert snippet number shown in adjacent combo-box"));
+    chooser_ = new QComboBox(panel2_);
+    chooser_->setObjectName(QStringLiteral("snippetChooser"));
+    chooser_->setAccessibleName(QStringLiteral("Snippet number"));
+    setHint(chooser_, QStringLiteral("Currently used snippets. Select 'New' to create a new one"));
+    snippetRow->addWidget(snippetBtn_);
+    snippetRow->addWidget(chooser_, 1);
+    column->addLayout(snippetRow);
+    connect(snippetBtn_, &QPushButton::clicked, this, &TForm1::insertSnippet);
+    connect(chooser_, &QComboBox::activated, this, [this](int index) { publication_->setChooserIndex(index); });
+
+    pagesGroup_ = new QGroupBox(QStringLiteral("Pages"), panel2_);
+    pagesGroup_->setObjectName(QStringLiteral("pagesGroup"));
+    setHint(pagesGroup_, panelHint);
+    pagesGroup_->installEventFilter(this);
+    auto *pagesGrid = new QGridLayout(pagesGroup_);
+    pagesGrid->setContentsMargins(4, 4, 4, 4);
+    pagesGrid->setSpacing(3);
+    widthField_ = new QLineEdit(QStringLiteral("8.5"), pagesGroup_);
+    widthField_->setObjectName(QStringLiteral("pageWidth"));
+    widthField_->installEventFilter(this);
+    heightField_ = new QLineEdit(QStringLiteral("10.5"), pagesGroup_);
+    heightField_->setObjectName(QStringLiteral("pageHeight"));
+    heightField_->installEventFilter(this);
+    setHint(widthField_, QStringLiteral("Specify page width for first page (in inches)"));
+    setHint(heightField_, QStringLiteral("Specify page height for first page (in inches)"));
+    auto *wLabel = new QLabel(QStringLiteral("&W: "), pagesGroup_);
+    wLabel->setBuddy(widthField_);
+    auto *hLabel = new QLabel(QStringLiteral("&H:"), pagesGroup_);
+    hLabel->setBuddy(heightField_);
+    addBtn_ = new QPushButton(QStringLiteral("&Add"), pagesGroup_);
+    addBtn_->setObjectName(QStringLiteral("AddPageBtn"));
+    setHint(addBtn_, QStringLiteral("Added page would take the width \r\nand height as specified now"));
+    delBtn_ = new QPushButton(QStringLiteral("&Del"), pagesGroup_);
+    delBtn_->setObjectName(QStringLiteral("DelPageBtn"));
+    setHint(delBtn_, QStringLiteral("Press CTRL also to delete ALL pages \r\n\r\nYou require a clean slate to work on a "
+                                    "\r\nfresh publication, or to load a SIM file\r\n"));
+    addBtn_->setFixedWidth(42);
+    delBtn_->setFixedWidth(42);
+    pagesGrid->setColumnStretch(1, 1);
+    pagesGrid->addWidget(wLabel, 0, 0);
+    pagesGrid->addWidget(widthField_, 0, 1);
+    pagesGrid->addWidget(addBtn_, 0, 2);
+    pagesGrid->addWidget(hLabel, 1, 0);
+    pagesGrid->addWidget(heightField_, 1, 1);
+    pagesGrid->addWidget(delBtn_, 1, 2);
+    column->addWidget(pagesGroup_);
+    connect(addBtn_, &QPushButton::clicked, this, &TForm1::addPage);
+    connect(delBtn_, &QPushButton::clicked, this, &TForm1::deletePage);
+    connect(widthField_, &QLineEdit::textEdited, this,
+            [this](const QString &w) { publication_->setPageFields(w, heightField_->text()); });
+    connect(heightField_, &QLineEdit::textEdited, this,
+            [this](const QString &h) { publication_->setPageFields(widthField_->text(), h); });
+
+    simGroup_ = new QGroupBox(QStringLiteral("SIM files"), panel2_);
+    simGroup_->setObjectName(QStringLiteral("simGroup"));
+    setHint(simGroup_, panelHint);
+    simGroup_->installEventFilter(this);
+    auto *simColumn = new QVBoxLayout(simGroup_);
+    simColumn->setContentsMargins(4, 4, 4, 4);
+    simColumn->setSpacing(3);
+    extraBtn_ = new QPushButton(QStringLiteral("&Extra ..."), simGroup_);
+    extraBtn_->setObjectName(QStringLiteral("extraBtn"));
+    setHint(extraBtn_,
+            QStringLiteral("Edit extra information such as bookmarks, etc. \r\nthat will be used in your publication"));
+    openBtn_ = new QPushButton(QStringLiteral("O&pen ..."), simGroup_);
+    openBtn_->setObjectName(QStringLiteral("openSimBtn"));
+    setHint(openBtn_, QStringLiteral("Open a SIM file. (This will\r\nremove all currently existing pages)"));
+    saveBtn_ = new QPushButton(QStringLiteral("Sa&ve  ..."), simGroup_);
+    saveBtn_->setObjectName(QStringLiteral("saveSimBtn"));
+    setHint(saveBtn_, QStringLiteral("Save SIM file (default.sim)"));
+    simColumn->addWidget(extraBtn_);
+    simColumn->addWidget(openBtn_);
+    simColumn->addWidget(saveBtn_);
+    column->addWidget(simGroup_);
+    connect(openBtn_, &QPushButton::clicked, this, &TForm1::openSim);
+    connect(saveBtn_, &QPushButton::clicked, this, &TForm1::saveSim);
+
+    createBtn_ = new QPushButton(QStringLiteral("&Create PDF ..."), panel2_);
+    createBtn_->setObjectName(QStringLiteral("generatePDF"));
+    setHint(createBtn_, QStringLiteral("Create PDF (new.pdf)"));
+    column->addWidget(createBtn_);
+    connect(createBtn_, &QPushButton::clicked, this, &TForm1::createPdf);
+
+    showPdfBox_ = new QCheckBox(QStringLiteral("Show created PDF"), panel2_);
+    showPdfBox_->setObjectName(QStringLiteral("showPdfBox"));
+    showPdfBox_->setChecked(true);
+    setHint(showPdfBox_, QStringLiteral("If checked, PDF is shown \r\nin internal previewer"));
+    showSaveBox_ = new QCheckBox(QStringLiteral("Show save dialog"), panel2_);
+    showSaveBox_->setObjectName(QStringLiteral("showSaveBox"));
+    showSaveBox_->setChecked(true);
+    setHint(showSaveBox_, QStringLiteral("If NOT checked, then the \r\n'Save' dialog is not shown. \r\nFiles would be "
+                                         "saved using \r\nthe earlier filename"));
+    hintsBox_ = new QCheckBox(QStringLiteral("Show hints"), panel2_);
+    hintsBox_->setObjectName(QStringLiteral("hintsBox"));
+    hintsBox_->setChecked(true);
+    setHint(hintsBox_, QStringLiteral("If not checked, then other hints are not shown!"));
+    platform::Hints::exempt(hintsBox_);
+    column->addWidget(showPdfBox_);
+    column->addWidget(showSaveBox_);
+    column->addWidget(hintsBox_);
+    connect(hintsBox_, &QCheckBox::toggled, this, &TForm1::setHints);
+    connect(showPdfBox_, &QCheckBox::clicked, this, [this](bool checked) {
+        if (checked)
+            showCreatedPdf(actions_->pdfName());
+        else if (viewer_)
+            viewer_->hide();
+    });
+
+    auto *bottomRow = new QHBoxLayout;
+    helpBtn_ = new QToolButton(panel2_);
+    helpBtn_->setObjectName(QStringLiteral("helpBtn"));
+    helpBtn_->setText(QStringLiteral("?"));
+    helpBtn_->setAccessibleName(QStringLiteral("Help"));
+    setHint(helpBtn_, QStringLiteral("A small help, to get you started..."));
+    aboutBtn_ = new QPushButton(QStringLiteral("About..."), panel2_);
+    aboutBtn_->setObjectName(QStringLiteral("aboutBtn"));
+    exitBtn_ = new QToolButton(panel2_);
+    exitBtn_->setObjectName(QStringLiteral("exitBtn"));
+    exitBtn_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    exitBtn_->setAccessibleName(QStringLiteral("Quit"));
+    setHint(exitBtn_, QStringLiteral("Quit Korvel Composer"));
+    bottomRow->addWidget(helpBtn_);
+    bottomRow->addWidget(aboutBtn_, 1);
+    bottomRow->addWidget(exitBtn_);
+    column->addLayout(bottomRow);
+    connect(exitBtn_, &QToolButton::clicked, this, &QWidget::close);
+
+    trayBtn_ = new QToolButton(panel2_);
+    trayBtn_->setObjectName(QStringLiteral("trayBtn"));
+    trayBtn_->setText(QStringLiteral("Minimize to tray"));
+    trayBtn_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    trayBtn_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    column->addWidget(trayBtn_);
+    connect(trayBtn_, &QToolButton::clicked, this, &TForm1::minimizeToTray);
+
+    centralRow_->addWidget(panel2_);
+}
+
+void TForm1::buildPagesArea()
+{
+    auto *area = new QWidget(central_);
+    area->setObjectName(QStringLiteral("pagesArea"));
+    auto *column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    pages_ = new QTabWidget(area);
+    pages_->setObjectName(QStringLiteral("pages"));
+    pages_->installEventFilter(this);
+    column->addWidget(pages_, 1);
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int index) { publication_->setCurrentPage(index); });
+
+    strip_ = new QWidget(area);
+    strip_->setObjectName(QStringLiteral("KakaGooGoo"));
+    strip_->setFixedHeight(stripHeight);
+    auto *row = new QHBoxLayout(strip_);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
+    auto labelled = [&](const QString &label, QLineEdit *field, int width) {
+        auto *l = new QLabel(label, strip_);
+        l->setBuddy(field);
+        if (width > 0)
+            field->setFixedWidth(width);
+        row->addWidget(l);
+        row->addWidget(field, width > 0 ? 0 : 1);
+    };
+    rotField_ = stripField(strip_, "rotField", QStringLiteral("00.0"),
+                           QStringLiteral("The whole snippet would be \r\nrotated as per specified degrees"));
+    streamField_ = stripField(strip_, "streamField", QString(),
+                              QStringLiteral("The name of the stream file \r\nOR \r\nthe contents of the snippets"));
+    streamField_->setReadOnly(true);
+    relocField_ = stripField(strip_, "RlocNo", QStringLiteral("0"),
+                             QStringLiteral("If '1' then snippet is reused in \r\nautomatically generated pages \r\n"
+                                            "(Snippet which has <page> \r\nwritten on newlines)"));
+    relocField_->setMaxLength(1);
+    relocField_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]?")), relocField_));
+    xField_ = stripField(strip_, "xField", QStringLiteral("00.0"),
+                         QStringLiteral("Horizontal distance from the bottom \r\nleft corner of page (in inches)"));
+    yField_ = stripField(strip_, "yField", QStringLiteral("00.0"),
+                         QStringLiteral("Vertical distance from the bottom \r\nleft corner of page (in inches)"));
+    wField_ = stripField(strip_, "widthField", QStringLiteral("00.0"),
+                         QStringLiteral("The width of the \r\nsnippet in inches"));
+    hField_ = stripField(strip_, "heightField", QStringLiteral("00.0"),
+                         QStringLiteral("The height of the \r\nsnippet in inches"));
+    labelled(QStringLiteral("&Rot:"), rotField_, 44);
+    labelled(QStringLiteral("S&tream:"), streamField_, 0);
+    labelled(QStringLiteral("Re&loc:"), relocField_, 22);
+    labelled(QStringLiteral("&X:"), xField_, 44);
+    labelled(QStringLiteral("&Y:"), yField_, 44);
+    labelled(QStringLiteral("W&idth:"), wField_, 44);
+    labelled(QStringLiteral("Hei&ght:"), hField_, 44);
+    for (QLineEdit *f : {relocField_, xField_, yField_, wField_, hField_, streamField_})
+        f->installEventFilter(this);
+    productLabel_ = new QLabel(QStringLiteral("Korvel Composer "), strip_);
+    productLabel_->setObjectName(QStringLiteral("productLabel"));
+    QFont big = productLabel_->font();
+    big.setPixelSize(22);
+    big.setBold(true);
+    productLabel_->setFont(big);
+    productLabel_->setStyleSheet(QStringLiteral("color: #a0a0a0"));
+    row->addWidget(productLabel_);
+    connect(rotField_, &QLineEdit::textEdited, this,
+            [this](const QString &text) { publication_->setAngle(publication_->currentUse(), text); });
+    connect(relocField_, &QLineEdit::textEdited, this,
+            [this](const QString &text) { publication_->setReloc(publication_->currentUse(), text); });
+    column->addWidget(strip_);
+    centralRow_->addWidget(area, 1);
+}
+
+void TForm1::connectModel()
+{
+    Publication &p = *publication_;
+    connect(&p, &Publication::pageAdded, this, [this](int index) {
+        auto *tab = new PageTab(pages_);
+        connect(tab, &PageTab::firstShown, this, &TForm1::populate);
+        connect(tab, &PageTab::fileDropped, this, [this](const QString &name, QPoint at) {
+            publication_->dropFile(QFile::encodeName(name), at);
+        });
+        const composer::Page *page = publication_->page(index);
+        pages_->insertTab(index, tab, page->caption(index + 1));
+        delBtn_->setEnabled(true);
+    });
+    connect(&p, &Publication::pageRemoved, this, [this](int index) {
+        QWidget *tab = pages_->widget(index);
+        pages_->removeTab(index);
+        delete tab;
+    });
+    connect(&p, &Publication::pageChanged, this, [this](int index) {
+        const composer::Page *page = publication_->page(index);
+        pages_->setTabText(index, page->caption(index + 1));
+        auto *tab = static_cast<PageTab *>(pages_->widget(index));
+        const QSize panel = page->panel();
+        tab->panel()->resize(std::max(0, panel.width()), std::max(0, panel.height()));
+    });
+    connect(&p, &Publication::currentPageChanged, this, [this](int index) { pages_->setCurrentIndex(index); });
+    connect(&p, &Publication::useAdded, this, [this](SnippetUse *use) {
+        PageTab *tab = tabOf(use->page());
+        if (tab && tab->populated())
+            createFrame(use);
+    });
+    connect(&p, &Publication::useAboutToBeRemoved, this, [this](SnippetUse *use) { delete frames_.take(use); });
+    connect(&p, &Publication::useChanged, this, [this](SnippetUse *use) {
+        if (TForm2 *frame = frames_.value(use))
+            frame->sync();
+    });
+    connect(&p, &Publication::useRaised, this, [this](SnippetUse *use) {
+        if (TForm2 *frame = frames_.value(use)) {
+            frame->raise();
+            frame->setFocus();
+        }
+    });
+    connect(&p, &Publication::useUpdated, this, [this](SnippetUse *use) {
+        if (use == publication_->currentUse())
+            syncStrip();
+    });
+    connect(&p, &Publication::streamsChanged, this, [this] {
+        for (TForm2 *frame : std::as_const(frames_))
+            frame->sync();
+        syncStrip();
+    });
+    connect(&p, &Publication::chooserChanged, this, &TForm1::syncChooser);
+    connect(&p, &Publication::fieldsChanged, this, [this] {
+        if (widthField_->text() != publication_->widthField())
+            widthField_->setText(publication_->widthField());
+        if (heightField_->text() != publication_->heightField())
+            heightField_->setText(publication_->heightField());
+    });
+    connect(&p, &Publication::controlsSwitched, this, &TForm1::switchControls);
+    connect(actions_.get(), &composer::PublicationActions::titleChanged, this, &QWidget::setWindowTitle);
+    connect(actions_.get(), &composer::PublicationActions::createPdfHintChanged, this,
+            [this](const QString &text) { setHint(createBtn_, text); });
+    connect(actions_.get(), &composer::PublicationActions::saveHintChanged, this,
+            [this](const QString &text) { setHint(saveBtn_, text); });
+}
+
+PageTab *TForm1::tabOf(const composer::Page *page) const
+{
+    const int index = publication_->indexOf(page);
+    return index < 0 ? nullptr : static_cast<PageTab *>(pages_->widget(index));
+}
+
+void TForm1::populate(PageTab *tab)
+{
+    // Snippet windows are made when their page is first shown, so a sim of
+    // thousands of pages opens without making all of its windows at once.
+    tab->setPopulated();
+    const int index = pages_->indexOf(tab);
+    if (index < 0)
+        return;
+    for (const auto &use : publication_->page(index)->uses())
+        createFrame(use.get());
+}
+
+void TForm1::createFrame(SnippetUse *use)
+{
+    if (frames_.contains(use))
+        return;
+    PageTab *tab = tabOf(use->page());
+    if (!tab)
+        return;
+    auto *frame = new TForm2(*publication_, *use, tab);
+    connect(frame, &TForm2::editRequested, this, &TForm1::editStream);
+    frames_.insert(use, frame);
+    frame->show();
+}
+
+void TForm1::syncChooser()
+{
+    const QStringList &entries = publication_->chooser();
+    bool same = chooser_->count() == entries.size();
+    for (int i = 0; same && i < entries.size(); ++i)
+        same = chooser_->itemText(i) == entries[i];
+    if (!same) {
+        chooser_->clear();
+        chooser_->addItems(entries);
+    }
+    chooser_->setCurrentIndex(publication_->chooserIndex());
+}
+
+void TForm1::syncStrip()
+{
+    SnippetUse *use = publication_->currentUse();
+    if (!use)
+        return;
+    const composer::Inches in = publication_->inchesOf(use);
+    xField_->setText(composer::fixed(in.x, 2));
+    yField_->setText(composer::fixed(in.y, 2));
+    wField_->setText(composer::fixed(in.width, 2));
+    hField_->setText(composer::fixed(in.height, 2));
+    relocField_->setText(use->reloc());
+    rotField_->setText(use->angle());
+    const QByteArray stream = publication_->stream(use->number());
+    QString shown = composer::isExistingFile(stream) ? QFile::decodeName(stream) : platform::fromWindows1252(stream);
+    shown.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    streamField_->setText(shown);
+    streamField_->setCursorPosition(0);
+}
+
+void TForm1::placeFromStrip()
+{
+    SnippetUse *use = publication_->currentUse();
+    if (!use)
+        return;
+    const composer::Inches now = publication_->inchesOf(use);
+    auto value = [](QLineEdit *field, double current) {
+        const double v = composer::toNumber(field->text()).value_or(current);
+        return v < 0.001 ? 1.5 : v;
+    };
+    publication_->placeInches(use, {value(xField_, now.x), value(yField_, now.y), value(wField_, now.width),
+                                    value(hField_, now.height)});
+}
+
+void TForm1::switchControls(bool on)
+{
+    for (QWidget *w : {static_cast<QWidget *>(snippetBtn_), static_cast<QWidget *>(createBtn_),
+                       static_cast<QWidget *>(saveBtn_), static_cast<QWidget *>(chooser_),
+                       static_cast<QWidget *>(showSaveBox_), static_cast<QWidget *>(extraBtn_),
+                       static_cast<QWidget *>(strip_)})
+        w->setEnabled(on);
+    if (on) {
+        setHint(widthField_, QStringLiteral("Double click to resize page"));
+        setHint(heightField_, QStringLiteral("Double click to resize page"));
+    } else {
+        delBtn_->setEnabled(false);
+        showSaveBox_->setChecked(true);
+        setHint(widthField_, QStringLiteral("Specify page width for first page in inches"));
+        setHint(heightField_, QStringLiteral("Specify page height for first page in inches"));
+    }
+}
+
+void TForm1::setHints(bool on)
+{
+    platform::Hints::setEnabled(on);
+}
+
+bool TForm1::hintsShown() const
+{
+    return hintsBox_->isChecked();
+}
+
+void TForm1::placeControlPanel(bool left)
+{
+    panelLeft_ = left;
+    centralRow_->removeWidget(panel2_);
+    centralRow_->insertWidget(left ? 0 : centralRow_->count(), panel2_);
+}
+
+void TForm1::readSettings()
+{
+    auto settings = platform::Settings::open();
+    using platform::Settings;
+    hintsBox_->setChecked(Settings::readBool(*settings, QStringLiteral("Hints")).value_or(true));
+    setHints(hintsBox_->isChecked());
+    if (const auto left = Settings::readBool(*settings, QStringLiteral("Controls")))
+        placeControlPanel(*left);
+    const QString width = Settings::readText(*settings, QStringLiteral("PageWidth")).value_or(QString());
+    const QString height = Settings::readText(*settings, QStringLiteral("PageHeight")).value_or(QString());
+    publication_->setPageFields(width.isEmpty() ? QStringLiteral("10.5") : width,
+                                height.isEmpty() ? QStringLiteral("8.5") : height);
+    widthField_->setText(publication_->widthField());
+    heightField_->setText(publication_->heightField());
+    homepage_ = Settings::readText(*settings, QStringLiteral("homepage")).value_or(QString());
+    if (homepage_.isEmpty())
+        homepage_ = defaultHomepage;
+    const auto folder = Settings::readText(*settings, QStringLiteral("initdir"));
+    setWorkingFolder(folder ? *folder : programFolder_);
+}
+
+void TForm1::writeSettings()
+{
+    auto settings = platform::Settings::open();
+    settings->setValue(QStringLiteral("Hints"), hintsBox_->isChecked());
+    settings->setValue(QStringLiteral("Controls"), panelLeft_);
+    settings->setValue(QStringLiteral("PageWidth"), widthField_->text());
+    settings->setValue(QStringLiteral("PageHeight"), heightField_->text());
+    settings->setValue(QStringLiteral("homepage"), homepage_);
+    settings->setValue(QStringLiteral("initdir"), workingFolder_);
+}
+
+void TForm1::setWorkingFolder(const QString &folder)
+{
+    QString chosen = folder;
+    if (!QFileInfo(chosen).isDir())
+        chosen = programFolder_;
+    workingFolder_ = QDir(chosen).absolutePath();
+    files_->setRootPath(workingFolder_);
+    fileList_->setRootIndex(files_->index(workingFolder_));
+    zeDir_->setText(QDir::toNativeSeparators(workingFolder_));
+    setHint(zeDir_, workingFolder_);
+    setHint(browseDir_, workingFolder_);
+}
+
+void TForm1::chooseFolder()
+{
+    const QString folder = platform::FileDialog::choose(
+        this, {platform::FileRequest::Folder, QStringLiteral("Select working folder"), workingFolder_, {}, {}, {}});
+    if (!folder.isEmpty())
+        setWorkingFolder(folder);
+}
+
+void TForm1::fileTypeChosen(int index)
+{
+    const QStringList patterns = fileType_->itemData(index).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList filters;
+    for (const QString &p : patterns)
+        filters << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+    files_->setNameFilters(filters);
+}
+
+bool TForm1::showSaveDialog() const
+{
+    return showSaveBox_->isChecked();
+}
+
+bool TForm1::closeEditor()
+{
+    return true;
+}
+
+TForm11 *TForm1::viewer()
+{
+    if (!viewer_)
+        viewer_ = new TForm11(this);
+    return viewer_;
+}
+
+void TForm1::showCreatedPdf(const QString &fileName)
+{
+    if (!showPdfBox_->isChecked()) {
+        if (viewer_)
+            viewer_->hide();
+        return;
+    }
+    viewer()->showPdf(fileName);
+}
+
+void TForm1::editStream(SnippetUse *)
+{
+}
+
+void TForm1::addPage()
+{
+    publication_->setPageFields(widthField_->text(), heightField_->text());
+    updateTabArea();
+    publication_->addPage();
+}
+
+void TForm1::deletePage()
+{
+    platform::KeyState &keys = platform::KeyState::instance();
+    const Qt::KeyboardModifiers held = keys.state();
+    keys.clear();
+    if (held == Qt::ControlModifier) {
+        actions_->deleteAllPages();
+        return;
+    }
+    if (publication_->pageCount() == 0)
+        return;
+    if (held == Qt::ShiftModifier ||
+        MessageBox::ask(this, Icon::Question, QStringLiteral("Delete this page?"), platform::Yes | platform::No) ==
+            platform::Yes)
+        publication_->deleteCurrentPage();
+}
+
+void TForm1::insertSnippet()
+{
+    if (publication_->pageCount() == 0)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    publication_->setChooserIndex(chooser_->currentIndex());
+    publication_->insertChosenSnippet();
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::createPdf()
+{
+    actions_->createPdf(platform::KeyState::instance().state());
+}
+
+void TForm1::saveSim()
+{
+    actions_->saveSim();
+}
+
+void TForm1::openSim()
+{
+    actions_->openSim();
+}
+
+void TForm1::updateTabArea()
+{
+    auto *stack = pages_->findChild<QStackedWidget *>();
+    if (stack && stack->width() > 0 && stack->height() > 0)
+        publication_->setTabArea(stack->size());
+}
+
+void TForm1::layoutPageTwice()
+{
+    updateTabArea();
+    if (publication_->pageCount() == 0)
+        return;
+    publication_->setPageFields(widthField_->text(), heightField_->text());
+    publication_->layoutCurrentPage();
+    publication_->layoutCurrentPage();
+}
+
+QString TForm1::selectedFile() const
+{
+    const QModelIndex index = fileList_->currentIndex();
+    if (!index.isValid())
+        return {};
+    return files_->filePath(index);
+}
+
+void TForm1::selectFileRow(int row)
+{
+    const QModelIndex root = fileList_->rootIndex();
+    const int rows = files_->rowCount(root);
+    if (rows == 0)
+        return;
+    const QModelIndex index = files_->index(std::min(row, rows - 1), 0, root);
+    fileList_->setCurrentIndex(index);
+}
+
+void TForm1::copyFileToClipboard()
+{
+    const QString name = selectedFile();
+    if (name.isEmpty())
+        return;
+    QImageReader reader(name);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        MessageBox::tell(this, Icon::Error, reader.errorString());
+        return;
+    }
+    QApplication::clipboard()->setImage(image);
+}
+
+void TForm1::saveClipboardImage()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage()) {
+        MessageBox::tell(this, Icon::Warning, QStringLiteral("Suitable image not available on clipboard"));
+        return;
+    }
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull()) {
+        MessageBox::tell(this, Icon::Warning, QStringLiteral("Could not save Jpeg"));
+        return;
+    }
+    TForm12::saveImage(this, image, workingFolder_);
+}
+
+void TForm1::deleteSelectedFile(bool ask)
+{
+    const QModelIndex index = fileList_->currentIndex();
+    const QString name = selectedFile();
+    if (name.isEmpty())
+        return;
+    if (ask && MessageBox::ask(this, Icon::Question, QStringLiteral("Delete file: \r") + name + QStringLiteral("?"),
+                               platform::Yes | platform::No) != platform::Yes)
+        return;
+    const int row = index.row();
+    // Only an entry of the working folder itself is deleted, never a folder,
+    // and a link goes as a link: what it points to stays.
+    const QByteArray path = QFile::encodeName(name);
+    struct stat st;
+    const bool inFolder = QFileInfo(name).absolutePath() == workingFolder_;
+    if (!inFolder || ::lstat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode) || ::unlink(path.constData()) != 0) {
+        MessageBox::tell(this, Icon::Warning, QStringLiteral("Could not delete\nFile is probably readonly"));
+        return;
+    }
+    if (!ask)
+        return;
+    // The list learns of the deletion a moment later; the same position, or
+    // the new last entry, is selected once it has.
+    auto *done = new QMetaObject::Connection;
+    *done = connect(files_, &QFileSystemModel::rowsRemoved, this, [this, row, done] {
+        disconnect(*done);
+        delete done;
+        selectFileRow(row);
+    });
+}
+
+void TForm1::pictureDropped(const QImage &image)
+{
+    const std::optional<QString> typed = TForm12::saveImage(this, image, workingFolder_);
+    if (!typed)
+        return;
+    publication_->dropFile(QFile::encodeName(*typed), QPoint(20, 120));
+}
+
+void TForm1::minimizeToTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Without a tray nothing may vanish without a way back: the windows
+        // are minimised as usual instead.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow() && !(w->windowFlags() & Qt::Popup))
+                w->showMinimized();
+        return;
+    }
+    hiddenForTray_.clear();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w != viewer_ && w->isVisible() && !(w->windowFlags() & Qt::Popup))
+            w->hide();
+    if (viewer_)
+        viewer_->hide();
+    if (!tray_) {
+        tray_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
+        tray_->setToolTip(QStringLiteral("Double click to restore Korvel"));
+        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::DoubleClick)
+                restoreFromTray();
+        });
+    }
+    hide();
+    tray_->show();
+}
+
+void TForm1::restoreFromTray()
+{
+    showMaximized();
+    if (viewer_)
+        viewer_->show();
+    if (tray_)
+        tray_->hide();
+    activateWindow();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (firstShown_)
+        return;
+    firstShown_ = true;
+    // The command line's sim is read once the window is up, so its pages
+    // are laid out in the real tab size and its messages have a parent.
+    QTimer::singleShot(0, this, [this] {
+        updateTabArea();
+        if (!startupSim_.isEmpty())
+            actions_->openSimFile(startupSim_);
+    });
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (binding_->isBusy()) {
+        event->ignore();
+        return;
+    }
+    if (publication_->isModified()) {
+        const int answer = MessageBox::ask(this, Icon::Question,
+                                           QStringLiteral("Publication has changed. Save before quitting?"),
+                                           platform::Yes | platform::No | platform::Cancel);
+        if (answer == platform::Cancel) {
+            event->ignore();
+            return;
+        }
+        // A save that was cancelled or failed leaves the publication
+        // modified, and the program open.
+        if (answer == platform::Yes) {
+            actions_->saveSim();
+            if (publication_->isModified()) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    event->accept();
+    // The workspace is the program: its other windows go with it.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (watched == panel2_ || watched == pagesGroup_ || watched == simGroup_) {
+            placeControlPanel(!panelLeft_);
+            return true;
+        }
+        if (watched == widthField_ || watched == heightField_) {
+            layoutPageTwice();
+            if (publication_->pageCount() > 0)
+                publication_->setModified(true);
+            return false;
+        }
+        if (watched == xField_ || watched == yField_ || watched == wField_ || watched == hField_ ||
+            watched == relocField_) {
+            placeFromStrip();
+            return false;
+        }
+        if (watched == streamField_) {
+            editStream(publication_->currentUse());
+            return true;
+        }
+        break;
+    case QEvent::Resize:
+        if (watched == pages_)
+            QTimer::singleShot(0, this, &TForm1::layoutPageTwice);
+        break;
+    case QEvent::KeyPress:
+        if (watched == fileList_ && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+            deleteSelectedFile(true);
+            return true;
+        }
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (watched == fileList_->viewport()) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            // Pictures from other programs become JPEG files here; the list's
+            // own entries are dragged out of it, not into it.
+            const QMimeData *data = drop->mimeData();
+            const QString file = data && data->hasUrls() && !data->urls().isEmpty() && data->urls().constFirst().isLocalFile()
+                                     ? data->urls().constFirst().toLocalFile()
+                                     : QString();
+            const bool picture = data && (data->hasImage() || !QImageReader::imageFormat(file).isEmpty());
+            if (!data || data->hasFormat(fileListMark) || publication_->pageCount() == 0 || !picture) {
+                drop->ignore();
+                return true;
+            }
+            drop->acceptProposedAction();
+            if (event->type() == QEvent::Drop) {
+                const QImage image =
+                    data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImageReader(file).read();
+                if (image.isNull())
+                    MessageBox::tell(this, Icon::Warning, QStringLiteral("Could not save Jpeg"));
+                else
+                    pictureDropped(image);
+            }
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,192 @@
+// The workspace, the composer's main window: the control panel with the
+// working folder, its file list and the publication buttons; the pages as
+// tabs, each with a white page panel on which snippet windows sit; and the
+// properties strip that edits the current snippet window. It owns the
+// publication, the engine binding and the settings.
+#pragma once
+
+#include "engine/actions.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFileSystemModel;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMimeData;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QTabWidget;
+class QToolButton;
+class TForm2;
+class TForm11;
+
+namespace composer {
+class EngineBinding;
+class Page;
+class Publication;
+class SnippetUse;
+}  // namespace composer
+
+// One page tab: the white page panel at its top-left corner and, above it,
+// the page's snippet windows. It takes files dragged from the file list,
+// and nothing else.
+class PageTab : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PageTab(QWidget *parent);
+    QWidget *panel() const { return panel_; }
+    bool populated() const { return populated_; }
+    void setPopulated() { populated_ = true; }
+
+signals:
+    void fileDropped(const QString &fileName, QPoint at);
+    void firstShown(PageTab *tab);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool accepts(const QMimeData *data) const;
+    QWidget *panel_;
+    bool populated_ = false;
+};
+
+class TForm1 : public QMainWindow, private composer::ActionsHost {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    composer::Publication &publication() { return *publication_; }
+    composer::EngineBinding &binding() { return *binding_; }
+    composer::PublicationActions &actions() { return *actions_; }
+
+    // A sim named on the command line, read at the first activation.
+    void setStartupSim(const QString &fileName) { startupSim_ = fileName; }
+    QString workingFolder() const override { return workingFolder_; }
+    // Points the file list at a folder; a folder that cannot be shown gives
+    // way to the program's folder.
+    void setWorkingFolder(const QString &folder);
+    bool hintsShown() const;
+    // The frame showing a snippet use, if it has been made.
+    TForm2 *frameOf(composer::SnippetUse *use) const { return frames_.value(use); }
+    TForm11 *viewer();
+
+    // The workspace's buttons, as the user presses them.
+    void addPage();
+    void deletePage();
+    void insertSnippet();
+    void createPdf();
+    void saveSim();
+    void openSim();
+    void minimizeToTray();
+    void restoreFromTray();
+    // The file list's commands on the selected file.
+    void copyFileToClipboard();
+    void saveClipboardImage();
+    void deleteSelectedFile(bool ask);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *dialogParent() override { return this; }
+    bool showSaveDialog() const override;
+    bool closeEditor() override;
+    void showCreatedPdf(const QString &fileName) override;
+
+    void buildControlPanel();
+    void buildPagesArea();
+    void readSettings();
+    void writeSettings();
+    void connectModel();
+    void switchControls(bool on);
+    void setHints(bool on);
+    void placeControlPanel(bool left);
+    void layoutPageTwice();
+    void updateTabArea();
+    void populate(PageTab *tab);
+    void createFrame(composer::SnippetUse *use);
+    void syncStrip();
+    void syncChooser();
+    void placeFromStrip();
+    void editStream(composer::SnippetUse *use);
+    void pictureDropped(const QImage &image);
+    void selectFileRow(int row);
+    QString selectedFile() const;
+    void fileTypeChosen(int index);
+    void chooseFolder();
+    PageTab *tabOf(const composer::Page *page) const;
+
+    std::unique_ptr<composer::Publication> publication_;
+    std::unique_ptr<composer::EngineBinding> binding_;
+    std::unique_ptr<composer::PublicationActions> actions_;
+    QString startupSim_;
+    bool firstShown_ = false;
+    QString programFolder_;
+    QString workingFolder_;
+    QString homepage_;
+    bool panelLeft_ = true;
+
+    QWidget *central_ = nullptr;
+    QHBoxLayout *centralRow_ = nullptr;
+    QWidget *panel2_ = nullptr;
+    QLineEdit *zeDir_ = nullptr;
+    QToolButton *browseDir_ = nullptr;
+    QComboBox *fileType_ = nullptr;
+    QListView *fileList_ = nullptr;
+    QFileSystemModel *files_ = nullptr;
+    QMenu *fileMenu_ = nullptr;
+    QPushButton *snippetBtn_ = nullptr;
+    QComboBox *chooser_ = nullptr;
+    QGroupBox *pagesGroup_ = nullptr;
+    QGroupBox *simGroup_ = nullptr;
+    QLineEdit *widthField_ = nullptr;
+    QLineEdit *heightField_ = nullptr;
+    QPushButton *addBtn_ = nullptr;
+    QPushButton *delBtn_ = nullptr;
+    QPushButton *extraBtn_ = nullptr;
+    QPushButton *openBtn_ = nullptr;
+    QPushButton *saveBtn_ = nullptr;
+    QPushButton *createBtn_ = nullptr;
+    QCheckBox *showPdfBox_ = nullptr;
+    QCheckBox *showSaveBox_ = nullptr;
+    QCheckBox *hintsBox_ = nullptr;
+    QToolButton *helpBtn_ = nullptr;
+    QPushButton *aboutBtn_ = nullptr;
+    QToolButton *exitBtn_ = nullptr;
+    QToolButton *trayBtn_ = nullptr;
+
+    QTabWidget *pages_ = nullptr;
+    QWidget *strip_ = nullptr;
+    QLineEdit *rotField_ = nullptr;
+    QLineEdit *streamField_ = nullptr;
+    QLineEdit *relocField_ = nullptr;
+    QLineEdit *xField_ = nullptr;
+    QLineEdit *yField_ = nullptr;
+    QLineEdit *wField_ = nullptr;
+    QLineEdit *hField_ = nullptr;
+    QLabel *productLabel_ = nullptr;
+
+    QHash<composer::SnippetUse *, TForm2 *> frames_;
+    QPointer<TForm11> viewer_;
+    QSystemTrayIcon *tray_ = nullptr;
+    QList<QPointer<QWidget>> hiddenForTray_;
+};

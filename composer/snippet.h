@@ -1,0 +1,69 @@
+// A snippet window: one use of a snippet number on a page. A small frame
+// inside the page tab with a caption bar (its place and size in inches) and
+// a close box, a body previewing the stream, and a bottom bar with the
+// number and an edit button. The user moves it by its caption bar and
+// resizes it by its edges; every change goes to the publication, and the
+// frame redraws from it.
+#pragma once
+
+#include <QFrame>
+#include <QPoint>
+#include <QRect>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+namespace composer {
+class Publication;
+class SnippetUse;
+}  // namespace composer
+
+class TForm2 : public QFrame {
+    Q_OBJECT
+
+public:
+    TForm2(composer::Publication &publication, composer::SnippetUse &use, QWidget *page);
+
+    composer::SnippetUse &use() const { return use_; }
+    // Geometry, caption, number, bar colour and preview from the model.
+    void sync();
+
+    static constexpr int captionHeight = 18;
+    static constexpr int bottomBarHeight = 23;
+    static constexpr int edge = 4;  // the band along the border that resizes
+
+signals:
+    // A double-click on the window or the edit button: edit the stream.
+    void editRequested(composer::SnippetUse *use);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum Edge { None = 0, Left = 1, Right = 2, Top = 4, Bottom = 8, Move = 16 };
+    int edgesAt(QPoint position) const;
+    void updateCursor(int edges);
+    void refreshPreview();
+    void clicked();
+
+    composer::Publication &publication_;
+    composer::SnippetUse &use_;
+    QLabel *caption_ = nullptr;
+    QToolButton *close_ = nullptr;
+    QScrollArea *body_ = nullptr;
+    QLabel *text_ = nullptr;
+    QLabel *picture_ = nullptr;
+    QFrame *bar_ = nullptr;
+    QLabel *number_ = nullptr;
+    QToolButton *edit_ = nullptr;
+    int dragEdges_ = None;
+    QPoint dragStart_;  // global position where the drag began
+    QRect startGeometry_;
+    QByteArray previewOf_;  // the stream the preview shows
+    bool previewIsPicture_ = false;
+};

@@ -1,0 +1,309 @@
+// The composer's publication actions against the real engine library:
+// Create PDF, the HTML loader, Save SIM and Open SIM, with their dialogs and
+// boxes answered through the seams.
+#include "composertest.h"
+#include "engine/actions.h"
+#include "engine/binding.h"
+#include "model/numbers.h"
+#include "model/publication.h"
+#include "platform/filedialog.h"
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace composer;
+using platform::MessageBox;
+
+namespace {
+
+struct Host : ActionsHost {
+    QString folder;
+    bool dialog = true;
+    bool editorCloses = true;
+    QStringList shownPdfs;
+    QWidget *dialogParent() override { return nullptr; }
+    QString workingFolder() const override { return folder; }
+    bool showSaveDialog() const override { return dialog; }
+    bool closeEditor() override { return editorCloses; }
+    void showCreatedPdf(const QString &fileName) override { shownPdfs << fileName; }
+};
+
+// The publication, the binding and the actions as the workspace holds them.
+struct Composer {
+    Publication publication;
+    EngineBinding binding{publication};
+    Host host;
+    PublicationActions actions{publication, binding, host};
+    explicit Composer(const QString &folder)
+    {
+        host.folder = folder;
+        publication.setTabArea(QSize(850, 1100));
+        binding.start();
+    }
+    SnippetUse *place(const QByteArray &stream, const Inches &at)
+    {
+        SnippetUse *use = publication.dropFile(stream, QPoint(0, 0));
+        publication.placeInches(use, at);
+        return use;
+    }
+    void addPage(const QString &w, const QString &h)
+    {
+        publication.setPageFields(w, h);
+        publication.addPage();
+    }
+};
+
+QStringList shownTexts()
+{
+    QStringList texts;
+    for (const platform::ShownBox &box : MessageBox::shown())
+        texts << box.text;
+    return texts;
+}
+
+}  // namespace
+
+class BindingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(composertest::localeAsExpected(), "the comma locale is not installed");
+        QVERIFY(dir_.isValid());
+        composertest::useSeams(dir_);
+        QDir::setCurrent(dir_.path());
+    }
+
+    void init() { composertest::resetSeams(); }
+
+    void tracedRequest()
+    {
+        composertest::writeBytes(dir_.filePath(QStringLiteral("a.txt")), "Hello from the traced request\n");
+        Composer c(dir_.path());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("10.5"));
+        c.place("a.txt", Inches{1, 2, 3, 4});
+        const QString pdf = dir_.filePath(QStringLiteral("new.pdf"));
+        platform::FileDialog::queueName(pdf);
+        QVERIFY(c.actions.createPdf({}));
+        const platform::FileRequest request = platform::FileDialog::requests().value(0);
+        QCOMPARE(request.title, QStringLiteral("Create PDF ..."));
+        QCOMPARE(request.folder, dir_.path());
+        QCOMPARE(request.defaultName, QStringLiteral("new.pdf"));
+        QCOMPARE(composertest::pdfReadersComplaint(pdf), QString());
+        QVERIFY(composertest::pdfText(pdf).contains(QStringLiteral("Hello from the traced request")));
+        const QByteArray bytes = composertest::readBytes(pdf);
+        QVERIFY(bytes.contains(" /MediaBox [ 0.00 0.00 612.00 756.00 ]"));
+        QVERIFY(bytes.contains(" q /Snip1 Do Q"));
+        QCOMPARE(c.host.shownPdfs, QStringList{pdf});
+        QCOMPARE(c.actions.createPdfHint(), QStringLiteral("Create PDF (") + pdf + QStringLiteral(")"));
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+
+    void withoutDialogTheEarlierNamesAreUsed()
+    {
+        Composer c(dir_.path());
+        c.host.dialog = false;
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        QVERIFY(c.actions.createPdf({}));
+        QVERIFY(c.actions.saveSim());
+        QVERIFY(QFileInfo::exists(dir_.filePath(QStringLiteral("new.pdf"))));
+        QVERIFY(QFileInfo::exists(dir_.filePath(QStringLiteral("default.sim"))));
+        QVERIFY(platform::FileDialog::requests().isEmpty());
+    }
+
+    void saveThenReopen()
+    {
+        const QString jpeg = dir_.filePath(QStringLiteral("pic.jpg"));
+        QVERIFY(QImage(64, 48, QImage::Format_RGB32).save(jpeg, "JPEG"));
+        Composer c(dir_.path());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        SnippetUse *text = c.place("first line\r\nsecond \"line\"", Inches{1.234, 2.345, 3.96, 1.04});
+        c.publication.setAngle(text, QStringLiteral("-90"));
+        c.publication.setReloc(text, QStringLiteral("1"));
+        c.place(QFile::encodeName(jpeg), Inches{4, 5, 1, 1});
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        c.publication.setChooserIndex(0);
+        c.publication.insertChosenSnippet();
+        c.addPage(QStringLiteral("11"), QStringLiteral("8.5"));
+        c.publication.setExtras({"toc(1,\"Start\",goto(1,\"\"),0,1,1,empty)", "info(\"Ada\",\"composer\",\"T\",\"S\",\"K\")"});
+        const QString sim = dir_.filePath(QStringLiteral("pub.sim"));
+        platform::FileDialog::queueName(sim);
+        QSignalSpy titles(&c.actions, &PublicationActions::titleChanged);
+        QVERIFY(c.actions.saveSim());
+        QVERIFY(!c.publication.isModified());
+        QCOMPARE(titles.value(0).value(0).toString(), QStringLiteral("Korvel Composer: ") + sim);
+
+        Composer d(dir_.path());
+        d.actions.openSimFile(sim);
+        QVERIFY(MessageBox::shown().isEmpty());
+        Publication &p = d.publication;
+        QCOMPARE(p.pageCount(), 3);
+        QCOMPARE(p.page(0)->caption(1), QStringLiteral("Page: 1 (8.50\" x 11.00\")"));
+        QCOMPARE(p.page(2)->caption(3), QStringLiteral("Page: 3 (11.00\" x 8.50\")"));
+        // The engine saves pictures first: the picture is snippet 1 now.
+        QCOMPARE(p.streams(), (QList<QByteArray>{QFile::encodeName(jpeg), "first line\r\nsecond \"line\""}));
+        QCOMPARE(p.chooser(), (QStringList{"1", "2", "New"}));
+        QCOMPARE(p.page(0)->uses().size(), std::size_t(2));
+        QCOMPARE(p.page(1)->uses().size(), std::size_t(1));
+        const SnippetUse *back = p.usesOf(2).front();
+        // Positions come back to two decimals, text sizes to one, and the
+        // angle without its sign.
+        const Inches in = p.inchesOf(back);
+        QCOMPARE(fixed(in.x, 2), QStringLiteral("1.23"));
+        QCOMPARE(fixed(in.width, 2), QStringLiteral("4.00"));
+        QCOMPARE(fixed(in.height, 2), QStringLiteral("1.00"));
+        QCOMPARE(back->angle(), QStringLiteral("90.0"));
+        QCOMPARE(back->reloc(), QStringLiteral("1"));
+        QCOMPARE(p.extras(), (QList<QByteArray>{"info(\"Ada\",\"composer\",\"T\",\"S\",\"K\")",
+                                                "toc(1,\"Start\",goto(1,\"\"),0,1,1,empty)"}));
+        QVERIFY(!p.isModified());
+        QCOMPARE(d.actions.simName(), sim);
+    }
+
+    void failedSaveKeepsTheWork()
+    {
+        Composer c(dir_.path());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        QVERIFY(c.publication.isModified());
+        const QString sim = dir_.filePath(QStringLiteral("no-such-folder/pub.sim"));
+        platform::FileDialog::queueName(sim);
+        QSignalSpy titles(&c.actions, &PublicationActions::titleChanged);
+        QVERIFY(!c.actions.saveSim());
+        QVERIFY(c.publication.isModified());
+        QCOMPARE(titles.count(), 0);
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::shown()[0].icon, platform::Icon::Error);
+        QVERIFY(MessageBox::shown()[0].text.endsWith(QStringLiteral("was NOT saved!")));
+    }
+
+    void undeletablePdfCallsNoEngineFunction()
+    {
+        const QString pdf = dir_.filePath(QStringLiteral("kept.pdf"));
+        composertest::writeBytes(pdf, "%PDF-1.2 an older file");
+        // An immutable file cannot be deleted, not even by root.
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), pdf}) != 0)
+            QSKIP("this file system cannot make a file immutable");
+        Composer c(dir_.path());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        const int calls = c.binding.callCount();
+        platform::FileDialog::queueName(pdf);
+        QSignalSpy hints(&c.actions, &PublicationActions::createPdfHintChanged);
+        const bool produced = c.actions.createPdf({});
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), pdf});
+        QVERIFY(!produced);
+        QCOMPARE(c.binding.callCount(), calls);
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("Could not delete earlier copy of PDF file\rMaybe it has been "
+                                                          "set as readonly?\rOr it is in use by some other program?")});
+        QCOMPARE(hints.value(0).value(0).toString(), QStringLiteral("Create PDF (") + pdf + QStringLiteral(")"));
+        QCOMPARE(composertest::readBytes(pdf), QByteArray("%PDF-1.2 an older file"));
+        QVERIFY(c.host.shownPdfs.isEmpty());
+    }
+
+    void shiftWritesOnlyTheHtmlLoader()
+    {
+        Composer c(dir_.path());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        const int calls = c.binding.callCount();
+        const QString html = dir_.filePath(QStringLiteral("load.html"));
+        platform::FileDialog::queueName(html);
+        QVERIFY(!c.actions.createPdf(Qt::ShiftModifier));
+        QCOMPARE(platform::FileDialog::requests().value(0).title, QStringLiteral("Create an HTML loader for new.pdf"));
+        QCOMPARE(composertest::readBytes(html),
+                 QByteArray("<html><body bkcolor=white><h2>Click here to load <a href=\"new.pdf\">new.pdf</a></h2>"
+                            "</body></html>\r\n"));
+        QCOMPARE(c.binding.callCount(), calls);
+        QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("new.pdf"))) || calls > 0);
+        // With Ctrl as well it is a PDF again.
+        const QString pdf = dir_.filePath(QStringLiteral("both.pdf"));
+        platform::FileDialog::queueName(pdf);
+        QVERIFY(c.actions.createPdf(Qt::ShiftModifier | Qt::ControlModifier));
+        QVERIFY(QFileInfo::exists(pdf));
+    }
+
+    void htmlLoaderEscapesTheName()
+    {
+        QCOMPARE(PublicationActions::htmlLoader("a&b<\"c\">.pdf"),
+                 QByteArray("<html><body bkcolor=white><h2>Click here to load <a href=\"a&amp;b&lt;&quot;c&quot;&gt;.pdf\">"
+                            "a&amp;b&lt;&quot;c&quot;&gt;.pdf</a></h2></body></html>\r\n"));
+    }
+
+    void noEngineCallWhileOneRuns()
+    {
+        Composer c(dir_.path());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        c.publication.setExtras({"junk("});
+        c.host.dialog = false;
+        int callsDuringBox = -1;
+        int callsAfterNested = -1;
+        bool busyDuringBox = false;
+        // While the engine's message box is open inside producepdf, the user
+        // presses Create PDF, Save and Open again.
+        MessageBox::setAnswerer([&](const platform::ShownBox &) -> int {
+            callsDuringBox = c.binding.callCount();
+            busyDuringBox = c.binding.isBusy();
+            c.actions.createPdf({});
+            c.actions.saveSim();
+            c.actions.openSimFile(dir_.filePath(QStringLiteral("default.sim")));
+            callsAfterNested = c.binding.callCount();
+            return platform::Ok;
+        });
+        c.actions.createPdf({});
+        MessageBox::setAnswerer({});
+        QVERIFY(busyDuringBox);
+        QCOMPARE(callsAfterNested, callsDuringBox);
+        QVERIFY(!c.binding.isBusy());
+        // One message: the bad extra. No call was refused by the engine.
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QVERIFY(!MessageBox::shown()[0].text.contains(QStringLiteral("2107")));
+    }
+
+    void editorThatStaysOpenStopsTheSave()
+    {
+        Composer c(dir_.path());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        c.host.editorCloses = false;
+        const int calls = c.binding.callCount();
+        platform::FileDialog::queueName(dir_.filePath(QStringLiteral("x.sim")));
+        QVERIFY(!c.actions.saveSim());
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("The editor should be closed before any saving")});
+        QCOMPARE(c.binding.callCount(), calls);
+    }
+
+    void openDeclinedChangesNothing()
+    {
+        Composer c(dir_.path());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        c.place("kept", Inches{1, 1, 1, 1});
+        MessageBox::queueAnswer(platform::No);
+        c.actions.openSim();
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("\rYou are about to delete ALL 1 pages\rAre you really sure?")});
+        QVERIFY(platform::FileDialog::requests().isEmpty());
+        QCOMPARE(c.publication.pageCount(), 1);
+        QCOMPARE(c.publication.stream(1), QByteArray("kept"));
+    }
+
+    void partlyLoadedSimIsNotSavedOver()
+    {
+        const QString sim = dir_.filePath(QStringLiteral("broken.sim"));
+        composertest::writeBytes(sim, "apage([paper(0,0,8.5,11)],[])\napage([paper(0,0,5,5)],[])\nnot a fact\n"
+                                      "apage([paper(0,0,4,4)],[])\n");
+        Composer c(dir_.path());
+        c.actions.openSimFile(sim);
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QVERIFY(MessageBox::shown()[0].text.endsWith(QStringLiteral("was NOT loaded!")));
+        QCOMPARE(c.publication.pageCount(), 2);  // what loaded is shown
+        QCOMPARE(c.actions.simName(), QStringLiteral("default.sim"));
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QTEST_MAIN(BindingTest)
+#include "binding_test.moc"

@@ -1,0 +1,100 @@
+#include "composertest.h"
+
+#include "platform/desktop.h"
+#include "platform/filedialog.h"
+#include "platform/messagebox.h"
+#include "platform/modal.h"
+#include "platform/settings.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <clocale>
+#include <cstdio>
+
+namespace composertest {
+
+void useSeams(const QTemporaryDir &dir)
+{
+    platform::MessageBox::setTestMode(true);
+    platform::FileDialog::setTestMode(true);
+    platform::setModalTestMode(true);
+    platform::Desktop::setTestMode(true);
+    platform::Settings::useFile(dir.filePath(QStringLiteral("settings.ini")));
+    resetSeams();
+}
+
+void resetSeams()
+{
+    platform::MessageBox::clearShown();
+    platform::MessageBox::setAnswerer({});
+    platform::FileDialog::clear();
+    platform::clearModalHandlers();
+    platform::Desktop::clear();
+}
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments, int *status)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        *status = -1;
+        return program + QStringLiteral(" did not finish");
+    }
+    *status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+}  // namespace
+
+QString pdfReadersComplaint(const QString &path)
+{
+    QString complaint;
+    int status = 0;
+    const QString qpdf = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &status);
+    if (status != 0)
+        complaint += QStringLiteral("qpdf: ") + qpdf;
+    const QString info = run(QStringLiteral("pdfinfo"), {path}, &status);
+    if (status != 0)
+        complaint += QStringLiteral("pdfinfo: ") + info;
+    const QString text = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}, &status);
+    if (status != 0)
+        complaint += QStringLiteral("pdftotext: ") + text;
+    return complaint;
+}
+
+QString pdfText(const QString &path)
+{
+    int status = 0;
+    return run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}, &status);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+bool commaLocale()
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 1.5);
+    return text[1] == ',';
+}
+
+bool localeAsExpected()
+{
+    return qEnvironmentVariableIsEmpty("KORDOC_EXPECT_COMMA_LOCALE") || commaLocale();
+}
+
+}  // namespace composertest

@@ -1,0 +1,32 @@
+// Shared by the composer's tests: the seams switched to test mode, settings
+// in a temporary file, and the real PDF readers.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace composertest {
+
+// Every message box, file dialog, own dialog and desktop call answered by
+// the test; settings kept in an INI file inside dir.
+void useSeams(const QTemporaryDir &dir);
+// Forgets queued answers and what was shown.
+void resetSeams();
+
+// qpdf --check, pdfinfo and pdftotext must all accept the file: an empty
+// text when they do, otherwise what they said.
+QString pdfReadersComplaint(const QString &path);
+QString pdfText(const QString &path);
+
+QByteArray readBytes(const QString &path);
+void writeBytes(const QString &path, const QByteArray &bytes);
+
+// Whether the C library formats numbers with a decimal comma now: the
+// second run of a suite under a comma locale must really be under one.
+bool commaLocale();
+// Fails the test when KORDOC_EXPECT_COMMA_LOCALE is set but the comma
+// locale did not take effect (it is not installed).
+bool localeAsExpected();
+
+}  // namespace composertest
