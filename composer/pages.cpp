@@ -36,7 +36,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QSystemTrayIcon>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -178,6 +178,141 @@ void PageTab::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!populated_)
         emit firstShown(this);
+}
+
+// The tab bar measures every tab again for each tab added; a sim of
+// thousands of pages would pay that thousands of times over. Each tab is
+// measured once here, until its caption, the font or the style changes.
+class PageTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+    // The tab bar measures tabs while it inserts or removes one, so the
+    // measurements move first.
+    void insertCaption(int index, const QString &caption)
+    {
+        index = std::clamp(index, 0, count());
+        sizes_.insert(sizes_.begin() + index, QSize());
+        insertTab(index, caption);
+    }
+    void removeCaption(int index)
+    {
+        if (index < 0 || index >= count())
+            return;
+        sizes_.erase(sizes_.begin() + index);
+        removeTab(index);
+    }
+
+    void setCaption(int index, const QString &caption)
+    {
+        if (index >= 0 && index < static_cast<int>(sizes_.size()))
+            sizes_[static_cast<std::size_t>(index)] = QSize();
+        setTabText(index, caption);
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override { return measured(index); }
+    // Captions are never elided, so a tab's least size is its size.
+    QSize minimumTabSizeHint(int index) const override { return measured(index); }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            std::fill(sizes_.begin(), sizes_.end(), QSize());
+        QTabBar::changeEvent(event);
+    }
+
+private:
+    QSize measured(int index) const
+    {
+        if (index < 0 || index >= static_cast<int>(sizes_.size()) || sizes_.size() != static_cast<std::size_t>(count()))
+            return QTabBar::tabSizeHint(index);
+        QSize &size = sizes_[static_cast<std::size_t>(index)];
+        if (!size.isValid())
+            size = QTabBar::tabSizeHint(index);
+        return size;
+    }
+    mutable std::vector<QSize> sizes_;
+};
+
+PageTabs::PageTabs(QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    bar_ = new PageTabBar(this);
+    bar_->setObjectName(QStringLiteral("pageTabBar"));
+    bar_->setExpanding(false);
+    bar_->setUsesScrollButtons(true);
+    bar_->setElideMode(Qt::ElideNone);
+    stack_ = new QStackedWidget(this);
+    stack_->setObjectName(QStringLiteral("pageStack"));
+    stack_->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    column->addWidget(bar_);
+    column->addWidget(stack_, 1);
+    connect(bar_, &QTabBar::currentChanged, this, [this](int index) {
+        stack_->setCurrentIndex(index);
+        emit currentChanged(index);
+    });
+}
+
+QTabBar *PageTabs::tabBar() const
+{
+    return bar_;
+}
+
+int PageTabs::count() const
+{
+    return stack_->count();
+}
+
+QWidget *PageTabs::widget(int index) const
+{
+    return stack_->widget(index);
+}
+
+int PageTabs::indexOf(QWidget *page) const
+{
+    return stack_->indexOf(page);
+}
+
+int PageTabs::currentIndex() const
+{
+    return stack_->currentIndex();
+}
+
+void PageTabs::setCurrentIndex(int index)
+{
+    bar_->setCurrentIndex(index);
+}
+
+void PageTabs::insertTab(int index, QWidget *page, const QString &caption)
+{
+    stack_->insertWidget(index, page);
+    bar_->insertCaption(index, caption);
+    stack_->setCurrentIndex(bar_->currentIndex());
+}
+
+void PageTabs::removeTab(int index)
+{
+    QWidget *page = stack_->widget(index);
+    bar_->removeCaption(index);
+    stack_->removeWidget(page);
+    stack_->setCurrentIndex(bar_->currentIndex());
+}
+
+QString PageTabs::tabText(int index) const
+{
+    return bar_->tabText(index);
+}
+
+void PageTabs::setTabText(int index, const QString &caption)
+{
+    bar_->setCaption(index, caption);
+}
+
+QSize PageTabs::pageArea() const
+{
+    return stack_->contentsRect().size();
 }
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
@@ -440,11 +575,14 @@ void TForm1::buildPagesArea()
     auto *column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    pages_ = new QTabWidget(area);
+    pages_ = new PageTabs(area);
     pages_->setObjectName(QStringLiteral("pages"));
     pages_->installEventFilter(this);
     column->addWidget(pages_, 1);
-    connect(pages_, &QTabWidget::currentChanged, this, [this](int index) { publication_->setCurrentPage(index); });
+    connect(pages_, &PageTabs::currentChanged, this, [this](int index) {
+        if (!publication_->readingBack())
+            publication_->setCurrentPage(index);
+    });
 
     strip_ = new QWidget(area);
     strip_->setObjectName(QStringLiteral("KakaGooGoo"));
@@ -528,7 +666,21 @@ void TForm1::connectModel()
         const QSize panel = page->panel();
         tab->panel()->resize(std::max(0, panel.width()), std::max(0, panel.height()));
     });
-    connect(&p, &Publication::currentPageChanged, this, [this](int index) { pages_->setCurrentIndex(index); });
+    // While a sim is read back the tabs stay where they are: switching to
+    // each new page would show (and make the windows of) every page in
+    // turn. The last page read becomes current when the read-back ends.
+    connect(&p, &Publication::currentPageChanged, this, [this](int index) {
+        if (!publication_->readingBack())
+            pages_->setCurrentIndex(index);
+    });
+    // A hidden tab bar lays its tabs out once when shown again, instead of
+    // once per page added.
+    connect(&p, &Publication::readBackBegan, this, [this] { pages_->tabBar()->hide(); });
+    connect(&p, &Publication::readBackEnded, this, [this] {
+        pages_->tabBar()->show();
+        pages_->setCurrentIndex(publication_->currentPageIndex());
+        syncStrip();
+    });
     connect(&p, &Publication::useAdded, this, [this](SnippetUse *use) {
         PageTab *tab = tabOf(use->page());
         if (tab && tab->populated())
@@ -546,7 +698,7 @@ void TForm1::connectModel()
         }
     });
     connect(&p, &Publication::useUpdated, this, [this](SnippetUse *use) {
-        if (use == publication_->currentUse())
+        if (use == publication_->currentUse() && !publication_->readingBack())
             syncStrip();
     });
     connect(&p, &Publication::streamsChanged, this, [this] {
@@ -825,9 +977,9 @@ void TForm1::openSim()
 
 void TForm1::updateTabArea()
 {
-    auto *stack = pages_->findChild<QStackedWidget *>();
-    if (stack && stack->width() > 0 && stack->height() > 0)
-        publication_->setTabArea(stack->size());
+    const QSize area = pages_->pageArea();
+    if (area.width() > 0 && area.height() > 0)
+        publication_->setTabArea(area);
 }
 
 void TForm1::layoutPageTwice()

@@ -24,8 +24,9 @@ class QListView;
 class QMimeData;
 class QMenu;
 class QPushButton;
+class QStackedWidget;
 class QSystemTrayIcon;
-class QTabWidget;
+class QTabBar;
 class QToolButton;
 class TForm2;
 class TForm11;
@@ -63,6 +64,36 @@ private:
     bool accepts(const QMimeData *data) const;
     QWidget *panel_;
     bool populated_ = false;
+};
+
+// The page tabs: a tab bar over a stack of page tabs. Unlike a tab widget
+// it does not lay out every tab again for each one added, so a sim of
+// thousands of pages opens in time linear in its pages.
+class PageTabBar;
+class PageTabs : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PageTabs(QWidget *parent);
+    QTabBar *tabBar() const;
+    int count() const;
+    QWidget *widget(int index) const;
+    int indexOf(QWidget *page) const;
+    int currentIndex() const;
+    void setCurrentIndex(int index);
+    void insertTab(int index, QWidget *page, const QString &caption);
+    void removeTab(int index);
+    QString tabText(int index) const;
+    void setTabText(int index, const QString &caption);
+    // The client area every page tab has.
+    QSize pageArea() const;
+
+signals:
+    void currentChanged(int index);
+
+private:
+    PageTabBar *bar_;
+    QStackedWidget *stack_;
 };
 
 class TForm1 : public QMainWindow, private composer::ActionsHost {
@@ -174,7 +205,7 @@ private:
     QToolButton *exitBtn_ = nullptr;
     QToolButton *trayBtn_ = nullptr;
 
-    QTabWidget *pages_ = nullptr;
+    PageTabs *pages_ = nullptr;
     QWidget *strip_ = nullptr;
     QLineEdit *rotField_ = nullptr;
     QLineEdit *streamField_ = nullptr;

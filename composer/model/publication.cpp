@@ -465,6 +465,8 @@ void Publication::push(const std::function<void(const QByteArray &)> &sink) cons
 
 void Publication::beginReadBack()
 {
+    readingBack_ = true;
+    emit readBackBegan();
     streams_.clear();
     resetChooser(false);
     emit streamsChanged();
@@ -531,6 +533,8 @@ void Publication::endReadBack()
         controlsOn_ = false;
         emit controlsSwitched(false);
     }
+    readingBack_ = false;
+    emit readBackEnded();
 }
 
 }  // namespace composer

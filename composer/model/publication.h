@@ -133,6 +133,7 @@ public:
     void setModified(bool modified);
     // Whether the publication controls are on (pages exist).
     bool controlsOn() const { return controlsOn_; }
+    bool readingBack() const { return readingBack_; }
 
     // Every use of a snippet number, on every page.
     const std::vector<SnippetUse *> &usesOf(int number) const;
@@ -205,6 +206,10 @@ signals:
     void modifiedChanged(bool modified);
     void controlsSwitched(bool on);
     void allPagesDeleted();
+    // A loaded sim is being read back: many pages and snippets arrive at
+    // once, and windows may wait until it ends before following them.
+    void readBackBegan();
+    void readBackEnded();
     // Something the user should read, for example a snippet number a loaded
     // sim uses that is too large to be edited here.
     void notice(const QString &message);
@@ -232,6 +237,7 @@ private:
     SnippetUse *currentUse_ = nullptr;
     bool modified_ = false;
     bool controlsOn_ = false;
+    bool readingBack_ = false;
     QHash<int, std::vector<SnippetUse *>> byNumber_;
 };
 

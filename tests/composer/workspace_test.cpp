@@ -21,7 +21,6 @@
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QSettings>
-#include <QTabWidget>
 #include <QTest>
 
 using composer::Publication;
@@ -99,7 +98,7 @@ private slots:
         TForm1 &w = *workspace_;
         child<QLineEdit>(&w, "pageWidth")->setText(QStringLiteral("11"));
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
-        auto *pages = child<QTabWidget>(&w, "pages");
+        auto *pages = child<PageTabs>(&w, "pages");
         QCOMPARE(pages->count(), 1);
         QCOMPARE(pages->tabText(0), QStringLiteral("Page: 1 (11\" x 8.5\")"));
         QVERIFY(child<QPushButton>(&w, "generatePDF")->isEnabled());
@@ -121,7 +120,7 @@ private slots:
         QTRY_COMPARE(files->rowCount(list->rootIndex()), 1);
         const QModelIndex entry = files->index(0, 0, list->rootIndex());
         std::unique_ptr<QMimeData> data(files->mimeData({entry}));
-        QWidget *tab = child<QTabWidget>(&w, "pages")->widget(0);
+        QWidget *tab = child<PageTabs>(&w, "pages")->widget(0);
         // Drags from anything but the file list are refused.
         QMimeData foreign;
         foreign.setUrls({QUrl::fromLocalFile(folder_->filePath(QStringLiteral("hello.txt")))});
@@ -174,7 +173,7 @@ private slots:
         workspace_->show();
         QTRY_COMPARE(workspace_->publication().pageCount(), 1);
         QCOMPARE(workspace_->windowTitle(), QStringLiteral("Korvel Composer: ") + sim);
-        QCOMPARE(child<QTabWidget>(workspace_.get(), "pages")->tabText(0), QStringLiteral("Page: 1 (5.00\" x 4.00\")"));
+        QCOMPARE(child<PageTabs>(workspace_.get(), "pages")->tabText(0), QStringLiteral("Page: 1 (5.00\" x 4.00\")"));
         QVERIFY(!workspace_->publication().isModified());
     }
 
