@@ -49,7 +49,7 @@ if [[ -n ${KORGEN:-} ]]; then
     [[ -x $korgen ]] && have_korgen=1
 else
     echo "building korgen (log: $work/korgen-build.log)"
-    if cmake -S "$repo" -B "$repo/build-bench" -DCMAKE_BUILD_TYPE=Release >"$work/korgen-build.log" 2>&1 &&
+    if cmake -S "$repo" -B "$repo/build-bench" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$work/korgen-build.log" 2>&1 &&
         cmake --build "$repo/build-bench" -j2 --target korgen >>"$work/korgen-build.log" 2>&1 &&
         [[ -x $korgen ]]; then
         have_korgen=1

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     // No host folder with VELMOR.ERR: messages fall back to their numbers.
-    kordoc::sim::Session session("/nonexistent/");
+    kordoc::sim::Session session{kordoc::sim::DataFiles{}};
     session.push(text);
     return 0;
 }

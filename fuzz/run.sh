@@ -21,7 +21,7 @@ build=${KORDOC_FUZZ_BUILD:-$source/build-fuzz}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)  # absolute: fuzz_produce changes its working folder
 
-CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S "$source" -B "$build" -DKORDOC_FUZZ=ON -DKORDOC_TESTS=OFF \
+CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S "$source" -B "$build" -DKORDOC_FUZZ=ON -DBUILD_TESTING=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 for t in $targets; do
     cmake --build "$build" -j"${KORDOC_FUZZ_JOBS:-2}" --target "fuzz_$t" >/dev/null

@@ -1,11 +1,11 @@
 #include "korgen.h"
 
+
 #include "pdf/produce.h"
 #include "sim/autopages.h"
 #include "sim/console.h"
 #include "sim/errorfile.h"
 #include "sim/errors.h"
-#include "sim/fileaccess.h"
 #include "sim/linereader.h"
 #include "sim/reader.h"
 
@@ -49,8 +49,7 @@ int run(const std::string &arguments, std::ostream &out, const Environment &env)
     StreamConsole console(out);
     options.profile = pdf::Profile::generator(&console);
     options.replaceExisting = false;
-    if (sim::fileExists(env.programFolder + "fnt.def"))
-        options.fontDefinitions = env.programFolder + "fnt.def";
+    options.fontDefinitions = env.dataFiles.find("fnt.def");
 
     out << "Korvel Generator\nVersion " << version << "\n(Refer KORGEN.PDF for help)\n"
         << "--------------------------------\n";
@@ -99,11 +98,11 @@ int run(const std::string &arguments, std::ostream &out, const Environment &env)
         sim::generatepages(doc, &console);
         pdf::producefile(doc, outFile, options);
     } catch (const EngineError &e) {
-        out << "\n" << sim::errorText(env.programFolder, e.code()) << e.detail() << "\n";
+        out << "\n" << sim::errorText(env.dataFiles, e.code()) << e.detail() << "\n";
         out.flush();
         return (e.code() & 0xFF) != 0 ? (e.code() & 0xFF) : 1;
     } catch (const std::exception &e) {
-        out << "\n" << sim::errorText(env.programFolder, errc::Internal) << e.what() << "\n";
+        out << "\n" << sim::errorText(env.dataFiles, errc::Internal) << e.what() << "\n";
         out.flush();
         return errc::Internal & 0xFF;
     }

@@ -2,6 +2,8 @@
 // run(), so its console texts are testable without a process.
 #pragma once
 
+#include "sim/datafiles.h"
+
 #include <ostream>
 #include <string>
 
@@ -11,7 +13,7 @@ inline constexpr const char *version = "2.01";
 
 struct Environment {
     std::string workingFolder;  // printed on the folder line
-    std::string programFolder;  // with a trailing '/'; fnt.def and VELMOR.ERR are looked for here
+    sim::DataFiles dataFiles;   // where fnt.def and VELMOR.ERR are looked for
 };
 
 // Exit status: 0 after a written PDF; 2 after the usage text; 1 when the

@@ -1,6 +1,6 @@
 #include "korgen.h"
 
-#include "sim/fileaccess.h"
+#include "sim/datafiles.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     char cwd[4096];
     if (!::getcwd(cwd, sizeof cwd))
         cwd[0] = '\0';
-    kordoc::korgen::Environment env{cwd, kordoc::sim::executableFolder()};
+    kordoc::korgen::Environment env{cwd, kordoc::sim::DataFiles::forThisProcess()};
     int status = kordoc::korgen::run(arguments, std::cout, env);
     std::cout.flush();
     return status;

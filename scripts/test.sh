@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds everything (the composer included) and runs every test. Installs
 # what the tests need: the compiler, GoogleTest and Qt 6, the real PDF
-# readers every produced file is checked with (qpdf, poppler, MuPDF), an X
-# server with a window manager for the composer's end-to-end test, and a
-# decimal-comma locale.
+# readers every produced file is checked with (qpdf, poppler, MuPDF), the
+# manual page checkers (mandoc, groff), pkg-config for the downstream build
+# against an install, an X server with a window manager for the composer's
+# end-to-end test, and a decimal-comma locale.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/composer-packages.sh"
-"$here/scripts/ensure-packages.sh" qpdf poppler-utils mupdf-tools libjpeg-dev \
-  xvfb xauth openbox imagemagick xdotool
+"$here/scripts/ensure-packages.sh" libgtest-dev qpdf poppler-utils mupdf-tools libjpeg-dev mandoc groff-base \
+  pkg-config xvfb xauth openbox imagemagick xdotool
 "$here/scripts/ensure-locale.sh" de_DE.UTF-8
-CMAKE_ARGS="-DKORDOC_COMPOSER=ON ${CMAKE_ARGS:-}" "$here/scripts/build.sh"
+CMAKE_ARGS="-DBUILD_TESTING=ON -DKORDOC_COMPOSER=ON ${CMAKE_ARGS:-}" "$here/scripts/build.sh"
 build="${BUILD_DIR:-$here/build}"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"

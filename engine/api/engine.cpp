@@ -3,17 +3,15 @@
 #include "sim/autopages.h"
 #include "sim/errorfile.h"
 #include "sim/errors.h"
-#include "sim/fileaccess.h"
 #include "sim/writer.h"
 #include "pdf/textconvert.h"
 
 namespace kordoc {
 
-Engine::Engine(std::string hostFolder) : session_(hostFolder)
+Engine::Engine(sim::DataFiles files) : session_(std::move(files))
 {
     // The font definitions file is settled once, when the engine starts.
-    if (sim::fileExists(hostFolder + "fnt.def"))
-        options_.fontDefinitions = hostFolder + "fnt.def";
+    options_.fontDefinitions = session_.dataFiles().find("fnt.def");
 }
 
 void Engine::reportError(const std::string &message)
@@ -45,7 +43,7 @@ void Engine::setCallbacks(const Callbacks &c)
 
 void Engine::fail(int code, const std::string &detail)
 {
-    std::string message = sim::errorText(session_.hostFolder(), code) + detail;
+    std::string message = sim::errorText(session_.dataFiles(), code) + detail;
     session_.reportAlways(message);
 }
 

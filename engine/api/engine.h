@@ -22,7 +22,7 @@ struct Callbacks {
 
 class Engine {
 public:
-    explicit Engine(std::string hostFolder);
+    explicit Engine(sim::DataFiles files);
 
     void initialize();  // document and error count; callbacks stay
     void setCallbacks(const Callbacks &callbacks);

@@ -3,7 +3,7 @@
 // exception into the error channel: nothing escapes to the host.
 #include "engine.h"
 #include "sim/errors.h"
-#include "sim/fileaccess.h"
+#include "sim/datafiles.h"
 
 #include <mutex>
 #include <new>
@@ -18,7 +18,7 @@ thread_local int depth = 0;  // > 0 while this thread runs inside an export
 
 Engine &engine()
 {
-    static Engine instance(kordoc::sim::executableFolder());
+    static Engine instance(kordoc::sim::DataFiles::forThisProcess());
     return instance;
 }
 

@@ -19,10 +19,11 @@ std::string_view trim(std::string_view s)
 
 }  // namespace
 
-std::optional<ErrorEntry> lookupError(const std::string &folder, int code)
+std::optional<ErrorEntry> lookupError(const DataFiles &files, int code)
 {
+    const std::optional<std::string> path = files.find(errorFileName);
     LineReader in;
-    if (!in.open(folder + errorFileName))
+    if (!path || !in.open(*path))
         return std::nullopt;
     std::string line;
     while (in.next(line)) {
@@ -48,10 +49,10 @@ std::optional<ErrorEntry> lookupError(const std::string &folder, int code)
     return std::nullopt;
 }
 
-std::string errorText(const std::string &folder, int code)
+std::string errorText(const DataFiles &files, int code)
 {
     std::string number = std::to_string(code);
-    if (auto e = lookupError(folder, code))
+    if (auto e = lookupError(files, code))
         return "Error " + number + "\n" + e->message + "\n" + e->extra + "\n";
     return "Error " + number + "\n(Refer VELMOR.ERR for explanation)\n";
 }

@@ -1,4 +1,5 @@
-// The error-message file VELMOR.ERR beside the host program. Plain text:
+// The error-message file VELMOR.ERR, found through the engine's data-file
+// search (datafiles.h). Plain text:
 //
 //   # comment lines and blank lines are ignored
 //   1407 | The name is not a fact or term of the sim language. | Check the spelling ...
@@ -6,6 +7,8 @@
 // One entry per line: the code, a vertical bar, the message, a vertical bar,
 // the extra text. The first entry for a code wins.
 #pragma once
+
+#include "datafiles.h"
 
 #include <optional>
 #include <string>
@@ -19,10 +22,10 @@ struct ErrorEntry {
     std::string extra;
 };
 
-std::optional<ErrorEntry> lookupError(const std::string &folder, int code);
+std::optional<ErrorEntry> lookupError(const DataFiles &files, int code);
 
 // "Error %\n%\n%\n" with the code, message and extra text; without the file
 // or the code, "Error %\n(Refer VELMOR.ERR for explanation)\n".
-std::string errorText(const std::string &folder, int code);
+std::string errorText(const DataFiles &files, int code);
 
 }  // namespace kordoc::sim

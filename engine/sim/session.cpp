@@ -13,7 +13,7 @@
 
 namespace kordoc::sim {
 
-Session::Session(std::string hostFolder) : hostFolder_(std::move(hostFolder)) {}
+Session::Session(DataFiles files) : files_(std::move(files)) {}
 
 void Session::clear()
 {
@@ -66,7 +66,7 @@ void Session::push(std::string_view text)
     if (!reader.readFact(fact) || !reader.expectOnlyWhitespace()) {
         lastError_ = reader.error();
         lastLine_ = std::string(text);
-        std::string message = errorText(hostFolder_, lastError_.code);
+        std::string message = errorText(files_, lastError_.code);
         message += "\nLine:";
         message += text;
         message += "\nPosition: ";

@@ -2,6 +2,7 @@
 // engine state behind loading, pushing and saving.
 #pragma once
 
+#include "datafiles.h"
 #include "document.h"
 #include "reader.h"
 
@@ -16,14 +17,15 @@ public:
     // no callbacks.
     using Reporter = std::function<void(const std::string &message)>;
 
-    explicit Session(std::string hostFolder);
+    // files: where the error-message file is looked for.
+    explicit Session(DataFiles files);
 
     Document &document() { return doc_; }
     const Document &document() const { return doc_; }
 
     void setReporter(Reporter reporter) { reporter_ = std::move(reporter); }
     bool hasReporter() const { return static_cast<bool>(reporter_); }
-    const std::string &hostFolder() const { return hostFolder_; }
+    const DataFiles &dataFiles() const { return files_; }
 
     // Replaces the document by a file's facts; stops at the first line that
     // does not parse, keeping the facts before it.
@@ -49,7 +51,7 @@ public:
 private:
     Document doc_;
     Reporter reporter_;
-    std::string hostFolder_;
+    DataFiles files_;
     int errors_ = 0;
     ReadError lastError_;
     std::string lastLine_;

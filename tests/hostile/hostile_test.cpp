@@ -148,7 +148,7 @@ TEST_F(Hostile, NamesThatAreNoRegularFilesAreNotRead)
         EXPECT_NE(text.find(k + ".jpg"), std::string::npos) << text;
 
         // Loading it as a sim fails like a missing file.
-        sim::Session session("/nonexistent/");
+        sim::Session session{sim::DataFiles{}};
         std::vector<std::string> messages;
         session.setReporter([&](const std::string &m) { messages.push_back(m); });
         session.load(k + ".sim");
@@ -189,7 +189,7 @@ TEST_F(Hostile, KernelFilesThatReportNoSize)
     std::string line;
     EXPECT_FALSE(reader.next(line));
     EXPECT_FALSE(reader.failed());
-    sim::Session session("/nonexistent/");
+    sim::Session session{sim::DataFiles{}};
     session.setReporter([](const std::string &) {});
     session.load("k.sim");
     EXPECT_TRUE(session.document().empty());
@@ -217,7 +217,7 @@ TEST_F(Hostile, AHundredMegabyteLine)
     EXPECT_FALSE(reader.next(line));
     EXPECT_FALSE(reader.failed());
 
-    sim::Session session("/nonexistent/");
+    sim::Session session{sim::DataFiles{}};
     session.setReporter([](const std::string &) {});
     session.load(dir.file("long.sim"));
     EXPECT_EQ(session.errorCount(), 0);
@@ -245,7 +245,7 @@ TEST_F(Hostile, AMillionFacts)
         text += "snippet(" + std::to_string(i) + ",0,[0,0,1,1],[1,0,0,1,0,0],\"\")\n";
     writeFile(dir.file("many.sim"), text);
 
-    sim::Session session("/nonexistent/");
+    sim::Session session{sim::DataFiles{}};
     session.setReporter([](const std::string &) {});
     session.load(dir.file("many.sim"));
     EXPECT_EQ(session.errorCount(), 0);
@@ -378,7 +378,7 @@ TEST_F(Hostile, NulAndControlBytes)
     EXPECT_EQ(std::get<sim::CatalogFact>(fact).text, controls);
 
     // Pushed: NUL after the fact is no whitespace.
-    sim::Session session("/nonexistent/");
+    sim::Session session{sim::DataFiles{}};
     session.push("apage([],[])\0"s);
     EXPECT_EQ(session.errorCount(), 1);
     EXPECT_EQ(session.lastError().code, sim::TrailingText);
@@ -424,7 +424,7 @@ TEST_F(Hostile, FilesThatAreNotText)
 
     for (const char *name : {"picture.sim", "noise.sim"}) {
         SCOPED_TRACE(name);
-        sim::Session session("/nonexistent/");
+        sim::Session session{sim::DataFiles{}};
         std::vector<std::string> messages;
         session.setReporter([&](const std::string &m) { messages.push_back(m); });
         session.load(name);

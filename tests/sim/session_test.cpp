@@ -36,7 +36,7 @@ struct Host {
         return dir.file(name);
     }
     TempDir dir;
-    Session session{dir.path() + "/"};
+    Session session{DataFiles({dir.path()})};
     std::vector<std::string> messages;
 };
 
