@@ -1,5 +1,6 @@
 #include "korgen.h"
 
+#include "exitstatus.h"
 
 #include "pdf/produce.h"
 #include "sim/autopages.h"
@@ -67,7 +68,7 @@ int run(const std::string &arguments, std::ostream &out, const Environment &env)
     const std::string inFile = inName + ".sim", outFile = outName + ".pdf";
     if (blank == std::string::npos || blankOnly(outName) || !existsAtAll(inFile) || existsAtAll(outFile)) {
         out << usage;
-        return 2;
+        return Usage;
     }
 
     sim::Document doc;
@@ -100,15 +101,15 @@ int run(const std::string &arguments, std::ostream &out, const Environment &env)
     } catch (const EngineError &e) {
         out << "\n" << sim::errorText(env.dataFiles, e.code()) << e.detail() << "\n";
         out.flush();
-        return (e.code() & 0xFF) != 0 ? (e.code() & 0xFF) : 1;
+        return exitStatusFor(e.code());
     } catch (const std::exception &e) {
         out << "\n" << sim::errorText(env.dataFiles, errc::Internal) << e.what() << "\n";
         out.flush();
-        return errc::Internal & 0xFF;
+        return exitStatusFor(errc::Internal);
     }
     out << outFile << " has been written\n";
     out.flush();
-    return unreadable ? 1 : 0;
+    return unreadable ? InputUnreadable : Written;
 }
 
 }  // namespace kordoc::korgen

@@ -16,9 +16,7 @@ struct Environment {
     sim::DataFiles dataFiles;   // where fnt.def and VELMOR.ERR are looked for
 };
 
-// Exit status: 0 after a written PDF; 2 after the usage text; 1 when the
-// input existed but could not be read; a run-time failure's error number
-// (never 0) otherwise.
+// Returns the exit status (exitstatus.h).
 int run(const std::string &arguments, std::ostream &out, const Environment &env);
 
 }  // namespace kordoc::korgen

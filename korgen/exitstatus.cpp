@@ -1,0 +1,24 @@
+#include "exitstatus.h"
+
+#include "sim/errors.h"
+
+namespace kordoc::korgen {
+
+ExitStatus exitStatusFor(int errorCode)
+{
+    switch (errorCode) {
+    case errc::OutputCreate:
+    case errc::OutputWrite:
+        return OutputFailed;
+    case errc::ImageRead:
+    case errc::FileChanged:
+        return SourceFileFailed;
+    case errc::OutOfMemory:
+        return OutOfMemory;
+    default:
+        // Codes below 2000 are about what the sim holds.
+        return errorCode >= 1000 && errorCode < 2000 ? SimContent : OtherFailure;
+    }
+}
+
+}  // namespace kordoc::korgen
