@@ -8,6 +8,16 @@
 #   repository, placed beside the programs and installed into the doc folder.
 
 set(KORVEL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/korvel)
+# The installed engine looks for its data files by the path from the folder
+# of the file that holds the engine code (a program in BINDIR, the library in
+# LIBDIR), so that a moved install still finds them, and then in the
+# absolute folder configured here, the last resort.
+set(KORVEL_FULL_DATADIR ${KORVEL_INSTALL_DATADIR})
+if(NOT IS_ABSOLUTE ${KORVEL_FULL_DATADIR})
+  set(KORVEL_FULL_DATADIR ${CMAKE_INSTALL_PREFIX}/${KORVEL_FULL_DATADIR})
+endif()
+file(RELATIVE_PATH KORVEL_BINDIR_TO_DATA ${CMAKE_INSTALL_FULL_BINDIR} ${KORVEL_FULL_DATADIR})
+file(RELATIVE_PATH KORVEL_LIBDIR_TO_DATA ${CMAKE_INSTALL_FULL_LIBDIR} ${KORVEL_FULL_DATADIR})
 
 # The creation date written into the help documents, so that every build
 # writes the same bytes. A SOURCE_DATE_EPOCH in the build's environment wins.

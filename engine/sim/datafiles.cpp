@@ -1,16 +1,13 @@
 #include "datafiles.h"
 
 #include "fileaccess.h"
+#include "sim/installpaths.h"
 
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
 
-// Set by the build (engine/CMakeLists.txt) from the install layout.
-#if !defined(KORDOC_BINDIR_TO_DATA) || !defined(KORDOC_LIBDIR_TO_DATA) || !defined(KORDOC_DATADIR)
-#error "the install layout's data folder paths are not defined"
-#endif
 
 namespace kordoc::sim {
 

@@ -72,8 +72,20 @@ CommandResult runCommand(const std::string &command)
     return r;
 }
 
+std::string shellQuoted(std::string_view text)
+{
+    std::string q = "'";
+    for (char c : text) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
 namespace {
-std::string quoted(const std::string &path) { return "'" + path + "'"; }
+std::string quoted(const std::string &path) { return shellQuoted(path); }
 }  // namespace
 
 std::string pdfReadersComplaint(const std::string &path)

@@ -42,6 +42,8 @@ struct CommandResult {
     std::string output;  // standard output and standard error
 };
 CommandResult runCommand(const std::string &command);
+// The text as one word for the shell, whatever it holds.
+std::string shellQuoted(std::string_view text);
 
 // qpdf --check, pdfinfo and pdftotext must all accept the file. Returns an
 // empty text when they do, otherwise what they said.
