@@ -1,0 +1,332 @@
+// The project as a packager and a downstream developer meet it. Each test
+// installs this build into a fresh staging folder (DESTDIR) and uses it the
+// way a distribution package or a downstream project would: the files it
+// holds, programs built against it with CMake and with pkg-config, and the
+// installed korgen and library finding their files from another folder,
+// also after the whole tree was moved.
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <sys/stat.h>
+#include <vector>
+
+namespace kordoc::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char *const helloSim = "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"Hello\")\napage([paper(0,0,8.5,11)],[1])\n";
+
+// A destination whose only "%" signs are doubled: production stops with 1109.
+const char *const failingSim = "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],"
+                               "\"link([0,0,1,1],\\\"\\\",go(2,\\\"[ %% /Fit ]\\\"))\\nText\")\n"
+                               "apage([paper(0,0,8.5,11)],[1])\napage([paper(0,0,8.5,11)],[1])\n";
+
+// The message VELMOR.ERR gives for a code, as the engine prints it.
+std::string shippedMessage(int code)
+{
+    std::istringstream lines(readFile(sourcePath("engine/VELMOR.ERR")));
+    std::string line;
+    const std::string start = std::to_string(code) + " | ";
+    while (std::getline(lines, line))
+        if (line.rfind(start, 0) == 0) {
+            const std::string rest = line.substr(start.size());
+            return rest.substr(0, rest.find(" | "));
+        }
+    return {};
+}
+
+// A folder of the install (an absolute, configured path) as it lies in the
+// staging folder, after the prefix was moved to newPrefix (if given).
+class Staging {
+public:
+    Staging()
+    {
+        const CommandResult r = runCommand("DESTDIR=" + shellQuoted(dest_.path()) + " " + shellQuoted(KORDOC_CMAKE) +
+                                           " --install " + shellQuoted(KORDOC_BUILD_DIR));
+        installOutput_ = r.output;
+        installed_ = r.status == 0;
+        prefix_ = dest_.path() + KORDOC_PREFIX;
+    }
+    bool installed() const { return installed_; }
+    const std::string &installOutput() const { return installOutput_; }
+    const std::string &dest() const { return dest_.path(); }
+
+    // Where a configured folder lies now.
+    std::string folder(const std::string &configured) const
+    {
+        const std::string prefix = KORDOC_PREFIX;
+        if (configured.rfind(prefix, 0) == 0)
+            return prefix_ + configured.substr(prefix.size());
+        return dest_.path() + configured;
+    }
+    static bool allBelowPrefix()
+    {
+        const std::string prefix = std::string(KORDOC_PREFIX) + "/";
+        for (const char *d : {KORDOC_BINDIR, KORDOC_LIBDIR, KORDOC_INCLUDEDIR, KORDOC_KORVEL_DATADIR})
+            if (std::string(d).rfind(prefix, 0) != 0)
+                return false;
+        return true;
+    }
+    // Moves the whole installed tree elsewhere, to a different depth.
+    void moveTree()
+    {
+        const std::string moved = dest_.path() + "/moved/to/another/place";
+        fs::create_directories(fs::path(moved).parent_path());
+        fs::rename(prefix_, moved);
+        prefix_ = moved;
+    }
+
+private:
+    TempDir dest_;
+    std::string prefix_;
+    bool installed_ = false;
+    std::string installOutput_;
+};
+
+// Every file and link of the staging folder, one a line, with the
+// configured folders written as placeholders so that the list holds
+// whatever prefix and LIBDIR the build was configured with.
+std::vector<std::string> installedFiles(const std::string &dest)
+{
+    const std::vector<std::pair<std::string, std::string>> folders = {
+        {KORDOC_DOCDIR, "{DOCDIR}"},         {KORDOC_MANDIR, "{MANDIR}"},   {KORDOC_DATAROOT, "{DATADIR}"},
+        {KORDOC_INCLUDEDIR, "{INCLUDEDIR}"}, {KORDOC_LIBDIR, "{LIBDIR}"},   {KORDOC_BINDIR, "{BINDIR}"},
+    };
+    std::vector<std::string> lines;
+    for (const auto &entry : fs::recursive_directory_iterator(dest)) {
+        if (entry.symlink_status().type() == fs::file_type::directory)
+            continue;
+        std::string path = "/" + entry.path().lexically_relative(dest).string();
+        for (const auto &[configured, placeholder] : folders)
+            if (path.rfind(configured + "/", 0) == 0) {
+                path = placeholder + path.substr(configured.size());
+                break;
+            }
+        const std::string config = std::string("-") + KORDOC_CONFIG + ".cmake";
+        if (path.size() > config.size() && path.compare(path.size() - config.size(), config.size(), config) == 0)
+            path = path.substr(0, path.size() - config.size()) + "-{CONFIG}.cmake";
+        if (entry.is_symlink()) {
+            lines.push_back("link " + path + " -> " + fs::read_symlink(entry.path()).string());
+        } else {
+            struct stat st;
+            ::lstat(entry.path().c_str(), &st);
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+            lines.push_back(std::string(mode) + " " + path);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST(InstallLayout, HoldsExactlyTheListedFiles)
+{
+    Staging staging;
+    ASSERT_TRUE(staging.installed()) << staging.installOutput();
+    const std::vector<std::string> actual = installedFiles(staging.dest());
+
+    const std::string listPath = sourcePath("tests/install/installed-files.txt");
+    std::istringstream listed(readFile(listPath));
+    std::string header, line;
+    std::vector<std::string> expected;
+    while (std::getline(listed, line)) {
+        if (line.empty() || line[0] == '#')
+            header += line + "\n";
+        else
+            expected.push_back(line);
+    }
+    if (std::getenv("KORDOC_REGENERATE_GOLDEN")) {
+        std::string text = header;
+        for (const std::string &l : actual)
+            text += l + "\n";
+        writeFile(listPath, text);
+        GTEST_SKIP() << "regenerated " << listPath;
+    }
+    std::string missing, unexpected;
+    for (const std::string &l : expected)
+        if (!std::binary_search(actual.begin(), actual.end(), l))
+            missing += "  " + l + "\n";
+    for (const std::string &l : actual)
+        if (std::find(expected.begin(), expected.end(), l) == expected.end())
+            unexpected += "  " + l + "\n";
+    EXPECT_TRUE(missing.empty() && unexpected.empty())
+        << "not installed:\n"
+        << missing << "installed but not listed:\n"
+        << unexpected
+        << "When the change is intended, regenerate the list:\n"
+           "  KORDOC_REGENERATE_GOLDEN=1 ctest --test-dir build -R InstallLayout\n"
+           "and review the difference in tests/install/installed-files.txt.";
+}
+
+// The README's host, built three ways: inside this build (Kordoc::kordoc as
+// the alias of the library target), and against the install, as a
+// downstream project does, with CMake's find_package and with pkg-config.
+TEST(Downstream, TheReadmeHostBuildsAndRunsAgainstTheLibrary)
+{
+    Staging staging;
+    ASSERT_TRUE(staging.installed()) << staging.installOutput();
+    const std::string libdir = staging.folder(KORDOC_LIBDIR);
+    const std::string flags = KORDOC_CONSUMER_FLAGS;
+    TempDir work;
+    const std::string cmakeBuild = work.file("cmake-build");
+    const std::string pkgConfig = "PKG_CONFIG_PATH=" + shellQuoted(libdir + "/pkgconfig") +
+                                  " PKG_CONFIG_SYSROOT_DIR=" + shellQuoted(staging.dest()) +
+                                  " PKG_CONFIG_ALLOW_SYSTEM_CFLAGS=1 PKG_CONFIG_ALLOW_SYSTEM_LIBS=1 pkg-config";
+    struct Case {
+        const char *how;
+        std::string build;    // the commands that build it; empty when the build tree made it
+        std::string program;  // the program that results
+        std::string environment;
+    };
+    const std::vector<Case> cases = {
+        {"in this build", "", KORDOC_HELLO, ""},
+        {"with find_package(Kordoc 2)",
+         shellQuoted(KORDOC_CMAKE) + " -S " + shellQuoted(sourcePath("examples/host")) + " -B " +
+             shellQuoted(cmakeBuild) + " -DCMAKE_PREFIX_PATH=" + shellQuoted(staging.folder(KORDOC_PREFIX)) +
+             " -DCMAKE_C_COMPILER=" + shellQuoted(KORDOC_C_COMPILER) + " -DCMAKE_C_FLAGS=" + shellQuoted(flags) +
+             " -DCMAKE_EXE_LINKER_FLAGS=" + shellQuoted(flags) + " && " + shellQuoted(KORDOC_CMAKE) + " --build " +
+             shellQuoted(cmakeBuild),
+         cmakeBuild + "/hello", ""},
+        {"with pkg-config",
+         shellQuoted(KORDOC_C_COMPILER) + " " + flags + " " + shellQuoted(sourcePath("examples/host/hello.c")) +
+             " $(" + pkgConfig + " --cflags --libs kordoc) -o " + shellQuoted(work.file("hello")),
+         work.file("hello"), "LD_LIBRARY_PATH=" + shellQuoted(libdir) + " "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        if (!c.build.empty()) {
+            const CommandResult built = runCommand(c.build);
+            ASSERT_EQ(built.status, 0) << built.output;
+        }
+        TempDir run;
+        const CommandResult ran = runCommand("cd " + shellQuoted(run.path()) + " && " + c.environment +
+                                             shellQuoted(c.program));
+        EXPECT_EQ(ran.status, 0) << ran.output;
+        EXPECT_EQ(ran.output, "");
+        ASSERT_EQ(pdfReadersComplaint(run.file("hello.pdf")), "");
+        EXPECT_NE(pdfText(run.file("hello.pdf")).find("Hello from a C host"), std::string::npos);
+    }
+}
+
+// The installed korgen, started from a folder of its own, finds VELMOR.ERR
+// and fnt.def in the installed data folder and writes the same bytes as the
+// korgen of the build tree; also once the installed tree was moved.
+TEST(InstalledKorgen, FindsItsDataFromAnotherFolderAndWritesTheSameBytes)
+{
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "the installed tree moved elsewhere" : "installed in place");
+        Staging staging;
+        ASSERT_TRUE(staging.installed()) << staging.installOutput();
+        if (moved) {
+            if (!Staging::allBelowPrefix())
+                GTEST_SKIP() << "folders configured outside the prefix do not move with it";
+            staging.moveTree();
+        }
+        const std::string korgen = shellQuoted(staging.folder(KORDOC_BINDIR) + "/korgen");
+        auto runIn = [](const std::string &folder, const std::string &program, const std::string &sim) {
+            writeFile(folder + "/in.sim", sim);
+            return runCommand("cd " + shellQuoted(folder) + " && SOURCE_DATE_EPOCH=86400 " + program + " in out");
+        };
+
+        TempDir mine, theirs;
+        const CommandResult installed = runIn(mine.path(), korgen, helloSim);
+        const CommandResult built = runIn(theirs.path(), shellQuoted(KORGEN_BINARY), helloSim);
+        ASSERT_EQ(installed.status, 0) << installed.output;
+        ASSERT_EQ(built.status, 0) << built.output;
+        EXPECT_TRUE(readFile(mine.file("out.pdf")) == readFile(theirs.file("out.pdf")));
+
+        TempDir failing;
+        const CommandResult failed = runIn(failing.path(), korgen, failingSim);
+        EXPECT_EQ(failed.status, 3) << failed.output;
+        EXPECT_NE(failed.output.find("Error 1109\n" + shippedMessage(1109) + "\n"), std::string::npos)
+            << failed.output;
+
+        // An empty font definitions file in the data folder replaces the
+        // fourteen standard fonts by none.
+        writeFile(staging.folder(KORDOC_KORVEL_DATADIR) + "/fnt.def", "");
+        TempDir fonts;
+        ASSERT_EQ(runIn(fonts.path(), korgen, helloSim).status, 0);
+        EXPECT_EQ(readFile(fonts.file("out.pdf")).find("/BaseFont /Helvetica"), std::string::npos);
+    }
+}
+
+// The installed library finds VELMOR.ERR from its own place (the host's
+// folder holds none), and a VELMOR.ERR beside the host comes first.
+TEST(InstalledLibrary, FindsItsDataFromItsOwnPlaceAfterTheHostsFolder)
+{
+    struct Case {
+        const char *what;
+        bool moved;
+        bool besideTheHost;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"installed in place", false, false, shippedMessage(1407)},
+        {"the installed tree moved elsewhere", true, false, shippedMessage(1407)},
+        {"a VELMOR.ERR beside the host", false, true, "Beside the host"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Staging staging;
+        ASSERT_TRUE(staging.installed()) << staging.installOutput();
+        if (c.moved) {
+            if (!Staging::allBelowPrefix())
+                GTEST_SKIP() << "folders configured outside the prefix do not move with it";
+            staging.moveTree();
+        }
+        const std::string libdir = staging.folder(KORDOC_LIBDIR);
+        TempDir host;
+        const CommandResult built = runCommand(
+            shellQuoted(KORDOC_C_COMPILER) + " " + KORDOC_CONSUMER_FLAGS + " " +
+            shellQuoted(sourcePath("tests/install/lookup_host.c")) + " -I" +
+            shellQuoted(staging.folder(KORDOC_INCLUDEDIR)) + " -L" + shellQuoted(libdir) + " -lkordoc -o " +
+            shellQuoted(host.file("host")));
+        ASSERT_EQ(built.status, 0) << built.output;
+        if (c.besideTheHost)
+            writeFile(host.file("VELMOR.ERR"), "1407 | Beside the host | here\n");
+        TempDir elsewhere;
+        const CommandResult ran = runCommand("cd " + shellQuoted(elsewhere.path()) + " && LD_LIBRARY_PATH=" +
+                                             shellQuoted(libdir) + " " + shellQuoted(host.file("host")));
+        ASSERT_EQ(ran.status, 0) << ran.output;
+        EXPECT_EQ(ran.output.rfind("Error 1407\n" + c.message + "\n", 0), 0u) << ran.output;
+    }
+}
+
+// A packager's configure: korgen and the library alone, without the tests,
+// must not need GoogleTest, and the prefix /usr gives Debian's multiarch
+// library folder, which kordoc.pc names.
+TEST(Configure, WithoutTestsNeedsNoGoogleTestAndFollowsMultiarch)
+{
+    TempDir build;
+    const CommandResult configured =
+        runCommand(shellQuoted(KORDOC_CMAKE) + " -S " + shellQuoted(sourcePath("")) + " -B " +
+                   shellQuoted(build.path()) + " -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON" +
+                   " -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_C_COMPILER=" + shellQuoted(KORDOC_C_COMPILER) +
+                   " -DCMAKE_CXX_COMPILER=" + shellQuoted(KORDOC_CXX_COMPILER));
+    ASSERT_EQ(configured.status, 0) << configured.output;
+    const std::string pc = readFile(build.file("package/kordoc.pc"));
+    const CommandResult multiarch = runCommand(shellQuoted(KORDOC_C_COMPILER) + " -print-multiarch");
+    std::string arch = multiarch.output.substr(0, multiarch.output.find('\n'));
+    if (multiarch.status != 0 || arch.empty() || !exists("/etc/debian_version"))
+        arch.clear();
+    EXPECT_NE(pc.find("libdir=${prefix}/lib" + (arch.empty() ? "" : "/" + arch) + "\n"), std::string::npos) << pc;
+    EXPECT_EQ(pc.rfind("prefix=/usr\n", 0), 0u) << pc;
+
+    // The installed library finds the data folder /usr/share/korvel from
+    // its own folder.
+    const std::string paths = readFile(build.file("generated/sim/installpaths.h"));
+    EXPECT_NE(paths.find(std::string("KORDOC_LIBDIR_TO_DATA \"") + (arch.empty() ? "" : "../") + "../share/korvel\""),
+              std::string::npos)
+        << paths;
+    EXPECT_NE(paths.find("KORDOC_BINDIR_TO_DATA \"../share/korvel\""), std::string::npos) << paths;
+    EXPECT_NE(paths.find("KORDOC_DATADIR \"/usr/share/korvel\""), std::string::npos) << paths;
+}
+
+}  // namespace
+}  // namespace kordoc::test
