@@ -22,8 +22,13 @@
  *   callback itself) and counts it.
  * - The engine is single-threaded by contract. Calls from several threads are
  *   serialised by a lock, so a careless host cannot corrupt it.
- * - The error-message file VELMOR.ERR and the font definitions file fnt.def
- *   are looked for in the folder of the process's executable.
+ * - The engine looks for the error-message file VELMOR.ERR and the font
+ *   definitions file fnt.def in three folders and uses the first that holds
+ *   the file: the folder of the process's executable; the installed data
+ *   folder, found from this library's own location (LIBDIR/../share/korvel
+ *   in a standard install), so a moved install keeps working; and the data
+ *   folder configured when the library was built. fnt.def is settled once,
+ *   at the first call.
  */
 #ifndef KORDOC_H
 #define KORDOC_H
