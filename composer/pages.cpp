@@ -11,6 +11,7 @@
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
+#include "platform/tray.h"
 #include "saveClip.h"
 #include "snippet.h"
 #include "version.h"
@@ -1080,17 +1081,17 @@ void TForm1::pictureDropped(const QImage &image)
 
 void TForm1::minimizeToTray()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!platform::Tray::available()) {
         // Without a tray nothing may vanish without a way back: the windows
         // are minimised as usual instead.
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->isWindow() && !(w->windowFlags() & Qt::Popup))
+            if (w->isVisible() && w->windowType() != Qt::Popup)
                 w->showMinimized();
         return;
     }
-    hiddenForTray_.clear();
+    // Every other window goes; only the workspace and the viewer come back.
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w != viewer_ && w->isVisible() && !(w->windowFlags() & Qt::Popup))
+        if (w != this && w != viewer_ && w->isVisible() && w->windowType() != Qt::Popup)
             w->hide();
     if (viewer_)
         viewer_->hide();

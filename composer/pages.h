@@ -219,5 +219,4 @@ private:
     QHash<composer::SnippetUse *, TForm2 *> frames_;
     QPointer<TForm11> viewer_;
     QSystemTrayIcon *tray_ = nullptr;
-    QList<QPointer<QWidget>> hiddenForTray_;
 };

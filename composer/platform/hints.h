@@ -23,7 +23,6 @@ public:
     // This widget shows its hint whatever the setting.
     static void exempt(QWidget *widget);
 
-protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -3,15 +3,25 @@
 // answered through the seams.
 #include "composertest.h"
 #include "engine/binding.h"
+#include "model/numbers.h"
 #include "model/publication.h"
 #include "pages.h"
 #include "pdfview.h"
 #include "platform/filedialog.h"
+#include "platform/hints.h"
 #include "platform/keystate.h"
+#include "platform/modal.h"
+#include "platform/tray.h"
 #include "platform/messagebox.h"
+#include "saveClip.h"
 #include "snippet.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QToolTip>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -21,7 +31,9 @@
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 using composer::Publication;
 using composer::SnippetUse;
@@ -46,6 +58,35 @@ QStringList shownTexts()
     return texts;
 }
 
+// A file dragged from the workspace's file list and dropped on page tab
+// at a point.
+void dropListedFile(TForm1 &w, const QString &name, QWidget *tab, QPoint at)
+{
+    auto *list = w.findChild<QListView *>(QStringLiteral("fileList"));
+    auto *files = qobject_cast<QFileSystemModel *>(list->model());
+    QModelIndex entry;
+    QTRY_VERIFY((entry = files->index(files->filePath(list->rootIndex()) + QLatin1Char('/') + name)).isValid());
+    std::unique_ptr<QMimeData> data(files->mimeData({entry}));
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tab, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tab, &drop);
+}
+
+// The keys a user holds while clicking: pressed one after the other (each
+// press carries the modifiers already held), and released after the click.
+void clickHolding(QWidget *button, const QList<Qt::Key> &keys)
+{
+    Qt::KeyboardModifiers held;
+    for (Qt::Key key : keys) {
+        QTest::keyPress(button, key, held);
+        held |= key == Qt::Key_Shift ? Qt::ShiftModifier : key == Qt::Key_Control ? Qt::ControlModifier : Qt::AltModifier;
+    }
+    QMetaObject::invokeMethod(button, "click");
+    for (Qt::Key key : keys)
+        QTest::keyRelease(button, key, held);
+}
+
 }  // namespace
 
 class WorkspaceTest : public QObject {
@@ -56,6 +97,8 @@ private slots:
     {
         QVERIFY(dir_.isValid());
         composertest::useSeams(dir_);
+        platform::KeyState::install(*qApp);
+        platform::Hints::install(*qApp);
     }
 
     void init()
@@ -191,6 +234,361 @@ private slots:
         QVERIFY(!w.close());
         MessageBox::queueAnswer(platform::No);
         QVERIFY(w.close());
+    }
+
+
+    void deleteWithShiftAndCtrl()
+    {
+        TForm1 &w = *workspace_;
+        auto *add = child<QPushButton>(&w, "AddPageBtn");
+        auto *del = child<QPushButton>(&w, "DelPageBtn");
+        auto *pages = child<PageTabs>(&w, "pages");
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(add, Qt::LeftButton);
+        // Shift alone deletes the current page without a question.
+        clickHolding(del, {Qt::Key_Shift});
+        QCOMPARE(pages->count(), 3);
+        QVERIFY(MessageBox::shown().isEmpty());
+        // Ctrl and Shift together: the usual question, one page.
+        MessageBox::queueAnswer(platform::Yes);
+        clickHolding(del, {Qt::Key_Control, Qt::Key_Shift});
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("Delete this page?")});
+        QCOMPARE(pages->count(), 2);
+        // The captions follow the new positions.
+        QCOMPARE(pages->tabText(1).left(8), QStringLiteral("Page: 2 "));
+        // Ctrl alone: the delete-all question; No keeps everything.
+        MessageBox::clearShown();
+        MessageBox::queueAnswer(platform::No);
+        clickHolding(del, {Qt::Key_Control});
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("\rYou are about to delete ALL 2 pages\rAre you really sure?")});
+        QCOMPARE(pages->count(), 2);
+        MessageBox::queueAnswer(platform::Yes);
+        clickHolding(del, {Qt::Key_Control});
+        QCOMPARE(pages->count(), 0);
+        QVERIFY(!w.publication().isModified());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer 2.0.0.0 - Copyright \u00A9 2026 Vantrel Software"));
+        QVERIFY(!del->isEnabled());
+    }
+
+    void lastPageGoneStartsNumberingAgain()
+    {
+        TForm1 &w = *workspace_;
+        composertest::writeBytes(folder_->filePath(QStringLiteral("a.txt")), "a");
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        auto *pages = child<PageTabs>(&w, "pages");
+        dropListedFile(w, QStringLiteral("a.txt"), pages->widget(0), QPoint(10, 10));
+        dropListedFile(w, QStringLiteral("a.txt"), pages->widget(0), QPoint(30, 30));
+        QCOMPARE(child<QComboBox>(&w, "snippetChooser")->count(), 3);
+        MessageBox::queueAnswer(platform::Yes);
+        QTest::mouseClick(child<QPushButton>(&w, "DelPageBtn"), Qt::LeftButton);
+        auto *chooser = child<QComboBox>(&w, "snippetChooser");
+        QCOMPARE(chooser->count(), 1);
+        QCOMPARE(chooser->currentText(), QStringLiteral("New"));
+        QVERIFY(!chooser->isEnabled());
+        QVERIFY(!child<QPushButton>(&w, "generatePDF")->isEnabled());
+        QVERIFY(child<QCheckBox>(&w, "showSaveBox")->isChecked());
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        dropListedFile(w, QStringLiteral("a.txt"), pages->widget(0), QPoint(10, 10));
+        QCOMPARE(w.publication().page(0)->uses().front()->number(), 1);
+    }
+
+    void pageFitsItsTab()
+    {
+        TForm1 &w = *workspace_;
+        auto *pages = child<PageTabs>(&w, "pages");
+        // Make the page area exactly 800 by 500 pixels.
+        QTRY_VERIFY(pages->pageArea().width() > 0);
+        w.resize(w.size() + (QSize(800, 500) - pages->pageArea()));
+        QTRY_COMPARE(pages->pageArea(), QSize(800, 500));
+        child<QLineEdit>(&w, "pageWidth")->setText(QStringLiteral("11"));
+        child<QLineEdit>(&w, "pageHeight")->setText(QStringLiteral("8.5"));
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        QWidget *panel = pages->widget(0)->findChild<QWidget *>(QStringLiteral("pagePanel"));
+        QCOMPARE(panel->size(), QSize(647, 500));
+        // A smaller window lays the current page out again.
+        w.resize(w.size() - QSize(200, 100));
+        QTRY_VERIFY(pages->pageArea().height() < 500);
+        QTRY_COMPARE(panel->size(), composer::panelSize(11, 8.5, pages->pageArea()));
+        QVERIFY(panel->height() < 500);
+    }
+
+    void snippetButtonRaisesOrCopies()
+    {
+        TForm1 &w = *workspace_;
+        auto *add = child<QPushButton>(&w, "AddPageBtn");
+        auto *snippet = child<QPushButton>(&w, "snippetBtn");
+        auto *chooser = child<QComboBox>(&w, "snippetChooser");
+        Publication &p = w.publication();
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTest::mouseClick(snippet, Qt::LeftButton);  // snippet 1
+        chooser->setCurrentIndex(chooser->count() - 1);
+        QTest::mouseClick(snippet, Qt::LeftButton);  // snippet 2
+        SnippetUse *two = p.currentUse();
+        QCOMPARE(two->number(), 2);
+        p.setGeometry(two, QRect(100, 80, 200, 150));
+        p.setAngle(two, QStringLiteral("30"));
+        // Snippet with 2 selected while page 1 holds 2: only to the front.
+        chooser->setCurrentIndex(0);
+        QTest::mouseClick(snippet, Qt::LeftButton);
+        chooser->setCurrentIndex(1);
+        p.setModified(false);
+        QTest::mouseClick(snippet, Qt::LeftButton);
+        QCOMPARE(p.page(0)->uses().size(), std::size_t(2));
+        QVERIFY(p.isModified());
+        QWidget *tab = child<PageTabs>(&w, "pages")->widget(0);
+        QCOMPARE(tab->children().constLast(), w.frameOf(two));  // the top-most child
+        // Snippet 2 on page 3: the same place and size, angle 30.00.
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTest::mouseClick(add, Qt::LeftButton);
+        chooser->setCurrentIndex(1);
+        QTest::mouseClick(snippet, Qt::LeftButton);
+        SnippetUse *copy = p.currentUse();
+        QCOMPARE(copy->page(), p.page(2));
+        QCOMPARE(copy->geometry(), QRect(100, 80, 200, 150));
+        QCOMPARE(copy->angle(), QStringLiteral("30.00"));
+        QCOMPARE(w.frameOf(copy)->geometry(), QRect(100, 80, 200, 150));
+    }
+
+    void propertiesStrip()
+    {
+        TForm1 &w = *workspace_;
+        Publication &p = w.publication();
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
+        SnippetUse *use = p.currentUse();
+        const composer::Inches before = p.inchesOf(use);
+        QCOMPARE(child<QLineEdit>(&w, "xField")->text(), composer::fixed(before.x, 2));
+        // "abc" in Rot: the window's angle becomes "0.0".
+        auto *rot = child<QLineEdit>(&w, "rotField");
+        rot->clear();
+        QTest::keyClicks(rot, QStringLiteral("abc"));
+        QCOMPARE(use->angle(), QStringLiteral("0.0"));
+        QVERIFY(!use->rotated());
+        rot->clear();
+        QTest::keyClicks(rot, QStringLiteral("45"));
+        QCOMPARE(use->angle(), QStringLiteral("45"));
+        QVERIFY(use->rotated());
+        // A double click on X holding 0 places the window 1.5 inches from
+        // the left; the other values stay.
+        auto *x = child<QLineEdit>(&w, "xField");
+        x->setText(QStringLiteral("0"));
+        QTest::mouseDClick(x, Qt::LeftButton);
+        const composer::Inches after = p.inchesOf(use);
+        const double pixel = 10.5 / p.page(0)->panel().width();
+        QVERIFY(std::abs(after.x - 1.5) <= pixel);
+        QVERIFY(std::abs(after.width - before.width) <= pixel);
+        QCOMPARE(x->text(), composer::fixed(after.x, 2));
+        // Reloc takes one digit.
+        auto *reloc = child<QLineEdit>(&w, "RlocNo");
+        reloc->clear();
+        QTest::keyClicks(reloc, QStringLiteral("12"));
+        QCOMPARE(use->reloc(), QStringLiteral("1"));
+    }
+
+    void movedThenClickedMovesTwins()
+    {
+        TForm1 &w = *workspace_;
+        Publication &p = w.publication();
+        auto *add = child<QPushButton>(&w, "AddPageBtn");
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
+        SnippetUse *first = p.currentUse();
+        QTest::mouseClick(add, Qt::LeftButton);
+        child<QComboBox>(&w, "snippetChooser")->setCurrentIndex(0);
+        QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
+        SnippetUse *twin = p.currentUse();
+        QVERIFY(twin != first);
+        child<PageTabs>(&w, "pages")->setCurrentIndex(0);
+        TForm2 *frame = w.frameOf(first);
+        QTRY_VERIFY(frame && frame->isVisible());
+        // Drag the frame by its caption bar 40 pixels right, 30 down.
+        QWidget *bar = child<QWidget>(frame, "caption");
+        const QRect start = first->geometry();
+        // The bar moves with the frame: every point is given from where the
+        // drag began, on the screen.
+        const QPoint grabbed = bar->mapToGlobal(QPoint(20, 5));
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(20, 5));
+        QTest::mouseMove(bar, bar->mapFromGlobal(grabbed + QPoint(20, 15)));
+        QTest::mouseMove(bar, bar->mapFromGlobal(grabbed + QPoint(40, 30)));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(grabbed + QPoint(40, 30)));
+        QCOMPARE(first->geometry(), start.translated(40, 30));
+        QCOMPARE(frame->geometry(), first->geometry());
+        QCOMPARE(twin->geometry(), start);  // moving alone shares nothing
+        QTest::mouseClick(child<QWidget>(frame, "preview")->findChild<QWidget *>(QStringLiteral("qt_scrollarea_viewport")),
+                          Qt::LeftButton);
+        QCOMPARE(twin->geometry(), first->geometry());
+        // Resizing by the bottom-right corner updates at once.
+        const QPoint corner(frame->width() - 2, frame->height() - 2);
+        QTest::mousePress(frame, Qt::LeftButton, {}, corner);
+        QTest::mouseMove(frame, corner + QPoint(25, 15));
+        QTest::mouseRelease(frame, Qt::LeftButton, {}, corner + QPoint(25, 15));
+        QCOMPARE(first->geometry().size(), start.size() + QSize(25, 15));
+        QCOMPARE(twin->geometry(), first->geometry());
+    }
+
+    void fileListDeletion()
+    {
+        TForm1 &w = *workspace_;
+        for (const char *name : {"a.txt", "b.txt", "c.txt"})
+            composertest::writeBytes(folder_->filePath(QString::fromLatin1(name)), "x");
+        QTemporaryDir outside;
+        composertest::writeBytes(outside.filePath(QStringLiteral("target.txt")), "keep me");
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("target.txt")), folder_->filePath(QStringLiteral("d.txt"))));
+        auto *list = child<QListView>(&w, "fileList");
+        auto *files = qobject_cast<QFileSystemModel *>(list->model());
+        QTRY_COMPARE(files->rowCount(list->rootIndex()), 4);
+        // The Delete key on the last entry (the link): a question, then the
+        // link goes, what it points to stays, and the new last is selected.
+        list->setCurrentIndex(files->index(3, 0, list->rootIndex()));
+        MessageBox::queueAnswer(platform::Yes);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("Delete file: \r") + folder_->filePath(QStringLiteral("d.txt")) + "?"});
+        QVERIFY(!QFileInfo(folder_->filePath(QStringLiteral("d.txt"))).isSymLink());
+        QCOMPARE(composertest::readBytes(outside.filePath(QStringLiteral("target.txt"))), QByteArray("keep me"));
+        QTRY_COMPARE(files->rowCount(list->rootIndex()), 3);
+        QTRY_COMPARE(list->currentIndex().row(), 2);
+        // No answers no: the file stays.
+        MessageBox::queueAnswer(platform::No);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QVERIFY(QFile::exists(folder_->filePath(QStringLiteral("c.txt"))));
+        // The menu's entry deletes without asking.
+        MessageBox::clearShown();
+        list->setCurrentIndex(files->index(0, 0, list->rootIndex()));
+        w.deleteSelectedFile(false);
+        QVERIFY(!QFile::exists(folder_->filePath(QStringLiteral("a.txt"))));
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+
+    void clipboardPictures()
+    {
+        TForm1 &w = *workspace_;
+        QApplication::clipboard()->clear();
+        w.saveClipboardImage();
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("Suitable image not available on clipboard")});
+        // Copy a picture file to the clipboard, then save it back as a JPEG.
+        QImage red(40, 20, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(folder_->filePath(QStringLiteral("red.png"))));
+        child<QComboBox>(&w, "fileType")->setCurrentIndex(1);
+        auto *list = child<QListView>(&w, "fileList");
+        auto *files = qobject_cast<QFileSystemModel *>(list->model());
+        QModelIndex entry;
+        QTRY_VERIFY((entry = files->index(folder_->filePath(QStringLiteral("red.png")))).isValid());
+        list->setCurrentIndex(entry);
+        w.copyFileToClipboard();
+        QCOMPARE(QApplication::clipboard()->image().size(), QSize(40, 20));
+        platform::queueModalHandler([](QDialog &d) {
+            auto &dialog = static_cast<TForm12 &>(d);
+            dialog.nameField()->setText(QStringLiteral("clip"));
+            child<QPushButton>(&dialog, "saveBtn")->click();
+        });
+        MessageBox::clearShown();
+        w.saveClipboardImage();
+        QCOMPARE(QImage(folder_->filePath(QStringLiteral("clip.jpg"))).size(), QSize(40, 20));
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+
+    void pictureDroppedFromAnotherProgram()
+    {
+        TForm1 &w = *workspace_;
+        auto *viewport = child<QListView>(&w, "fileList")->viewport();
+        QImage blue(30, 30, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QMimeData data;
+        data.setImageData(blue);
+        // Without pages nothing is taken.
+        QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &refused);
+        QVERIFY(!refused.isAccepted());
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        platform::queueModalHandler([](QDialog &d) {
+            static_cast<TForm12 &>(d).nameField()->setText(QStringLiteral("dropped.jpg"));
+            child<QPushButton>(&d, "saveBtn")->click();
+        });
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        Publication &p = w.publication();
+        QCOMPARE(p.streams(), QList<QByteArray>{"dropped.jpg"});
+        // A picture's window shrinks to 125 x 125 keeping its bottom edge.
+        QCOMPARE(p.page(0)->uses().front()->geometry(), QRect(20, 120 + 286 - 125, 125, 125));
+        // A name that exists, answered No: nothing written, no snippet.
+        composertest::writeBytes(folder_->filePath(QStringLiteral("taken.jpg")), "old");
+        platform::queueModalHandler([](QDialog &d) {
+            static_cast<TForm12 &>(d).nameField()->setText(QStringLiteral("taken.jpg"));
+            child<QPushButton>(&d, "saveBtn")->click();
+        });
+        MessageBox::queueAnswer(platform::No);
+        QDropEvent again(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &again);
+        QCOMPARE(composertest::readBytes(folder_->filePath(QStringLiteral("taken.jpg"))), QByteArray("old"));
+        QCOMPARE(p.streams().size(), 1);
+    }
+
+    void panelSideHintsAndSettings()
+    {
+        TForm1 &w = *workspace_;
+        QWidget *panel = child<QWidget>(&w, "Panel2");
+        QWidget *area = child<QWidget>(&w, "pagesArea");
+        QVERIFY(panel->x() < area->x());
+        QTest::mouseDClick(child<QGroupBox>(&w, "pagesGroup"), Qt::LeftButton);
+        QTRY_VERIFY(panel->x() > area->x());
+        // Hints off: tool tips are swallowed, except the box's own.
+        child<QCheckBox>(&w, "hintsBox")->setChecked(false);
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), child<QPushButton>(&w, "AddPageBtn")->mapToGlobal(QPoint(2, 2)));
+        QVERIFY(platform::Hints::instance().eventFilter(child<QPushButton>(&w, "AddPageBtn"), &tip));
+        QVERIFY(!platform::Hints::instance().eventFilter(child<QCheckBox>(&w, "hintsBox"), &tip));
+        child<QLineEdit>(&w, "pageWidth")->setText(QStringLiteral("7"));
+        // The settings are written when the workspace goes and read at the
+        // next start.
+        workspace_.reset();
+        QSettings settings(dir_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("Settings/Controls")).toBool(), false);
+        QCOMPARE(settings.value(QStringLiteral("Settings/Hints")).toBool(), false);
+        QCOMPARE(settings.value(QStringLiteral("Settings/PageWidth")).toString(), QStringLiteral("7"));
+        workspace_ = std::make_unique<TForm1>();
+        workspace_->show();
+        QVERIFY(!child<QCheckBox>(workspace_.get(), "hintsBox")->isChecked());
+        QCOMPARE(child<QLineEdit>(workspace_.get(), "pageWidth")->text(), QStringLiteral("7"));
+        QTRY_VERIFY(child<QWidget>(workspace_.get(), "Panel2")->x() > child<QWidget>(workspace_.get(), "pagesArea")->x());
+        child<QCheckBox>(workspace_.get(), "hintsBox")->setChecked(true);
+    }
+
+    void vanishedWorkingFolderFallsBack()
+    {
+        const QString gone = folder_->filePath(QStringLiteral("gone"));
+        workspace_->setWorkingFolder(gone);
+        QCOMPARE(workspace_->workingFolder(), QCoreApplication::applicationDirPath());
+        QCOMPARE(child<QLineEdit>(workspace_.get(), "zeDir")->text(), QCoreApplication::applicationDirPath());
+        QCOMPARE(child<QLineEdit>(workspace_.get(), "zeDir")->toolTip(), QCoreApplication::applicationDirPath());
+    }
+
+    void minimizeToTray()
+    {
+        TForm1 &w = *workspace_;
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("another window"));
+        other.show();
+        // With a tray every window goes, and only the workspace and the
+        // viewer come back.
+        platform::Tray::setAvailableForTests(true);
+        w.minimizeToTray();
+        QVERIFY(!w.isVisible());
+        QVERIFY(!other.isVisible());
+        w.restoreFromTray();
+        QVERIFY(w.isVisible());
+        QVERIFY(!other.isVisible());
+        // Without one, nothing is hidden: the windows are minimised.
+        platform::Tray::setAvailableForTests(false);
+        other.show();
+        w.minimizeToTray();
+        QVERIFY(w.isVisible());
+        QVERIFY(other.isVisible());
+        QVERIFY(w.windowState() & Qt::WindowMinimized);
+        platform::Tray::setAvailableForTests(std::nullopt);
     }
 
 private:
