@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace composer;
 using platform::MessageBox;
 
@@ -299,6 +301,70 @@ private slots:
         QVERIFY(MessageBox::shown()[0].text.endsWith(QStringLiteral("was NOT loaded!")));
         QCOMPARE(c.publication.pageCount(), 2);  // what loaded is shown
         QCOMPARE(c.actions.simName(), QStringLiteral("default.sim"));
+    }
+
+    void oddNamesAndBytesSurvive()
+    {
+        // A file name with blanks, quotes, a backslash and non-ASCII bytes,
+        // and an inline stream of every byte but NUL and CR.
+        const QByteArray name = QFile::encodeName(dir_.path()) + "/my \"odd\" \\ na\xc3\xa9me \xff.txt";
+        // Written by its bytes: the name is not valid UTF-8.
+        std::FILE *file = std::fopen(name.constData(), "wb");
+        QVERIFY(file);
+        std::fputs("Text from an oddly named file\n", file);
+        std::fclose(file);
+        QByteArray bytes;
+        for (int b = 1; b < 256; ++b)
+            if (b != '\r')
+                bytes.append(static_cast<char>(b));
+        Composer c(dir_.path());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        c.place(name, Inches{1, 1, 4, 1});
+        c.place(bytes, Inches{1, 3, 4, 4});
+        const QString pdf = dir_.filePath(QStringLiteral("odd.pdf"));
+        platform::FileDialog::queueName(pdf);
+        QVERIFY(c.actions.createPdf({}));
+        QCOMPARE(composertest::pdfReadersComplaint(pdf), QString());
+        QVERIFY(composertest::pdfText(pdf).contains(QStringLiteral("Text from an oddly named file")));
+        const QString sim = dir_.filePath(QStringLiteral("odd name \u00e9.sim"));
+        platform::FileDialog::queueName(sim);
+        QVERIFY(c.actions.saveSim());
+        Composer d(dir_.path());
+        d.actions.openSimFile(sim);
+        QVERIFY(MessageBox::shown().isEmpty());
+        // The line feed comes back as CR LF, as the editor shows it.
+        QByteArray expected = bytes;
+        expected.replace("\n", "\r\n");
+        QCOMPARE(d.publication.streams(), (QList<QByteArray>{name, expected}));
+        std::remove(name.constData());  // a name the temporary folder cannot spell
+    }
+
+    void simsThatDoNotLoad_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("binary") << QByteArray("\x7f\x45\x4c\x46\x02\x01\x00\x00garbage", 16);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("unknown fact") << QByteArray("page(1)\n");
+        QTest::newRow("missing file") << QByteArray("-");
+    }
+
+    void simsThatDoNotLoad()
+    {
+        QFETCH(QByteArray, content);
+        QString sim = dir_.filePath(QStringLiteral("bad.sim"));
+        if (content == "-")
+            sim = dir_.filePath(QStringLiteral("does-not-exist.sim"));
+        else
+            composertest::writeBytes(sim, content);
+        Composer c(dir_.path());
+        c.actions.openSimFile(sim);
+        // A clear message from the engine (an empty file loads as nothing),
+        // nothing half-built, and Save does not take the bad file's name.
+        if (!content.isEmpty())
+            QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(c.publication.pageCount(), 0);
+        QVERIFY(!c.publication.controlsOn());
+        QCOMPARE(c.actions.simName(), content.isEmpty() ? sim : QStringLiteral("default.sim"));
     }
 
 private:
