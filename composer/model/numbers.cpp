@@ -38,6 +38,16 @@ bool isDecimalTie(double value, int decimals)
     return (scaled / divisor) % 2 == 1;
 }
 
+// The text of a number as the conversions read it: blanks around it gone,
+// and a typed plus sign as good as none (but never before a minus).
+QByteArray numberText(QStringView text)
+{
+    QByteArray bytes = text.trimmed().toLatin1();
+    if (bytes.size() > 1 && bytes[0] == '+' && bytes[1] != '-')
+        bytes.remove(0, 1);
+    return bytes;
+}
+
 }  // namespace
 
 QByteArray fixedBytes(double value, int decimals)
@@ -69,15 +79,12 @@ QString fixed(double value, int decimals)
 
 std::optional<double> toNumber(QStringView text)
 {
-    const QByteArray bytes = text.trimmed().toLatin1();
+    const QByteArray bytes = numberText(text);
     if (bytes.isEmpty())
         return std::nullopt;
-    const char *begin = bytes.constData();
-    const char *end = begin + bytes.size();
-    if (*begin == '+' && end - begin > 1 && begin[1] != '-')
-        ++begin;  // a typed plus sign is as good as none
     double value = 0;
-    const auto result = std::from_chars(begin, end, value, std::chars_format::general);
+    const char *end = bytes.constData() + bytes.size();
+    const auto result = std::from_chars(bytes.constData(), end, value, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -85,15 +92,12 @@ std::optional<double> toNumber(QStringView text)
 
 std::optional<int> toInteger(QStringView text)
 {
-    const QByteArray bytes = text.trimmed().toLatin1();
+    const QByteArray bytes = numberText(text);
     if (bytes.isEmpty())
         return std::nullopt;
-    const char *begin = bytes.constData();
-    const char *end = begin + bytes.size();
-    if (*begin == '+' && end - begin > 1 && begin[1] != '-')
-        ++begin;
     int value = 0;
-    const auto result = std::from_chars(begin, end, value, 10);
+    const char *end = bytes.constData() + bytes.size();
+    const auto result = std::from_chars(bytes.constData(), end, value, 10);
     if (result.ec != std::errc() || result.ptr != end)
         return std::nullopt;
     return value;
