@@ -6,6 +6,15 @@
 
 namespace platform {
 
+void setHint(QWidget *widget, const QString &text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    widget->setToolTip(shown);
+    widget->setAccessibleDescription(shown);
+}
+
 Hints &Hints::instance()
 {
     static Hints hints;

@@ -6,11 +6,16 @@
 #include <QObject>
 #include <QPointer>
 #include <QList>
+#include <QString>
 
 class QApplication;
 class QWidget;
 
 namespace platform {
+
+// A control's hint: its tool tip and its accessible description. Hints are
+// written with Windows line ends ("\r\n"); they break lines at "\n" here.
+void setHint(QWidget *widget, const QString &text);
 
 class Hints : public QObject {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 
 namespace composertest {
@@ -90,6 +91,21 @@ bool commaLocale()
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", 1.5);
     return text[1] == ',';
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
 }
 
 bool localeAsExpected()

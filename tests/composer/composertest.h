@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 namespace composertest {
 
 // Every message box, file dialog, own dialog and desktop call answered by
@@ -28,5 +30,20 @@ bool commaLocale();
 // Fails the test when KORDOC_EXPECT_COMMA_LOCALE is set but the comma
 // locale did not take effect (it is not installed).
 bool localeAsExpected();
+
+// While it lives, no file this process writes may grow beyond a size, as
+// on a full disk: writes beyond it fail (the signal that would end the
+// process is ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
 
 }  // namespace composertest
