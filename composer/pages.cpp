@@ -14,6 +14,7 @@
 #include "platform/tray.h"
 #include "saveClip.h"
 #include "snippet.h"
+#include "theEditor.h"
 #include "version.h"
 
 #include <QApplication>
@@ -337,6 +338,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connectModel();
 
     readSettings();
+    editor_ = new TForm4(*publication_, [this] { return workingFolder_; }, this);
+    connect(editor_, &TForm4::fileSaved, this, [this](const QByteArray &name) {
+        for (TForm2 *frame : std::as_const(frames_))
+            if (publication_->stream(frame->use().number()) == name)
+                frame->refreshPreview();
+    });
     publication_->setChooserIndex(publication_->chooser().size() - 1);
     syncChooser();
     switchControls(false);
@@ -346,7 +353,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 TForm1::~TForm1()
 {
     writeSettings();
-    // Frames and tabs go before the publication they show.
+    // The editor writes its own settings as it goes; it, the frames and the
+    // tabs go before the publication they show.
+    delete editor_;
+    editor_ = nullptr;
     frames_.clear();
     delete pages_;
     pages_ = nullptr;
@@ -903,7 +913,13 @@ bool TForm1::showSaveDialog() const
 
 bool TForm1::closeEditor()
 {
-    return true;
+    // Changes in an editor the tray hid are shown before they are asked
+    // about, never dropped unseen.
+    if (editor_->isModified() && !editor_->isVisible())
+        editor_->show();
+    if (editor_->isVisible())
+        editor_->close();
+    return !editor_->isVisible();
 }
 
 TForm11 *TForm1::viewer()
@@ -923,8 +939,14 @@ void TForm1::showCreatedPdf(const QString &fileName)
     viewer()->showPdf(fileName);
 }
 
-void TForm1::editStream(SnippetUse *)
+void TForm1::editStream(SnippetUse *use)
 {
+    if (!use)
+        return;
+    editor_->openOn(use);
+    for (SnippetUse *twin : publication_->usesOf(use->number()))
+        if (TForm2 *frame = frames_.value(twin))
+            frame->refreshPreview();
 }
 
 void TForm1::addPage()
@@ -945,10 +967,15 @@ void TForm1::deletePage()
     }
     if (publication_->pageCount() == 0)
         return;
-    if (held == Qt::ShiftModifier ||
-        MessageBox::ask(this, Icon::Question, QStringLiteral("Delete this page?"), platform::Yes | platform::No) ==
+    if (held != Qt::ShiftModifier &&
+        MessageBox::ask(this, Icon::Question, QStringLiteral("Delete this page?"), platform::Yes | platform::No) !=
             platform::Yes)
-        publication_->deleteCurrentPage();
+        return;
+    // The last page takes every stream with it: the editor's changes are
+    // settled first.
+    if (publication_->pageCount() == 1 && !closeEditor())
+        return;
+    publication_->deleteCurrentPage();
 }
 
 void TForm1::insertSnippet()
@@ -1135,6 +1162,12 @@ void TForm1::showEvent(QShowEvent *event)
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (binding_->isBusy()) {
+        event->ignore();
+        return;
+    }
+    // The editor's own question comes first: what it applies makes the
+    // publication modified, and its Cancel keeps the program open.
+    if (!closeEditor()) {
         event->ignore();
         return;
     }

@@ -29,6 +29,7 @@ class QSystemTrayIcon;
 class QTabBar;
 class QToolButton;
 class TForm2;
+class TForm4;
 class TForm11;
 
 namespace composer {
@@ -117,6 +118,10 @@ public:
     // The frame showing a snippet use, if it has been made.
     TForm2 *frameOf(composer::SnippetUse *use) const { return frames_.value(use); }
     TForm11 *viewer();
+    // The stream editor: one for the run, hidden until first used.
+    TForm4 *editor() const { return editor_; }
+    // Opens the stream editor on a snippet window.
+    void editStream(composer::SnippetUse *use);
 
     // The workspace's buttons, as the user presses them.
     void addPage();
@@ -158,7 +163,6 @@ private:
     void syncStrip();
     void syncChooser();
     void placeFromStrip();
-    void editStream(composer::SnippetUse *use);
     void pictureDropped(const QImage &image);
     void selectFileRow(int row);
     QString selectedFile() const;
@@ -218,5 +222,6 @@ private:
 
     QHash<composer::SnippetUse *, TForm2 *> frames_;
     QPointer<TForm11> viewer_;
+    TForm4 *editor_ = nullptr;
     QSystemTrayIcon *tray_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -111,7 +112,8 @@ TForm2::TForm2(Publication &publication, SnippetUse &use, QWidget *page)
     for (QWidget *w : {static_cast<QWidget *>(top), static_cast<QWidget *>(caption_), body_->viewport(),
                        static_cast<QWidget *>(content), static_cast<QWidget *>(text_),
                        static_cast<QWidget *>(picture_), static_cast<QWidget *>(bar_),
-                       static_cast<QWidget *>(number_)})
+                       static_cast<QWidget *>(number_), static_cast<QWidget *>(body_->horizontalScrollBar()),
+                       static_cast<QWidget *>(body_->verticalScrollBar())})
         w->installEventFilter(this);
 
     connect(close_, &QToolButton::clicked, this, [this] { publication_.closeUse(&use_); });
@@ -143,12 +145,18 @@ void TForm2::refreshPreview()
     previewOf_ = stream;
     const bool file = composer::isExistingFile(stream);
     if (file && composer::hasPictureExtension(stream)) {
-        QImageReader reader(QFile::decodeName(stream));
-        reader.setAutoTransform(true);
-        const QSize natural = reader.size();
-        if (natural.isValid() && std::max(natural.width(), natural.height()) > largestPreviewSide)
-            reader.setScaledSize(natural.scaled(largestPreviewSide, largestPreviewSide, Qt::KeepAspectRatio));
-        const QImage image = reader.read();
+        // Only what the engine draws is shown: JPEG data under a JPEG name.
+        // A .jif name, or other data under a JPEG name, shows no picture.
+        QImage image;
+        if (composer::hasJpegExtension(stream)) {
+            QImageReader reader(QFile::decodeName(stream), "jpeg");
+            reader.setAutoDetectImageFormat(false);
+            reader.setAutoTransform(true);
+            const QSize natural = reader.size();
+            if (natural.isValid() && std::max(natural.width(), natural.height()) > largestPreviewSide)
+                reader.setScaledSize(natural.scaled(largestPreviewSide, largestPreviewSide, Qt::KeepAspectRatio));
+            image = reader.read();
+        }
         picture_->setPixmap(QPixmap::fromImage(image));
         picture_->adjustSize();
         text_->hide();

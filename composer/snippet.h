@@ -28,6 +28,8 @@ public:
     composer::SnippetUse &use() const { return use_; }
     // Geometry, caption, number, bar colour and preview from the model.
     void sync();
+    // Reads the stream again: a file it names may have new content.
+    void refreshPreview();
 
     static constexpr int captionHeight = 18;
     static constexpr int bottomBarHeight = 23;
@@ -48,7 +50,6 @@ private:
     enum Edge { None = 0, Left = 1, Right = 2, Top = 4, Bottom = 8, Move = 16 };
     int edgesAt(QPoint position) const;
     void updateCursor(int edges);
-    void refreshPreview();
     void clicked();
 
     composer::Publication &publication_;

@@ -218,6 +218,10 @@ bool PublicationActions::deleteAllPages()
                                        platform::Yes | platform::No);
     if (answer != platform::Yes)
         return publication_.pageCount() == 0;
+    // The streams go with the pages: the editor's changes are settled first,
+    // and its Cancel keeps everything.
+    if (!host_.closeEditor())
+        return publication_.pageCount() == 0;
     publication_.deleteAllPages();
     pdfName_ = QStringLiteral("new.pdf");
     simName_ = QStringLiteral("default.sim");

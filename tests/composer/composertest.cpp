@@ -25,6 +25,14 @@ void useSeams(const QTemporaryDir &dir)
     resetSeams();
 }
 
+QStringList shownTexts()
+{
+    QStringList texts;
+    for (const platform::ShownBox &box : platform::MessageBox::shown())
+        texts << box.text;
+    return texts;
+}
+
 void resetSeams()
 {
     platform::MessageBox::clearShown();

@@ -3,12 +3,27 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
 namespace composertest {
+
+// The object of that name inside parent; the test ends when there is none.
+template <class T>
+T *child(QObject *parent, const char *name)
+{
+    T *object = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!object)
+        qFatal("no object named %s", name);
+    return object;
+}
+
+// The texts of the message boxes shown since the seams were last reset.
+QStringList shownTexts();
 
 // Every message box, file dialog, own dialog and desktop call answered by
 // the test; settings kept in an INI file inside dir.

@@ -1,0 +1,809 @@
+#include "theEditor.h"
+
+#include "copyfrmfile.h"
+#include "model/files.h"
+#include "model/publication.h"
+#include "model/streamtext.h"
+#include "platform/encoding.h"
+#include "platform/filedialog.h"
+#include "platform/hints.h"
+#include "platform/messagebox.h"
+#include "platform/modal.h"
+#include "platform/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using composer::Publication;
+using composer::SnippetUse;
+using platform::Icon;
+using platform::MessageBox;
+
+const QString TForm4::internalStream = QStringLiteral("**Internal Stream**");
+
+namespace {
+
+const QString textFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+
+// Line breaks as the editor's document holds them, as "\n".
+QString withLineFeeds(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// Text from elsewhere (the clipboard, a statement) ends its lines with CR
+// LF or LF alike; the document takes each as one line break.
+QString asLines(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+int textLength(const QTextDocument *document)
+{
+    return document->characterCount() - 1;
+}
+
+}  // namespace
+
+// The text area: plain text that never grows beyond what a stream editor
+// holds. Whatever would overflow it (typing, pasting, dropping) is cut at
+// the limit, and nothing of the text is changed on its way to the
+// clipboard.
+class StreamTextArea : public QPlainTextEdit {
+public:
+    explicit StreamTextArea(QWidget *parent) : QPlainTextEdit(parent) {}
+
+    // How much of text fits when it replaces what cursor selects.
+    QString fitting(const QString &text, const QTextCursor &cursor) const
+    {
+        const int room = composer::editorCapacity - textLength(document()) +
+                         (cursor.selectionEnd() - cursor.selectionStart());
+        if (text.size() <= room)
+            return text;
+        QApplication::beep();
+        return text.left(std::max(0, room));
+    }
+
+    void insertFitting(QTextCursor cursor, const QString &text)
+    {
+        cursor.insertText(fitting(asLines(text), cursor));
+        setTextCursor(cursor);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QString typed = event->text();
+        const bool character = !typed.isEmpty() && (typed.at(0).isPrint() || typed == QLatin1String("\r") ||
+                                                     typed == QLatin1String("\t"));
+        if (character && !isReadOnly() && !(event->modifiers() & Qt::ControlModifier) &&
+            fitting(typed, textCursor()).isEmpty())
+            return;
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (isReadOnly() || !source || !source->hasText())
+            return;
+        insertFitting(textCursor(), source->text());
+        ensureCursorVisible();
+    }
+
+    QMimeData *createMimeDataFromSelection() const override
+    {
+        auto *data = new QMimeData;
+        data->setText(withLineFeeds(textCursor().selectedText()));
+        return data;
+    }
+};
+
+// The find and replace dialogs: small windows beside the text area that
+// stay open while the user searches.
+class EditorFindDialog : public QDialog {
+public:
+    enum Kind { Find, Replace };
+
+    EditorFindDialog(Kind kind, QWidget *parent) : QDialog(parent), kind_(kind)
+    {
+        setObjectName(kind == Find ? QStringLiteral("findDialog") : QStringLiteral("replaceDialog"));
+        setWindowTitle(kind == Find ? QStringLiteral("Find") : QStringLiteral("Replace"));
+        setModal(false);
+        auto *grid = new QGridLayout(this);
+        auto field = [&](int row, const QString &label, const char *name) {
+            auto *edit = new QLineEdit(this);
+            edit->setObjectName(QString::fromLatin1(name));
+            auto *caption = new QLabel(label, this);
+            caption->setBuddy(edit);
+            grid->addWidget(caption, row, 0);
+            grid->addWidget(edit, row, 1);
+            return edit;
+        };
+        what_ = field(0, QStringLiteral("Fi&nd what:"), "findText");
+        auto *buttons = new QVBoxLayout;
+        findNext_ = new QPushButton(QStringLiteral("&Find Next"), this);
+        findNext_->setObjectName(QStringLiteral("findNextBtn"));
+        findNext_->setDefault(true);
+        buttons->addWidget(findNext_);
+        if (kind == Replace) {
+            with_ = field(1, QStringLiteral("Re&place with:"), "replaceText");
+            matchCase_ = new QCheckBox(QStringLiteral("Match &case"), this);
+            matchCase_->setObjectName(QStringLiteral("matchCase"));
+            wholeWord_ = new QCheckBox(QStringLiteral("Match &whole word only"), this);
+            wholeWord_->setObjectName(QStringLiteral("wholeWord"));
+            grid->addWidget(wholeWord_, 2, 0, 1, 2);
+            grid->addWidget(matchCase_, 3, 0, 1, 2);
+            replace_ = new QPushButton(QStringLiteral("&Replace"), this);
+            replace_->setObjectName(QStringLiteral("replaceOnceBtn"));
+            replaceAll_ = new QPushButton(QStringLiteral("Replace &All"), this);
+            replaceAll_->setObjectName(QStringLiteral("replaceAllBtn"));
+            buttons->addWidget(replace_);
+            buttons->addWidget(replaceAll_);
+        }
+        auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel->setObjectName(QStringLiteral("cancelBtn"));
+        buttons->addWidget(cancel);
+        buttons->addStretch(1);
+        grid->addLayout(buttons, 0, 2, 4, 1);
+        grid->setColumnStretch(1, 1);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+    }
+
+    Kind kind() const { return kind_; }
+    QLineEdit *what() const { return what_; }
+    QString with() const { return with_ ? with_->text() : QString(); }
+    // Find is always case-sensitive and takes parts of words; the replace
+    // dialog's options count when replacing.
+    QTextDocument::FindFlags replaceFlags() const
+    {
+        QTextDocument::FindFlags flags;
+        if (matchCase_ && matchCase_->isChecked())
+            flags |= QTextDocument::FindCaseSensitively;
+        if (wholeWord_ && wholeWord_->isChecked())
+            flags |= QTextDocument::FindWholeWords;
+        return flags;
+    }
+    QPushButton *findNextButton() const { return findNext_; }
+    QPushButton *replaceButton() const { return replace_; }
+    QPushButton *replaceAllButton() const { return replaceAll_; }
+
+private:
+    Kind kind_;
+    QLineEdit *what_ = nullptr;
+    QLineEdit *with_ = nullptr;
+    QCheckBox *matchCase_ = nullptr;
+    QCheckBox *wholeWord_ = nullptr;
+    QPushButton *findNext_ = nullptr;
+    QPushButton *replace_ = nullptr;
+    QPushButton *replaceAll_ = nullptr;
+};
+
+TForm4::TForm4(Publication &publication, std::function<QString()> workingFolder, QWidget *parent)
+    : QWidget(parent, Qt::Window), publication_(publication), workingFolder_(std::move(workingFolder))
+{
+    setObjectName(QStringLiteral("TForm4"));
+    setWindowTitle(QStringLiteral("Stream editor"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *top = new QWidget(this);
+    auto *topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(4, 2, 4, 2);
+    fileLabel_ = new QLabel(internalStream, top);
+    fileLabel_->setObjectName(QStringLiteral("fileLabel"));
+    fileLabel_->setAccessibleName(QStringLiteral("File"));
+    fileLabel_->setTextFormat(Qt::PlainText);
+    fileLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long file name must not widen the window.
+    fileLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *numberCaption = new QLabel(QStringLiteral("Snippet:"), top);
+    numberLabel_ = new QLabel(QStringLiteral("-1"), top);
+    numberLabel_->setObjectName(QStringLiteral("numberLabel"));
+    numberLabel_->setAccessibleName(QStringLiteral("Snippet number"));
+    QFont bold = numberLabel_->font();
+    bold.setBold(true);
+    numberLabel_->setFont(bold);
+    stayOnTop_ = new QCheckBox(QStringLiteral("Stay on &top"), top);
+    stayOnTop_->setObjectName(QStringLiteral("stayOnTopBox"));
+    platform::setHint(stayOnTop_, QStringLiteral("If checked, the editor will be always visible"));
+    connect(stayOnTop_, &QCheckBox::toggled, this, &TForm4::setStayOnTop);
+    topRow->addWidget(fileLabel_, 1);
+    topRow->addWidget(numberCaption);
+    topRow->addWidget(numberLabel_);
+    topRow->addSpacing(8);
+    topRow->addWidget(stayOnTop_);
+    column->addWidget(top);
+
+    text_ = new StreamTextArea(this);
+    text_->setObjectName(QStringLiteral("editorText"));
+    text_->setAccessibleName(QStringLiteral("Stream text"));
+    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont sans;
+    sans.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    sans.setStyleHint(QFont::SansSerif);
+    sans.setPixelSize(13);
+    text_->setFont(sans);
+    text_->setContextMenuPolicy(Qt::CustomContextMenu);
+    column->addWidget(text_, 1);
+
+    QWidget *bottomBar = buildBottomBar();
+    buildMenu();
+    connect(text_, &QPlainTextEdit::customContextMenuRequested, this,
+            [this](const QPoint &at) { menu_->popup(text_->viewport()->mapToGlobal(at)); });
+    column->addWidget(bottomBar);
+
+    // The streams the editor's number refers to are gone when every page
+    // goes or a sim is read back; the text stays, the number does not.
+    connect(&publication_, &Publication::allPagesDeleted, this, &TForm4::forgetSnippet);
+    connect(&publication_, &Publication::readBackBegan, this, &TForm4::forgetSnippet);
+    connect(&publication_, &Publication::controlsSwitched, this, [this](bool on) {
+        if (!on)
+            forgetSnippet();
+    });
+
+    readGeometry();
+    updateCommands();
+}
+
+TForm4::~TForm4()
+{
+    writeGeometry();
+}
+
+QWidget *TForm4::buildBottomBar()
+{
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("editorBottomBar"));
+    bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(1);
+    auto button = [&](const char *name, const QString &caption, const QString &hint, std::function<void()> action) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setAutoRaise(true);
+        platform::setHint(b, hint);
+        row->addWidget(b);
+        connect(b, &QToolButton::clicked, this, std::move(action));
+        return b;
+    };
+    copyFromFileBtn_ = button("copyFromFileBtn", QStringLiteral("Cop&y..."),
+                              QStringLiteral("Copy selection from file ..."), [this] { copyFromFile(); });
+    findBtn_ = button("findBtn", QStringLiteral("&Find..."), QStringLiteral("Find ..."), [this] { showFind(); });
+    replaceBtn_ =
+        button("replaceBtn", QStringLiteral("&Replace..."), QStringLiteral("Replace ..."), [this] { showReplace(); });
+    fontBtn_ = button("fontBtn", QStringLiteral("Fo&nt..."), QStringLiteral("Change font  ..."), [this] { chooseFont(); });
+    openBtn_ = button("openBtn", QStringLiteral("&Open..."), QStringLiteral("Open file ..."), [this] { openFile(); });
+    saveBtn_ = button("saveBtn", QStringLiteral("&Save"), QStringLiteral("Save file "), [this] { save(); });
+    row->addStretch(1);
+    statementsBtn_ = button("insertPdfBtn", QStringLiteral("&PDF..."),
+                            QStringLiteral("Insert PDF statment for fonts, etc."), [this] { insertStatements(); });
+    applyBtn_ = button("applyBtn", QStringLiteral("&Apply"), QStringLiteral("Apply changes made to this stream"),
+                       [this] { apply(); });
+    return bar;
+}
+
+void TForm4::buildMenu()
+{
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("editorMenu"));
+    auto entry = [this](const char *name, const QString &caption, auto action) {
+        QAction *a = menu_->addAction(caption, this, action);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    entry("copyAction", QStringLiteral("&Copy"), &TForm4::copy);
+    editingActions_ << entry("pasteAction", QStringLiteral("&Paste"), &TForm4::paste)
+                    << entry("cutAction", QStringLiteral("C&ut"), &TForm4::cut)
+                    << entry("deleteAction", QStringLiteral("De&lete"), &TForm4::deleteSelection)
+                    << entry("copyFromFileAction", QStringLiteral("Co&py from file..."), &TForm4::copyFromFile);
+    menu_->addSeparator();
+    entry("findAction", QStringLiteral("&Find..."), &TForm4::showFind);
+    editingActions_ << entry("replaceAction", QStringLiteral("&Replace..."), &TForm4::showReplace);
+    entry("fontAction", QStringLiteral("&Font..."), &TForm4::chooseFont);
+    entry("openAction", QStringLiteral("&Open"), &TForm4::openFile);
+    editingActions_ << entry("saveAction", QStringLiteral("&Save..."), [this] { save(); });
+    menu_->addSeparator();
+    statementsAction_ = entry("insertPdfAction", QStringLiteral("&Insert PDF cmds..."), &TForm4::insertStatements);
+}
+
+void TForm4::readGeometry()
+{
+    // The designed place and size; a stored value out of 0..500 gives way
+    // to 10 for the place and 500 for the size, and the first value missing
+    // ends the reading.
+    struct Value {
+        const char *name;
+        int designed;
+        int outOfRange;
+    };
+    static constexpr Value values[] = {{"Editorx", 258, 10}, {"Editory", 174, 10}, {"Editorw", 444, 500},
+                                       {"Editorh", 379, 500}};
+    int read[4];
+    for (int i = 0; i < 4; ++i)
+        read[i] = values[i].designed;
+    auto settings = platform::Settings::open();
+    for (int i = 0; i < 4; ++i) {
+        const auto value = platform::Settings::readInt(*settings, QString::fromLatin1(values[i].name));
+        if (!value)
+            break;
+        read[i] = *value < 0 || *value > 500 ? values[i].outOfRange : *value;
+    }
+    move(read[0], read[1]);
+    resize(read[2], read[3]);
+}
+
+void TForm4::writeGeometry()
+{
+    auto settings = platform::Settings::open();
+    settings->setValue(QStringLiteral("Editorx"), x());
+    settings->setValue(QStringLiteral("Editory"), y());
+    settings->setValue(QStringLiteral("Editorw"), width());
+    settings->setValue(QStringLiteral("Editorh"), height());
+}
+
+void TForm4::setStatementSource(composer::StatementSource source)
+{
+    statements_ = std::move(source);
+    updateCommands();
+}
+
+QPlainTextEdit *TForm4::textArea() const
+{
+    return text_;
+}
+
+QString TForm4::fileLabel() const
+{
+    return fileLabel_->text();
+}
+
+bool TForm4::isModified() const
+{
+    return text_->document()->isModified();
+}
+
+void TForm4::updateCommands()
+{
+    // A file larger than the editor is shown only in part: changing or
+    // saving that part would cut the file short.
+    const bool editable = !text_->isReadOnly();
+    for (QWidget *w : {static_cast<QWidget *>(applyBtn_), static_cast<QWidget *>(saveBtn_),
+                       static_cast<QWidget *>(replaceBtn_), static_cast<QWidget *>(copyFromFileBtn_)})
+        w->setEnabled(editable);
+    statementsBtn_->setEnabled(editable && statements_ != nullptr);
+    for (QAction *a : std::as_const(editingActions_))
+        a->setEnabled(editable);
+    statementsAction_->setEnabled(editable && statements_ != nullptr);
+}
+
+void TForm4::setNumber(int number)
+{
+    number_ = number;
+    numberLabel_->setText(QString::number(number));
+}
+
+void TForm4::setFile(const QByteArray &name)
+{
+    file_ = name;
+    fileLabel_->setText(name.isEmpty() ? internalStream : QFile::decodeName(name));
+    fileLabel_->setToolTip(name.isEmpty() ? QString() : QFile::decodeName(name));
+}
+
+void TForm4::showText(const QString &text, bool complete)
+{
+    text_->setReadOnly(!complete);
+    text_->setPlainText(text);
+    text_->document()->setModified(false);
+    updateCommands();
+}
+
+void TForm4::forgetSnippet()
+{
+    if (number_ != -1)
+        setNumber(-1);
+}
+
+bool TForm4::loadFile(int number, const QByteArray &name)
+{
+    QString error;
+    const auto file = composer::readTextFile(name, &error);
+    if (!file) {
+        MessageBox::tell(this, Icon::Error,
+                         QStringLiteral("Could not read ") + QFile::decodeName(name) + QStringLiteral("\r") + error);
+        return false;
+    }
+    setNumber(number);
+    setFile(name);
+    crlf_ = file->content.crlf;
+    showText(file->content.text, file->complete);
+    if (!file->complete)
+        MessageBox::tell(this, Icon::Question, QStringLiteral("Large files cannot be used!"));
+    return true;
+}
+
+bool TForm4::load(int number, const QByteArray &stream)
+{
+    if (composer::isExistingFile(stream)) {
+        if (composer::hasPictureExtension(stream)) {
+            MessageBox::tell(this, Icon::Question, QStringLiteral("File seems to be an image\nIt cannot be edited here"));
+            return false;
+        }
+        return loadFile(number, stream);
+    }
+    setNumber(number);
+    setFile({});
+    composer::EditableText content = composer::editableText(stream, true);
+    crlf_ = content.crlf;
+    // Inline text a sim brought in may be longer than the editor holds; it
+    // is shown, in part, only to be read, like a large file.
+    const bool complete = content.text.size() <= composer::editorCapacity;
+    content.text.truncate(composer::editorCapacity);
+    showText(content.text, complete);
+    if (!complete)
+        MessageBox::tell(this, Icon::Question, QStringLiteral("Large files cannot be used!"));
+    return true;
+}
+
+void TForm4::openOn(SnippetUse *use)
+{
+    if (!use)
+        return;
+    inches_ = publication_.inchesOf(use);
+    if (number_ != -1) {
+        const int caret = text_->textCursor().position();
+        for (SnippetUse *twin : publication_.usesOf(number_))
+            twin->setCaret(caret);
+    }
+    if (isModified()) {
+        const int answer = MessageBox::ask(this, Icon::Question,
+                                           QStringLiteral("Data for snippet ") + QString::number(number_) +
+                                               QStringLiteral(" has been modified") + QStringLiteral("\r") +
+                                               QStringLiteral("Apply changes ?"),
+                                           platform::Yes | platform::No);
+        // Text that could not be kept (a file that cannot be written, a
+        // character the stream cannot hold) stays in front of the user.
+        if (answer == platform::Yes && !apply()) {
+            show();
+            raise();
+            return;
+        }
+        text_->document()->setModified(false);
+    }
+    publication_.updateUse(use);
+    publication_.setCurrentNumber(use->number());
+    if (!load(use->number(), publication_.stream(use->number()))) {
+        text_->document()->setModified(false);
+        return;
+    }
+    const int length = std::min(textLength(text_->document()), composer::editorCapacity);
+    const int wanted = use->caret() == -1 ? length - 1 : use->caret();
+    QTextCursor caret = text_->textCursor();
+    caret.setPosition(std::clamp(wanted, 0, length));
+    text_->setTextCursor(caret);
+    show();
+    raise();
+    activateWindow();
+    text_->setFocus();
+}
+
+std::optional<QByteArray> TForm4::encodedText()
+{
+    const QString text = withLineFeeds(text_->document()->toRawText());
+    QString refused;
+    std::optional<QByteArray> bytes = composer::streamBytes(text, crlf_, &refused);
+    if (bytes)
+        return bytes;
+    // The character is shown selected, so the user sees what to remove.
+    const int at = text.indexOf(refused);
+    if (at >= 0) {
+        QTextCursor cursor = text_->textCursor();
+        cursor.setPosition(at);
+        cursor.setPosition(at + refused.size(), QTextCursor::KeepAnchor);
+        text_->setTextCursor(cursor);
+    }
+    MessageBox::tell(this, Icon::Error,
+                     platform::describeCharacter(refused) +
+                         QStringLiteral(" cannot be written in a stream (Windows-1252).\rRemove it, then try again."));
+    return std::nullopt;
+}
+
+bool TForm4::saveTo(const QByteArray &name)
+{
+    const std::optional<QByteArray> bytes = encodedText();
+    if (!bytes)
+        return false;
+    if (!composer::writeFileSafely(name, *bytes)) {
+        MessageBox::tell(this, Icon::Error, QStringLiteral("Could not save file!"));
+        return false;
+    }
+    setFile(name);
+    text_->document()->setModified(false);
+    emit fileSaved(name);
+    return true;
+}
+
+QString TForm4::startFolder() const
+{
+    if (!file_.isEmpty())
+        return QFileInfo(QFile::decodeName(file_)).absolutePath();
+    return workingFolder_ ? workingFolder_() : QString();
+}
+
+bool TForm4::saveAs()
+{
+    const QString name = platform::FileDialog::choose(
+        this, {platform::FileRequest::Save, QStringLiteral("Save file"), startFolder(), textFilter, {}, {}});
+    if (name.isEmpty())
+        return false;
+    return saveTo(QFile::encodeName(name));
+}
+
+bool TForm4::save()
+{
+    if (text_->isReadOnly())
+        return false;
+    return file_.isEmpty() ? saveAs() : saveTo(file_);
+}
+
+bool TForm4::apply()
+{
+    if (text_->isReadOnly())
+        return false;
+    const bool attached = number_ >= 1 && number_ <= publication_.streams().size();
+    // Text whose snippet is gone has no stream to go to: it is kept in a
+    // file instead.
+    if (!attached)
+        return save();
+    if (!file_.isEmpty()) {
+        if (!saveTo(file_))
+            return false;
+        publication_.setStream(number_, file_);
+    } else {
+        const std::optional<QByteArray> bytes = encodedText();
+        if (!bytes)
+            return false;
+        publication_.setStream(number_, *bytes);
+    }
+    text_->document()->setModified(false);
+    publication_.setModified(true);
+    return true;
+}
+
+bool TForm4::keepChanges()
+{
+    if (!file_.isEmpty())
+        return saveTo(file_);
+    return apply();
+}
+
+bool TForm4::settleChanges()
+{
+    if (!isModified())
+        return true;
+    const int answer = MessageBox::ask(this, Icon::Question,
+                                       QStringLiteral("Data for snippet ") + QString::number(number_) +
+                                           QStringLiteral(" was changed") + QStringLiteral("\r") +
+                                           QStringLiteral("Save before proceeding?"),
+                                       platform::Yes | platform::No | platform::Cancel);
+    if (answer == platform::Cancel)
+        return false;
+    if (answer == platform::Yes)
+        return keepChanges();
+    text_->document()->setModified(false);
+    return true;
+}
+
+void TForm4::closeEvent(QCloseEvent *event)
+{
+    if (!settleChanges()) {
+        event->ignore();
+        return;
+    }
+    if (find_)
+        find_->close();
+    if (replace_)
+        replace_->close();
+    event->accept();
+}
+
+void TForm4::openFile()
+{
+    // Another file must not silently replace changes not yet kept.
+    if (!settleChanges())
+        return;
+    const QString name = platform::FileDialog::choose(
+        this, {platform::FileRequest::Open, QStringLiteral("Open file"), startFolder(), textFilter, {}, {}});
+    if (name.isEmpty())
+        return;
+    const QByteArray file = QFile::encodeName(name);
+    if (composer::hasPictureExtension(file)) {
+        MessageBox::tell(this, Icon::Question, QStringLiteral("File seems to be an image\nIt cannot be edited here"));
+        return;
+    }
+    loadFile(number_, file);
+}
+
+QTextCursor TForm4::findAfterSelection(const QString &what, QTextDocument::FindFlags flags) const
+{
+    const QTextCursor at = text_->textCursor();
+    return text_->document()->find(what, at.hasSelection() ? at.selectionEnd() : 0, flags);
+}
+
+bool TForm4::findNext(const QString &what)
+{
+    const QTextCursor found = findAfterSelection(what, QTextDocument::FindCaseSensitively);
+    if (found.isNull())
+        return false;
+    text_->setTextCursor(found);
+    text_->setFocus();
+    return true;
+}
+
+bool TForm4::replaceNext(const QString &what, const QString &with, QTextDocument::FindFlags flags)
+{
+    const QTextCursor at = text_->textCursor();
+    QTextCursor found;
+    // A match the user already has selected is the one replaced.
+    if (at.hasSelection()) {
+        const QTextCursor same = text_->document()->find(what, at.selectionStart(), flags);
+        if (!same.isNull() && same.selectionStart() == at.selectionStart() && same.selectionEnd() == at.selectionEnd())
+            found = same;
+    }
+    if (found.isNull())
+        found = findAfterSelection(what, flags);
+    if (found.isNull())
+        return false;
+    const int start = found.selectionStart();
+    text_->insertFitting(found, with);
+    QTextCursor inserted = text_->textCursor();
+    const int end = inserted.position();
+    inserted.setPosition(start);
+    inserted.setPosition(end, QTextCursor::KeepAnchor);
+    text_->setTextCursor(inserted);
+    text_->setFocus();
+    return true;
+}
+
+void TForm4::placeBesideText(QDialog *dialog)
+{
+    // The dialog's top-right corner sits on the text area's. Its size is
+    // known once it is shown.
+    dialog->show();
+    const QPoint corner = text_->mapToGlobal(QPoint(text_->width(), 0));
+    dialog->move(corner.x() - dialog->frameGeometry().width(), corner.y());
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void TForm4::showFind()
+{
+    if (!find_) {
+        find_ = new EditorFindDialog(EditorFindDialog::Find, this);
+        // Nothing found is nothing to say here.
+        connect(find_->findNextButton(), &QPushButton::clicked, this, [this] { findNext(find_->what()->text()); });
+    }
+    placeBesideText(find_);
+    find_->what()->setFocus();
+}
+
+void TForm4::showReplace()
+{
+    if (text_->isReadOnly())
+        return;
+    if (!replace_) {
+        replace_ = new EditorFindDialog(EditorFindDialog::Replace, this);
+        auto notFound = [this] {
+            MessageBox::tell(replace_, Icon::Error,
+                             QStringLiteral("Could not find \"") + replace_->what()->text() +
+                                 QStringLiteral("\" in snippet stream"));
+        };
+        connect(replace_->findNextButton(), &QPushButton::clicked, this, [this, notFound] {
+            if (!findNext(replace_->what()->text()))
+                notFound();
+        });
+        // Replace all replaces one occurrence per press, as Replace does.
+        auto replaceOne = [this, notFound] {
+            if (!replaceNext(replace_->what()->text(), replace_->with(), replace_->replaceFlags()))
+                notFound();
+        };
+        connect(replace_->replaceButton(), &QPushButton::clicked, this, replaceOne);
+        connect(replace_->replaceAllButton(), &QPushButton::clicked, this, replaceOne);
+    }
+    placeBesideText(replace_);
+    replace_->what()->setFocus();
+}
+
+void TForm4::chooseFont()
+{
+    QFontDialog dialog(text_->font(), this);
+    dialog.setObjectName(QStringLiteral("fontDialog"));
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    if (platform::runModal(dialog) == QDialog::Accepted)
+        text_->setFont(dialog.selectedFont());
+}
+
+void TForm4::setStayOnTop(bool on)
+{
+    if (stayOnTop_->isChecked() != on)
+        stayOnTop_->setChecked(on);
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
+        return;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    // Changing a window's flags hides it.
+    if (shown)
+        show();
+}
+
+void TForm4::insertText(const QString &text)
+{
+    text_->insertFitting(text_->textCursor(), text);
+}
+
+void TForm4::copyFromFile()
+{
+    if (text_->isReadOnly())
+        return;
+    if (!TForm8::copyToClipboard(this, text_->font(), startFolder()))
+        return;
+    text_->setFocus();
+    text_->paste();
+}
+
+void TForm4::insertStatements()
+{
+    if (!statements_ || text_->isReadOnly())
+        return;
+    // One round per Apply in the statements dialog; closing it otherwise
+    // ends the loop.
+    while (const std::optional<QString> statement = statements_(this, inches_)) {
+        activateWindow();
+        text_->setFocus();
+        insertText(*statement);
+    }
+}
+
+void TForm4::copy()
+{
+    text_->copy();
+}
+
+void TForm4::paste()
+{
+    text_->paste();
+}
+
+void TForm4::cut()
+{
+    text_->cut();
+}
+
+void TForm4::deleteSelection()
+{
+    if (!text_->isReadOnly())
+        text_->textCursor().removeSelectedText();
+}
