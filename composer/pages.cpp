@@ -62,19 +62,7 @@ const QString defaultHomepage = QStringLiteral("https://korvel.vantrel.example/"
 const QString panelHint =
     QStringLiteral("Double click here to relocate \r\ncontrols to the opposite side\r\nof your monitor");
 
-// Hints are written with Windows line ends; a tool tip breaks at "\n".
-QString hint(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-void setHint(QWidget *widget, const QString &text)
-{
-    widget->setToolTip(hint(text));
-    widget->setAccessibleDescription(hint(text));
-}
+using platform::setHint;
 
 // The white page panel: a lowered bevel and its caption, faint, in the
 // middle.

@@ -108,7 +108,9 @@ bool TForm12::writeJpeg(const QImage &image, const QString &fileName, int qualit
         return false;
     QImageWriter writer(&file, "jpeg");
     writer.setQuality(quality);
-    if (!writer.write(flat)) {
+    // The final flush is checked before the file takes the old one's place:
+    // a full disk must not leave a cut-short picture behind.
+    if (!writer.write(flat) || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/binding.h"
 #include "model/publication.h"
+#include "model/streamtext.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
 #include "platform/keystate.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -128,12 +128,11 @@ bool PublicationActions::writeHtmlLoader()
     if (name.isEmpty())
         return false;
     htmlName_ = name;
-    QSaveFile file(name);
-    if (file.open(QIODevice::WriteOnly) && file.write(htmlLoader(QFile::encodeName(pdfName_))) >= 0 && file.commit())
+    QString error;
+    if (writeFileSafely(QFile::encodeName(name), htmlLoader(QFile::encodeName(pdfName_)), &error))
         return true;
     MessageBox::tell(host_.dialogParent(), Icon::Error,
-                     QStringLiteral("Could not write the HTML loader\r") + name + QStringLiteral("\r") +
-                         file.errorString());
+                     QStringLiteral("Could not write the HTML loader\r") + name + QStringLiteral("\r") + error);
     return false;
 }
 

@@ -19,6 +19,7 @@
 #include <cstdio>
 
 using namespace composer;
+using composertest::shownTexts;
 using platform::MessageBox;
 
 namespace {
@@ -59,14 +60,6 @@ struct Composer {
         publication.addPage();
     }
 };
-
-QStringList shownTexts()
-{
-    QStringList texts;
-    for (const platform::ShownBox &box : MessageBox::shown())
-        texts << box.text;
-    return texts;
-}
 
 }  // namespace
 

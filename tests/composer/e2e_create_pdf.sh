@@ -17,7 +17,7 @@ xdotool windowactivate --sync "$workspace" 2>/dev/null || true
 xdotool key --window "$workspace" alt+c
 dialog=$(wait_window "Create PDF")
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-xdotool key --window "$dialog" Return
+xdotool key Return
 wait_file "$work/pub/new.pdf"
 wait_window "new.pdf" >/dev/null
 sleep 1

@@ -41,22 +41,8 @@ using platform::MessageBox;
 
 namespace {
 
-template <class T>
-T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no widget named %s", name);
-    return widget;
-}
-
-QStringList shownTexts()
-{
-    QStringList texts;
-    for (const platform::ShownBox &box : MessageBox::shown())
-        texts << box.text;
-    return texts;
-}
+using composertest::child;
+using composertest::shownTexts;
 
 // A file dragged from the workspace's file list and dropped on page tab
 // at a point.
