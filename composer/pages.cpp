@@ -1078,10 +1078,9 @@ void TForm1::deleteSelectedFile(bool ask)
         return;
     // The list learns of the deletion a moment later; the same position, or
     // the new last entry, is selected once it has.
-    auto *done = new QMetaObject::Connection;
-    *done = connect(files_, &QFileSystemModel::rowsRemoved, this, [this, row, done] {
-        disconnect(*done);
-        delete done;
+    disconnect(reselect_);
+    reselect_ = connect(files_, &QFileSystemModel::rowsRemoved, this, [this, row] {
+        disconnect(reselect_);
         selectFileRow(row);
     });
 }

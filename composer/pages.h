@@ -221,6 +221,8 @@ private:
     QLabel *productLabel_ = nullptr;
 
     QHash<composer::SnippetUse *, TForm2 *> frames_;
+    // Selects a row again once the file list has seen a deleted file go.
+    QMetaObject::Connection reselect_;
     QPointer<TForm11> viewer_;
     TForm4 *editor_ = nullptr;
     QSystemTrayIcon *tray_ = nullptr;
