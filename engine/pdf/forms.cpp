@@ -47,7 +47,12 @@ struct FormContent {
                     body += file;
                     return;
                 }
+            // A CR written into the statement's string (\r) goes like every
+            // other CR of stream text: the content is text read back without
+            // them.
+            const std::size_t at = body.size();
             body += p->text;
+            body.erase(std::remove(body.begin() + static_cast<std::ptrdiff_t>(at), body.end(), '\r'), body.end());
         }
     }
     void close() { body += textObjectClose; }

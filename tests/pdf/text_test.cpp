@@ -71,6 +71,9 @@ TEST_F(TextSnippets, LinesAndStatementsTable)
         {"usefont goes before BT", "A\nusefont(5,12)\nB\n", "/F5 12 Tf\n", "(A)Tj T*\n(B)Tj T*\n"},
         {"only statements", "pdf(\" 0 0 1 rg \")\nusefont(2,8)\n", "/F2 8 Tf\n", " 0 0 1 rg "},
         {"pdf text naming a file", "pdf(\"ops.txt\")\nGreen\n", "", "0 1 0 rg\n(Green)Tj T*\n"},
+        {"a CR written in a pdf statement's string goes", "pdf(\"0 0\\r 1 rg \")\nB\n", "", "0 0 1 rg (B)Tj T*\n"},
+        {"CR LF written in a pdf statement's string is a line end", "pdf(\"\\r\\n0 g\\r\\n\")\nB\n", "",
+         "\n0 g\n(B)Tj T*\n"},
         {"statement look-alike is text", "pdfx(\"a\")\nlink(oops)\n", "", "(pdfx\\(\\42a\\42\\))Tj T*\n(link\\(oops\\))Tj T*\n"},
         {"notes and links show nothing", "textannotation([0,0,1,1],\"\",\"n\")\nSeen\n", "", "(Seen)Tj T*\n"},
     };
