@@ -50,6 +50,7 @@ int run(const std::string &arguments, std::ostream &out, const Environment &env)
     StreamConsole console(out);
     options.profile = pdf::Profile::generator(&console);
     options.replaceExisting = false;
+    options.temporaryWatch = env.temporaryWatch;
     options.fontDefinitions = env.dataFiles.find("fnt.def");
 
     out << "Korvel Generator\nVersion " << version << "\n(Refer KORGEN.PDF for help)\n"

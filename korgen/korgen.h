@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sim/datafiles.h"
+#include "sim/outputfile.h"
 
 #include <ostream>
 #include <string>
@@ -14,6 +15,9 @@ inline constexpr const char *version = "2.01";
 struct Environment {
     std::string workingFolder;  // printed on the folder line
     sim::DataFiles dataFiles;   // where fnt.def and VELMOR.ERR are looked for
+    // Told about a named temporary output file, so that a signal that stops
+    // the program can remove it.
+    sim::TemporaryWatch temporaryWatch = nullptr;
 };
 
 // Returns the exit status (exitstatus.h).

@@ -20,8 +20,9 @@
  *   and smoothenstring; every other call is refused: it does nothing, reports
  *   error 2107 through the error callback (unless it was made from the error
  *   callback itself) and counts it.
- * - The engine is single-threaded by contract. Calls from several threads are
- *   serialised by a lock, so a careless host cannot corrupt it.
+ * - Calls from several threads are serialised by a lock, so a careless host
+ *   cannot corrupt the engine; files it creates take the process's umask
+ *   without changing it, so other threads may create files meanwhile.
  * - The engine looks for the error-message file VELMOR.ERR and the font
  *   definitions file fnt.def in three folders and uses the first that holds
  *   the file: the folder of the process's executable; the installed data
@@ -73,10 +74,13 @@ KORDOC_API void KORDOC_CALL setcallbacks(kordoc_page_callback page, kordoc_snipp
 KORDOC_API void KORDOC_CALL pushsim(const char *text);
 /* Replaces the document by the facts of a sim file. */
 KORDOC_API void KORDOC_CALL loadsimfile(const char *name);
-/* Renumbers the document and writes it as a sim file. */
+/* Renumbers the document and writes it as a sim file. An existing file is
+   replaced only once the new one is complete; the new one keeps its
+   permission bits, and its owner and group where the process may set them. */
 KORDOC_API void KORDOC_CALL savesimfile(const char *name);
-/* Renumbers, generates the automatic pages and writes the PDF. On failure no
-   file of that name is created or changed. */
+/* Renumbers, generates the automatic pages and writes the PDF, replacing an
+   existing file as savesimfile does. On failure no file of that name is
+   created or changed. */
 KORDOC_API void KORDOC_CALL producepdf(const char *name);
 /* Calls the page callback for every page and the snippet callback for every
    snippet it places. */

@@ -1,14 +1,7 @@
 #include "pdfwriter.h"
 
-#include "../sim/errors.h"
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kordoc::pdf {
 
@@ -76,62 +69,6 @@ void PdfWriter::bytes(std::string_view s)
         buf_.append(s);
     }
     offset_ += s.size();
-}
-
-OutputFile::OutputFile(std::string path) : path_(std::move(path))
-{
-    temp_ = path_ + ".XXXXXX";
-    fd_ = ::mkstemp(temp_.data());
-    if (fd_ < 0)
-        throw EngineError(errc::OutputCreate, path_ + ": " + std::strerror(errno));
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
-}
-
-OutputFile::~OutputFile() { discard(); }
-
-void OutputFile::discard()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-    if (!temp_.empty())
-        ::unlink(temp_.c_str());
-    temp_.clear();
-}
-
-void OutputFile::write(const char *data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd_, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            int e = n < 0 ? errno : ENOSPC;
-            throw EngineError(errc::OutputWrite, path_ + ": " + std::strerror(e));
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
-void OutputFile::commit(bool replace)
-{
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-        throw EngineError(errc::OutputWrite, path_ + ": " + std::strerror(errno));
-    if (replace) {
-        if (std::rename(temp_.c_str(), path_.c_str()) != 0)
-            throw EngineError(errc::OutputCreate, path_ + ": " + std::strerror(errno));
-    } else {
-        // link() fails when the name exists: the generator never overwrites.
-        if (::link(temp_.c_str(), path_.c_str()) != 0)
-            throw EngineError(errc::OutputCreate, path_ + ": " + std::strerror(errno));
-        ::unlink(temp_.c_str());
-    }
-    temp_.clear();
 }
 
 }  // namespace kordoc::pdf

@@ -3,6 +3,8 @@
 // every object's offset without asking the file.
 #pragma once
 
+#include "../sim/outputfile.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,25 +47,14 @@ public:
     std::string bytes;
 };
 
-// The output file, built under a temporary name in the same folder and
-// moved into place only when complete, so a failed run leaves no partial
-// file under the output name.
-class OutputFile : public ByteSink {
+// The output file as the writer's sink.
+class FileSink : public ByteSink {
 public:
-    // Throws EngineError 2101 when the temporary file cannot be created.
-    explicit OutputFile(std::string path);
-    ~OutputFile() override;
-    void write(const char *data, std::size_t size) override;
-    // Moves the file into place. Without `replace`, an existing file of the
-    // output name is never overwritten (error 2101).
-    void commit(bool replace);
+    explicit FileSink(sim::OutputFile &file) : file_(file) {}
+    void write(const char *data, std::size_t size) override { file_.write(data, size); }
 
 private:
-    void discard();
-
-    std::string path_;
-    std::string temp_;
-    int fd_ = -1;
+    sim::OutputFile &file_;
 };
 
 }  // namespace kordoc::pdf

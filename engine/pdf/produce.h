@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../sim/document.h"
+#include "../sim/outputfile.h"
 #include "profile.h"
 
 #include <ctime>
@@ -23,6 +24,8 @@ struct ProduceOptions {
     // Replace an existing output file once the new one is complete; the
     // generator never overwrites.
     bool replaceExisting = true;
+    // Told about a named temporary output file (see sim::OutputFile).
+    sim::TemporaryWatch temporaryWatch = nullptr;
 };
 
 // Writes the PDF of the document, which must already be renumbered and have

@@ -163,9 +163,10 @@ void producefile(const sim::Document &doc, ByteSink &sink, const ProduceOptions 
 void producefile(const sim::Document &doc, const std::string &fileName, const ProduceOptions &options)
 {
     try {
-        OutputFile file(fileName);
-        Production(doc, options).run(file);
-        file.commit(options.replaceExisting);
+        sim::OutputFile file(fileName, options.temporaryWatch);
+        FileSink sink(file);
+        Production(doc, options).run(sink);
+        file.commit(options.replaceExisting ? sim::OutputFile::Existing::Replace : sim::OutputFile::Existing::Keep);
     } catch (const std::bad_alloc &) {
         throw EngineError(errc::OutOfMemory, "not enough memory to make the PDF");
     }

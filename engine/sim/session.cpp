@@ -2,14 +2,10 @@
 
 #include "autopages.h"
 #include "errorfile.h"
+#include "errors.h"
 #include "linereader.h"
+#include "outputfile.h"
 #include "writer.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kordoc::sim {
 
@@ -88,41 +84,26 @@ void Session::save(const std::string &fileName)
 
 bool writeTextFile(const std::string &fileName, std::string_view text)
 {
-    std::string encoded;
-    encoded.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n')
-            encoded += '\r';
-        encoded += c;
-    }
-    std::string temp = fileName + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    const char *p = encoded.data();
-    std::size_t left = encoded.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
+    try {
+        OutputFile file(fileName);
+        // Encoded a piece at a time, so the text is not held twice.
+        constexpr std::size_t piece = 1 << 16;
+        std::string encoded;
+        encoded.reserve(2 * piece);
+        for (std::size_t from = 0; from < text.size(); from += piece) {
+            encoded.clear();
+            for (char c : text.substr(from, piece)) {
+                if (c == '\n')
+                    encoded += '\r';
+                encoded += c;
+            }
+            file.write(encoded.data(), encoded.size());
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        file.commit(OutputFile::Existing::Replace);
+        return true;
+    } catch (const EngineError &) {
+        return false;
     }
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && std::rename(temp.c_str(), fileName.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
 }
 
 }  // namespace kordoc::sim

@@ -57,8 +57,9 @@ private:
     std::string lastLine_;
 };
 
-// Writes text to a file with each line feed stored as CR LF, through a
-// temporary file renamed into place. False on any failure, leaving no file.
+// Writes text to a file with each line feed stored as CR LF; an existing
+// file is replaced only once the new one is complete. False on any failure,
+// leaving no file.
 bool writeTextFile(const std::string &fileName, std::string_view text);
 
 }  // namespace kordoc::sim

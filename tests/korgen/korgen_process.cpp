@@ -3,11 +3,17 @@
 #include "support/testsupport.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace kordoc::test {
 
@@ -23,31 +29,56 @@ std::string findSetpriv()
 
 }  // namespace
 
-KorgenRun runKorgen(const std::string &folder, const std::vector<std::string> &args, bool asNobody)
+KorgenProcess::KorgenProcess(const std::string &folder, const std::vector<std::string> &args,
+                             const KorgenOptions &options)
 {
     std::vector<std::string> words;
-    if (asNobody && ::geteuid() == 0)
+    if (options.asNobody && ::geteuid() == 0)
         words = {findSetpriv(), "--reuid=65534", "--regid=65534", "--clear-groups"};
     words.push_back(KORGEN_BINARY);
     words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> environment;
+    auto set = [&environment](const std::string &entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(environment, [&name](const std::string &e) { return e.rfind(name, 0) == 0; });
+        environment.push_back(entry);
+    };
+    for (char **e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    for (const std::string &entry : options.environment)
+        set(entry);
+    if (options.refuseUnnamedFiles) {
+        set(std::string("LD_PRELOAD=") + KORDOC_REFUSE_UNNAMED_LIBRARY);
+        // The sanitizer runtime of a sanitizer build wants to be loaded
+        // first; the preloaded seam comes before it.
+        std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+        for (const std::string &e : environment)
+            if (e.rfind("ASAN_OPTIONS=", 0) == 0)
+                asan = e + ":verify_asan_link_order=0";
+        set(asan);
+    }
     // Everything the child needs is prepared before fork: after it only
     // async-signal-safe calls are made.
-    std::vector<char *> argv;
+    std::vector<char *> argv, envp;
     for (std::string &w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
+    for (std::string &e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    struct rlimit memory {};
+    memory.rlim_cur = memory.rlim_max = options.memoryLimit;
 
-    KorgenRun run;
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
-        return run;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
+        return;
+    pid_ = ::fork();
+    if (pid_ < 0) {
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
-        return run;
+        return;
     }
-    if (pid == 0) {
+    if (pid_ == 0) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::dup2(pipeFds[1], STDERR_FILENO);
         ::close(pipeFds[0]);
@@ -57,24 +88,83 @@ KorgenRun runKorgen(const std::string &folder, const std::vector<std::string> &a
             ::dup2(null, STDIN_FILENO);
         if (::chdir(folder.c_str()) != 0)
             ::_exit(126);
-        ::execv(argv[0], argv.data());
+        if (options.memoryLimit != 0 && ::setrlimit(RLIMIT_AS, &memory) != 0)
+            ::_exit(125);
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n > 0)
-            run.output.append(buffer, static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR)
-            break;
+    output_ = pipeFds[0];
+}
+
+KorgenProcess::~KorgenProcess()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        finish();
     }
-    ::close(pipeFds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (output_ >= 0)
+        ::close(output_);
+}
+
+bool KorgenProcess::readUntil(const std::function<bool(const std::string &)> &enough)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    char buffer[65536];
+    while (!enough(run_.output)) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (output_ < 0 || left.count() <= 0)
+            return false;
+        pollfd ready{output_, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            return false;
+        const ssize_t n = ::read(output_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(output_);
+            output_ = -1;
+            return enough(run_.output);
+        }
+        run_.output.append(buffer, static_cast<std::size_t>(n));
     }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return true;
+}
+
+void KorgenProcess::signal(int number)
+{
+    if (pid_ > 0)
+        ::kill(pid_, number);
+}
+
+KorgenRun KorgenProcess::finish()
+{
+    readUntil([](const std::string &) { return false; });
+    if (pid_ > 0) {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        run_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    return run_;
+}
+
+KorgenRun runKorgen(const std::string &folder, const std::vector<std::string> &args, const KorgenOptions &options)
+{
+    return KorgenProcess(folder, args, options).finish();
+}
+
+KorgenRun runKorgen(const std::string &folder, const std::vector<std::string> &args, bool asNobody)
+{
+    KorgenOptions options;
+    options.asNobody = asNobody;
+    return runKorgen(folder, args, options);
 }
 
 std::string whyNobodyCannotRun()
