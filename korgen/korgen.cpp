@@ -10,6 +10,7 @@
 #include "sim/linereader.h"
 #include "sim/reader.h"
 
+#include <new>
 #include <sys/stat.h>
 
 namespace kordoc::korgen {
@@ -72,41 +73,54 @@ int run(const std::string &arguments, std::ostream &out, const Environment &env)
         return Usage;
     }
 
-    sim::Document doc;
-    bool unreadable = false;
-    sim::LineReader in;
-    if (!in.open(inFile)) {
-        unreadable = true;
-    } else {
-        std::string_view line;
-        while (in.next(line)) {
-            sim::TermReader reader(line);
-            sim::Fact fact;
-            if (reader.readFact(fact)) {
-                doc.append(std::move(fact));
-            } else if (!blankOnly(line)) {
-                out << "Error " << reader.error().code << " at position: " << reader.error().position << " in\n"
-                    << line << "\n";
-            }
+    // A failed run: the report names the error's number, which also gives
+    // the exit status.
+    auto failed = [&](int code, std::string_view detail) {
+        out << "\n";
+        try {
+            out << sim::errorText(env.dataFiles, code);
+        } catch (const std::bad_alloc &) {
+            out << "Error " << code << "\n";  // not even the message file fits in memory
         }
-        unreadable = in.failed();
-    }
-    if (unreadable)
-        out << "Could not read " << inFile << "\n";
-    out << inFile << " has been read\n";
+        out << detail << "\n";
+        out.flush();
+        return exitStatusFor(code);
+    };
 
+    bool unreadable = false;
     try {
+        sim::Document doc;
+        sim::LineReader in;
+        if (!in.open(inFile)) {
+            unreadable = true;
+        } else {
+            std::string_view line;
+            while (in.next(line)) {
+                sim::TermReader reader(line);
+                sim::Fact fact;
+                if (reader.readFact(fact)) {
+                    doc.append(std::move(fact));
+                } else if (!blankOnly(line)) {
+                    out << "Error " << reader.error().code << " at position: " << reader.error().position << " in\n"
+                        << line << "\n";
+                }
+            }
+            unreadable = in.failed();
+        }
+        if (unreadable)
+            out << "Could not read " << inFile << "\n";
+        out << inFile << " has been read\n";
+
         sim::renumber(doc);
         sim::generatepages(doc, &console);
         pdf::producefile(doc, outFile, options);
     } catch (const EngineError &e) {
-        out << "\n" << sim::errorText(env.dataFiles, e.code()) << e.detail() << "\n";
-        out.flush();
-        return exitStatusFor(e.code());
+        return failed(e.code(), e.detail());
+    } catch (const std::bad_alloc &) {
+        // The document is gone by now, which leaves room for the report.
+        return failed(errc::OutOfMemory, "not enough memory to make the PDF");
     } catch (const std::exception &e) {
-        out << "\n" << sim::errorText(env.dataFiles, errc::Internal) << e.what() << "\n";
-        out.flush();
-        return exitStatusFor(errc::Internal);
+        return failed(errc::Internal, e.what());
     }
     out << outFile << " has been written\n";
     out.flush();

@@ -1,11 +1,14 @@
 #include "korgen.h"
 
+#include "exitstatus.h"
 #include "sim/datafiles.h"
+#include "sim/errors.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -55,7 +58,7 @@ void removeTemporaryOnSignals()
 }  // namespace
 
 int main(int argc, char **argv)
-{
+try {
     removeTemporaryOnSignals();
     std::ios::sync_with_stdio(false);
     // The argument string: the words after the program name joined by
@@ -74,4 +77,8 @@ int main(int argc, char **argv)
     int status = kordoc::korgen::run(arguments, std::cout, env);
     std::cout.flush();
     return status;
+} catch (const std::bad_alloc &) {
+    // Not even the arguments fit in memory.
+    std::cout << "\nError " << kordoc::errc::OutOfMemory << "\n" << std::flush;
+    return kordoc::korgen::exitStatusFor(kordoc::errc::OutOfMemory);
 }

@@ -6,6 +6,9 @@
 #include "sim/writer.h"
 #include "pdf/textconvert.h"
 
+#include <cstdio>
+#include <new>
+
 namespace kordoc {
 
 Engine::Engine(sim::DataFiles files) : session_(std::move(files))
@@ -41,9 +44,18 @@ void Engine::setCallbacks(const Callbacks &c)
     session_.setReporter([this](const std::string &message) { reportError(message); });
 }
 
-void Engine::fail(int code, const std::string &detail)
+void Engine::fail(int code, std::string_view detail)
 {
-    std::string message = sim::errorText(session_.dataFiles(), code) + detail;
+    std::string message;
+    try {
+        message = sim::errorText(session_.dataFiles(), code);
+        message.append(detail);
+    } catch (const std::bad_alloc &) {
+        // Short enough to need no memory of its own.
+        char first[16];
+        std::snprintf(first, sizeof first, "Error %d\n", code);
+        message = first;
+    }
     session_.reportAlways(message);
 }
 

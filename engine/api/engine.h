@@ -10,6 +10,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kordoc {
 
@@ -35,9 +36,10 @@ public:
     int errorCount() const { return session_.errorCount(); }
     const char *smoothen(const char *line);
 
-    // A failure found at the boundary (a null text, a refused call): reported
-    // and counted like a push failure.
-    void fail(int code, const std::string &detail);
+    // A failure found at the boundary (a null text, a refused call, an
+    // exception): reported and counted like a push failure. Out of memory
+    // while the message is built, the message is its first line alone.
+    void fail(int code, std::string_view detail);
 
     // Texts handed to the host live until its next call into the engine.
     void releaseTexts() { texts_.clear(); }

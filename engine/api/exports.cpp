@@ -16,6 +16,15 @@ namespace errc = kordoc::errc;
 std::mutex engineLock;
 thread_local int depth = 0;  // > 0 while this thread runs inside an export
 
+// Marks this thread as inside an export for as long as it lives, however
+// the export ends.
+struct Inside {
+    Inside() { ++depth; }
+    ~Inside() { --depth; }
+    Inside(const Inside &) = delete;
+    Inside &operator=(const Inside &) = delete;
+};
+
 Engine &engine()
 {
     static Engine instance(kordoc::sim::DataFiles::forThisProcess());
@@ -49,14 +58,13 @@ void guarded(const char *name, F &&body)
             return;
         }
         std::lock_guard<std::mutex> lock(engineLock);
-        ++depth;
+        Inside inside;
         try {
             e.releaseTexts();
             body(e);
         } catch (...) {
             absorb(e);
         }
-        --depth;
     } catch (...) {
         // Only the lock or the engine's construction can get here; the host
         // must never see an exception.
@@ -75,13 +83,12 @@ void reading(F &&body)
             return;
         }
         std::lock_guard<std::mutex> lock(engineLock);
-        ++depth;
+        Inside inside;
         try {
             body(e);
         } catch (...) {
             absorb(e);
         }
-        --depth;
     } catch (...) {
     }
 }

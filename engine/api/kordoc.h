@@ -23,6 +23,7 @@
  * - Calls from several threads are serialised by a lock, so a careless host
  *   cannot corrupt the engine; files it creates take the process's umask
  *   without changing it, so other threads may create files meanwhile.
+ * - Out of memory, a call ends with error 2105 and the engine stays usable.
  * - The engine looks for the error-message file VELMOR.ERR and the font
  *   definitions file fnt.def in three folders and uses the first that holds
  *   the file: the folder of the process's executable; the installed data

@@ -1,10 +1,13 @@
 // korgen as a user meets it: the real program, started in a folder of its
 // own, judged by what it prints, its exit status and the files it leaves.
+#include "exitstatus.h"
 #include "korgen_process.h"
+#include "sim/errors.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
@@ -335,6 +338,47 @@ TEST_F(KorgenUnreadable, APictureThatCannotBeReadStopsTheRunWithStatusFive)
     EXPECT_NE(run.output.find("Error 2103"), std::string::npos) << run.output;
     EXPECT_EQ(run.status, 5) << run.output;
     EXPECT_FALSE(exists(dir_.file("out.pdf")));
+}
+
+// Under a memory limit (ulimit -v) the run ends with error 2105 wherever
+// memory runs out, exits with the status that error gives, and leaves no file.
+TEST(KorgenProduction, OutOfMemoryIsError2105)
+{
+    if (addressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+    const std::string reals = repeated("0", 12u << 20, ",");
+    const std::string text = repeated("p", 1000, "\\n<page>\\n");
+    const std::string ids = repeated("1", 2000, ",");
+    struct Case {
+        const char *what;
+        std::string sim;
+        const char *before;  // the last text printed before memory ran out
+    };
+    const Case cases[] = {
+        {"while reading: a box of 12 million numbers", "snippet(1,0,[" + reals + "],[1,0,0,1,0,0],\"\")\n",
+         "]\n\n"},
+        {"while making pages: two million of them",
+         "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"" + text + "\")\napage([],[" + ids + "])\n",
+         "Reading an internal stream and checking for pages\n"},
+        {"while making the PDF: an outline item numbered 8,000,000",
+         "toc(8000000,\"Far\",go(1,\"\"),0,8000000,8000000,empty)\napage([],[])\n",
+         "in.sim has been read\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir.file("in.sim"), c.sim);
+        KorgenOptions options;
+        options.memoryLimit = 64u << 20;
+        const KorgenRun run = runKorgen(dir.path(), {"in", "out"}, options);
+        EXPECT_EQ(run.signal, 0) << "korgen died instead of reporting";
+        EXPECT_EQ(run.status, korgen::exitStatusFor(errc::OutOfMemory)) << run.output.substr(0, 2000);
+        const std::size_t report = run.output.find("\nError 2105\n");
+        ASSERT_NE(report, std::string::npos) << run.output.substr(0, 2000);
+        EXPECT_EQ(run.output.substr(report - std::strlen(c.before), std::strlen(c.before)), c.before);
+        EXPECT_EQ(run.output.find("has been written"), std::string::npos);
+        EXPECT_EQ(folderContent(dir.path()).size(), 1u) << "only the sim may be there";
+    }
 }
 
 }  // namespace

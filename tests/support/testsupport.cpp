@@ -119,4 +119,16 @@ std::string crlf(std::string_view text)
     return s;
 }
 
+std::string repeated(std::string_view part, std::size_t times, std::string_view separator)
+{
+    std::string s;
+    s.reserve(times * (part.size() + separator.size()));
+    for (std::size_t i = 0; i < times; ++i) {
+        if (i > 0)
+            s += separator;
+        s += part;
+    }
+    return s;
+}
+
 }  // namespace kordoc::test

@@ -57,4 +57,22 @@ std::string sourcePath(std::string_view relative);
 // Text with every LF stored as CR LF, as the engine writes files.
 std::string crlf(std::string_view text);
 
+// `part` `times` times, with `separator` between: "1,1,1" for a page list,
+// "p\\n<page>\\np" for a sim string of a text that flows over pages.
+std::string repeated(std::string_view part, std::size_t times, std::string_view separator);
+
+// AddressSanitizer reserves far more address space than any memory limit
+// (ulimit -v) allows, so tests that limit memory cannot run under it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool addressSanitizer = true;
+#else
+inline constexpr bool addressSanitizer = false;
+#endif
+#else
+inline constexpr bool addressSanitizer = false;
+#endif
+
 }  // namespace kordoc::test
