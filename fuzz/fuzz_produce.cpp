@@ -100,6 +100,12 @@ void checkFraming(std::string_view pdf)
     }
 }
 
+class StopAtFirstWrite : public kordoc::pdf::ByteSink {
+public:
+    struct Stopped {};
+    void write(const char *, std::size_t) override { throw Stopped{}; }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -110,23 +116,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char *>(data), size);
     kordoc::sim::Document doc = documentFromBytes(bytes);
 
-    kordoc::sim::renumber(doc);
-    kordoc::sim::generatepages(doc);
-    // A page that names a split text N times gets N times its pages: a few
-    // kilobytes of sim can ask for millions of pages, whose PDF held in
-    // memory here is as large as it is meant to be. Such runs say nothing
-    // about the engine's soundness and would only stall the fuzzer.
-    if (doc.pages().size() > 20000)
-        return 0;
     kordoc::pdf::ProduceOptions options;
     options.creationTime = 1700000000;
     options.creationTimeUtc = true;
-    kordoc::pdf::MemorySink sink;
     try {
+        kordoc::sim::renumber(doc);
+        // A page that names a split text N times gets N times its pages: a
+        // few kilobytes of sim can ask for millions of pages. Beyond what a
+        // PDF holds, generation refuses them before making any.
+        kordoc::sim::generatepages(doc);
+        // Up to this many pages the PDF is made in memory and its framing
+        // checked. Beyond, up to the most a PDF holds, production plans
+        // every object number (refusing a plan beyond what a PDF holds) and
+        // is stopped at its first write: writing hundreds of megabytes would
+        // only stall the fuzzer.
+        if (doc.pages().size() > 20000) {
+            StopAtFirstWrite sink;
+            kordoc::pdf::producefile(doc, sink, options);
+            return 0;
+        }
+        kordoc::pdf::MemorySink sink;
         kordoc::pdf::producefile(doc, sink, options);
+        checkFraming(sink.bytes);
     } catch (const kordoc::EngineError &) {
         return 0;  // a clear error is a sound result
+    } catch (const StopAtFirstWrite::Stopped &) {
+        return 0;
     }
-    checkFraming(sink.bytes);
     return 0;
 }

@@ -81,7 +81,9 @@ KORDOC_API void KORDOC_CALL loadsimfile(const char *name);
 KORDOC_API void KORDOC_CALL savesimfile(const char *name);
 /* Renumbers, generates the automatic pages and writes the PDF, replacing an
    existing file as savesimfile does. On failure no file of that name is
-   created or changed. */
+   created or changed: among others when the PDF would need more than
+   8388607 objects, the most a PDF reader opens (error 2108), and then the
+   document is left as it was before the automatic pages. */
 KORDOC_API void KORDOC_CALL producepdf(const char *name);
 /* Calls the page callback for every page and the snippet callback for every
    snippet it places. */

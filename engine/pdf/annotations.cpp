@@ -8,6 +8,7 @@
 #include "textconvert.h"
 #include "textstream.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -234,22 +235,27 @@ const Extraction *Production::extractstream(std::uint32_t id)
             a.text += "\nendobj\n";
         x.annotations.push_back(std::move(a));
     }
+    for (const AnnotationObject &a : x.annotations)
+        x.annotationObjects += a.objects();
     return &x;
 }
 
+// Counts the annotation objects of every placement. A snippet placed over
+// and over can ask for more of them than a PDF may hold, so the count is
+// kept wide and checked with the numbering plan.
 void Production::annotationpass()
 {
     const auto &pages = doc_.pages();
     pageFirstAnnotation_.assign(pages.size(), 0);
-    std::uint32_t count = 0;
+    std::uint64_t count = 0;
     for (std::size_t p = 0; p < pages.size(); ++p) {
-        pageFirstAnnotation_[p] = count;
+        // Beyond the limit the plan is refused before these are used.
+        pageFirstAnnotation_[p] = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX));
         for (std::int32_t id : pages[p].ids) {
             if (id <= 0)
                 continue;
             if (const Extraction *x = extractstream(static_cast<std::uint32_t>(id)))
-                for (const AnnotationObject &a : x->annotations)
-                    count += a.objects();
+                count += x->annotationObjects;
         }
     }
     annotationCount_ = count;

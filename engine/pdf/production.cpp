@@ -1,5 +1,6 @@
 #include "production.h"
 
+#include "../sim/autopages.h"
 #include "../sim/console.h"
 #include "../sim/errors.h"
 #include "../sim/fileaccess.h"
@@ -49,20 +50,27 @@ void Production::run(ByteSink &sink)
 }
 
 // Every section reserves the numbers that references into it can name, so
-// that no number is used twice whatever the document holds.
+// that no number is used twice whatever the document holds. A plan beyond
+// what a PDF may hold is refused before the first byte is written.
 void Production::planNumbers()
 {
+    const std::uint64_t pages = doc_.pages().size();
+    const std::uint64_t highest = 19 + std::uint64_t(tocTop_) + 1 + annotationCount_ + snippetTop_ + 2 * pages;
+    if (highest > sim::pdfObjectLimit)
+        throw EngineError(errc::TooManyObjects, "the PDF would need " + std::to_string(highest) +
+                                                    " objects; a PDF holds at most " +
+                                                    std::to_string(sim::pdfObjectLimit));
     std::uint32_t head = 19 + tocTop_;
     fontresStart_ = head;
     head += 1;
     annotStart_ = head;
-    head += annotationCount_;
+    head += static_cast<std::uint32_t>(annotationCount_);
     snippetsStart_ = head;
     head += snippetTop_;
     contentsStart_ = head;
-    head += static_cast<std::uint32_t>(doc_.pages().size());
+    head += static_cast<std::uint32_t>(pages);
     pagesStart_ = head;
-    head += static_cast<std::uint32_t>(doc_.pages().size());
+    head += static_cast<std::uint32_t>(pages);
     highest_ = head;
 }
 

@@ -36,6 +36,7 @@ struct Extraction {
     bool fromFile = false;
     std::string fileText;                    // the file's text, when the stream is a file
     std::vector<AnnotationObject> annotations;
+    std::uint64_t annotationObjects = 0;  // the objects a placement takes
     std::string_view text() const { return fromFile ? std::string_view(fileText) : std::string_view(fact->stream); }
 };
 
@@ -111,7 +112,7 @@ private:
     // Annotations and streams.
     std::unordered_map<std::uint32_t, Extraction> extracted_;
     std::vector<std::uint32_t> pageFirstAnnotation_;
-    std::uint32_t annotationCount_ = 0;
+    std::uint64_t annotationCount_ = 0;
 
     // Snippet XObjects.
     std::vector<ImageRecord> images_;

@@ -1,9 +1,11 @@
 #include "autopages.h"
 
 #include "console.h"
+#include "errors.h"
 #include "fileaccess.h"
 #include "streamkind.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -52,9 +54,9 @@ namespace {
 
 constexpr std::string_view pageMark = "\n<page>\n";
 
-// The stream text of a text snippet: the file's content when the stream
-// names a readable file, otherwise the stream itself.
-std::string streamText(SnippetFact &s, Console *console)
+// The text of a text snippet whose stream names a readable file; nothing
+// when the stream is the text itself. Prints the matching "Reading" line.
+std::optional<std::string> streamFileText(const SnippetFact &s, Console *console)
 {
     if (s.stream.size() < maxFileNameLength) {
         if (auto file = findFile(s.stream)) {
@@ -69,7 +71,16 @@ std::string streamText(SnippetFact &s, Console *console)
     }
     if (console)
         console->print("Reading an internal stream and checking for pages\n");
-    return std::move(s.stream);
+    return std::nullopt;
+}
+
+std::uint32_t pieceCount(std::string_view text)
+{
+    std::uint32_t pieces = 1;
+    for (std::size_t from = 0, mark; (mark = text.find(pageMark, from)) != std::string_view::npos;
+         from = mark + pageMark.size())
+        ++pieces;
+    return pieces;
 }
 
 void numberPiece(std::string &piece, std::uint32_t number)
@@ -84,13 +95,26 @@ struct SnipInfo {
     std::uint32_t first, last;
 };
 
+enum class Kind : std::uint8_t { Picture, PassedThrough, Text };
+
+// What generation does with one snippet of the table.
+struct SnipPlan {
+    Kind kind = Kind::Text;
+    std::uint32_t newId = 0;   // its (first piece's) number
+    std::uint32_t pieces = 1;
+};
+
 }  // namespace
 
 void generatepages(Document &doc, Console *console)
 {
-    std::vector<SnippetFact> snippets = doc.takeSnippets();
-    std::vector<SnippetFact> tmpsnippet;
-    tmpsnippet.reserve(snippets.size());
+    // First the plan, with the document left as it is: what each snippet
+    // becomes, what a text holds (a file is read now, once) and into how
+    // many pieces it falls, and how many pages that makes. A document whose
+    // pages could not fit in a PDF is refused before any page is made.
+    const std::vector<SnippetFact> &all = doc.snippets();
+    std::vector<SnipPlan> plans(all.size());
+    std::unordered_map<std::size_t, std::string> fileTexts;  // by table position
     std::unordered_map<std::uint32_t, SnipInfo> byOld;
     std::unordered_map<std::uint32_t, SnipInfo> byFirst;
     // A passed-through snippet is numbered like a one-piece text snippet, so
@@ -98,26 +122,85 @@ void generatepages(Document &doc, Console *console)
     // not repeated on generated pages, as pictures are not.
     std::unordered_map<std::uint32_t, std::uint32_t> passedThrough;
     std::uint32_t lea = 0;
-
-    for (SnippetFact &s : snippets) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const SnippetFact &s = all[i];
+        SnipPlan &plan = plans[i];
+        plan.newId = s.id + lea;
         if (isjpegstream(s.stream)) {
-            tmpsnippet.push_back(std::move(s));
+            plan.kind = Kind::Picture;
+            plan.newId = s.id;
             continue;
         }
         if (ispassedthrough(s.stream)) {
-            passedThrough.try_emplace(s.id, s.id + lea);
-            s.id += lea;
+            plan.kind = Kind::PassedThrough;
+            passedThrough.try_emplace(s.id, plan.newId);
+            continue;
+        }
+        std::string_view text = s.stream;
+        if (auto file = streamFileText(s, console))
+            text = fileTexts.emplace(i, std::move(*file)).first->second;
+        plan.pieces = pieceCount(text);
+        lea += plan.pieces - 1;
+        SnipInfo info{s.flag, plan.newId, plan.newId + plan.pieces - 1};
+        byOld.try_emplace(s.id, info);
+        byFirst.try_emplace(plan.newId, info);
+    }
+    auto newNumber = [&](std::int32_t id) {
+        const auto key = static_cast<std::uint32_t>(id);
+        if (auto it = byOld.find(key); it != byOld.end())
+            return static_cast<std::int32_t>(it->second.first);
+        if (auto pt = passedThrough.find(key); pt != passedThrough.end())
+            return static_cast<std::int32_t>(pt->second);
+        return id;
+    };
+    // Every page stays, and a page gets one more page for every further
+    // piece of each split text it lists.
+    std::uint64_t pageCount = 0;
+    for (const PageFact &page : doc.pages()) {
+        ++pageCount;
+        for (std::int32_t id : page.ids) {
+            if (id < 0)
+                continue;
+            const std::int32_t first = newNumber(id);
+            auto it = byFirst.find(static_cast<std::uint32_t>(first));
+            if (it != byFirst.end() && it->second.last > static_cast<std::uint32_t>(first))
+                pageCount += it->second.last - static_cast<std::uint32_t>(first);
+        }
+    }
+    // Each page takes two objects (its content stream and the page itself),
+    // and twenty come before any of them.
+    const std::uint64_t objects = 20 + 2 * pageCount;
+    if (objects > pdfObjectLimit)
+        throw EngineError(errc::TooManyObjects,
+                          "the automatic pages would make " + std::to_string(pageCount) +
+                              " pages, whose PDF needs at least " + std::to_string(objects) +
+                              " objects; a PDF holds at most " + std::to_string(pdfObjectLimit));
+
+    // Then the rewriting.
+    std::vector<SnippetFact> snippets = doc.takeSnippets();
+    std::vector<SnippetFact> tmpsnippet;
+    tmpsnippet.reserve(snippets.size() + lea);
+    for (std::size_t i = 0; i < snippets.size(); ++i) {
+        SnippetFact &s = snippets[i];
+        const SnipPlan &plan = plans[i];
+        if (plan.kind != Kind::Text) {
+            s.id = plan.newId;
             tmpsnippet.push_back(std::move(s));
             continue;
         }
-        std::string text = streamText(s, console);
-        const std::uint32_t first = s.id + lea;
+        std::string text;
+        if (auto file = fileTexts.find(i); file != fileTexts.end()) {
+            text = std::move(file->second);
+            fileTexts.erase(file);
+        } else {
+            text = std::move(s.stream);
+        }
         std::uint32_t pano = 0;
         std::size_t from = 0;
         for (;;) {
             std::size_t mark = text.find(pageMark, from);
             SnippetFact piece;
-            piece.id = s.id + lea + pano;
+            piece.id = plan.newId + pano;
             piece.flag = 0;
             if (mark == std::string::npos && from == 0) {
                 piece.stream = std::move(text);
@@ -137,26 +220,16 @@ void generatepages(Document &doc, Console *console)
                 break;
             from = mark + pageMark.size();
         }
-        lea += pano - 1;
-        SnipInfo info{s.flag, first, first + pano - 1};
-        byOld.try_emplace(s.id, info);
-        byFirst.try_emplace(first, info);
     }
     doc.replaceSnippets(std::move(tmpsnippet));
 
     std::vector<PageFact> pages = doc.takePages();
     std::vector<PageFact> tmppage;
-    tmppage.reserve(pages.size());
+    tmppage.reserve(static_cast<std::size_t>(pageCount));
     for (PageFact &page : pages) {
-        for (std::int32_t &id : page.ids) {
-            if (id < 0)
-                continue;
-            auto key = static_cast<std::uint32_t>(id);
-            if (auto it = byOld.find(key); it != byOld.end())
-                id = static_cast<std::int32_t>(it->second.first);
-            else if (auto pt = passedThrough.find(key); pt != passedThrough.end())
-                id = static_cast<std::int32_t>(pt->second);
-        }
+        for (std::int32_t &id : page.ids)
+            if (id >= 0)
+                id = newNumber(id);
         std::vector<std::int32_t> reused;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> split;  // (first, last) of split texts
         for (std::int32_t id : page.ids) {

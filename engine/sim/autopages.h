@@ -5,6 +5,8 @@
 
 #include "document.h"
 
+#include <cstdint>
+
 namespace kordoc {
 class Console;
 }
@@ -15,8 +17,14 @@ namespace kordoc::sim {
 // numbers; a number that no snippet has leaves the list, the page stays.
 void renumber(Document &doc);
 
+// The most indirect objects a PDF may hold: readers refuse a file with more.
+inline constexpr std::uint64_t pdfObjectLimit = 8388607;
+
 // Runs on a renumbered document, before production only. With a console,
-// prints a "Reading ..." line for every text snippet.
+// prints a "Reading ..." line for every text snippet. Throws EngineError
+// 2108, with the document left as it was, when the pages it would make
+// could not fit in a PDF (every page takes two objects); it makes none of
+// them then, so a runaway document costs no memory.
 void generatepages(Document &doc, Console *console = nullptr);
 
 }  // namespace kordoc::sim

@@ -16,6 +16,7 @@ constexpr int FileChanged = 2104;   // a picture or sound changed while the PDF 
 constexpr int OutOfMemory = 2105;
 constexpr int NullArgument = 2106;  // the host passed no text where one is needed
 constexpr int Reentered = 2107;     // a callback called back into the engine
+constexpr int TooManyObjects = 2108;  // the PDF would need more objects than readers open
 constexpr int Internal = 2199;
 }  // namespace errc
 

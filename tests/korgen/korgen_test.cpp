@@ -340,6 +340,39 @@ TEST_F(KorgenUnreadable, APictureThatCannotBeReadStopsTheRunWithStatusFive)
     EXPECT_FALSE(exists(dir_.file("out.pdf")));
 }
 
+// Failures found before the PDF is begun: the report names the error, the
+// status follows from it, and no file is written.
+TEST(KorgenProduction, RefusalsBeforeWritingLeaveNoFile)
+{
+    const std::string text = repeated("p", 5000, "\\n<page>\\n");
+    const std::string ids = repeated("1", 5000, ",");
+    // A text of 5,000 pieces that one page lists 5,000 times: 25 million pages.
+    const std::string runaway = "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"" + text + "\")\napage([],[" + ids + "])\n";
+    struct Case {
+        const char *what;
+        std::string sim;
+        std::string epoch;  // SOURCE_DATE_EPOCH
+        int code;
+        bool read;  // whether the sim was read first
+    };
+    const Case cases[] = {
+        {"25 million automatic pages", runaway, "", errc::TooManyObjects, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir.file("in.sim"), c.sim);
+        KorgenOptions options;
+        options.environment = {"SOURCE_DATE_EPOCH=" + c.epoch};
+        const KorgenRun run = runKorgen(dir.path(), {"in", "out"}, options);
+        EXPECT_NE(run.output.find("\nError " + std::to_string(c.code) + "\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("has been read") != std::string::npos, c.read) << run.output;
+        EXPECT_EQ(run.output.find("has been written"), std::string::npos) << run.output;
+        EXPECT_EQ(run.status, korgen::exitStatusFor(c.code));
+        EXPECT_EQ(folderContent(dir.path()), (std::map<std::string, std::string>{{"in.sim", c.sim}}));
+    }
+}
+
 // Under a memory limit (ulimit -v) the run ends with error 2105 wherever
 // memory runs out, exits with the status that error gives, and leaves no file.
 TEST(KorgenProduction, OutOfMemoryIsError2105)

@@ -2,6 +2,7 @@
 // cross-reference table, the document-level objects and the way the
 // output file comes into being.
 #include "pdftest.h"
+#include "pdf/pdfwriter.h"
 #include "pdftest_folder.h"
 #include "sim/errors.h"
 #include "support/testsupport.h"
@@ -123,6 +124,62 @@ TEST(CrossReferenceTable, EntriesOffsetsAndSize)
             previous = offset;
         }
         EXPECT_EQ(x.inUse.rbegin()->first, x.size - 1);
+    }
+}
+
+// A sink that counts as written the moment anything reaches it, and stops
+// the run there: a PDF of millions of objects need not be made to show
+// that its making began.
+class StopAtFirstWrite : public pdf::ByteSink {
+public:
+    struct Stopped {};
+    void write(const char *, std::size_t) override { throw Stopped{}; }
+};
+
+// The numbering plan is refused before anything is written when it needs
+// more objects than a PDF may hold (8,388,607), and taken up to that count.
+TEST(NumberingPlan, PlansBeyondWhatAPdfHoldsAreRefusedBeforeWriting)
+{
+    auto withOutline = [](std::uint32_t tocId, std::size_t pages) {
+        sim::Document doc = simDocument({});
+        sim::TocFact toc;
+        toc.id = tocId;
+        toc.title = "Far";
+        toc.target.page = 1;
+        toc.prev = toc.next = tocId;
+        doc.append(sim::Fact(std::move(toc)));
+        for (std::size_t p = 0; p < pages; ++p)
+            doc.append(sim::PageFact{});
+        return doc;
+    };
+    const std::string links = test::repeated("link([0,0,1,1],\\\"\\\",go(1,\\\"\\\"))", 3000, "\\n");
+    const std::string placements = test::repeated("1", 3000, ",");
+    struct Case {
+        const char *what;
+        sim::Document doc;
+        const char *refusal;  // nullptr: the plan is taken
+    };
+    Case cases[] = {
+        // 19 + 7999999 + 1 + 2 x 194294
+        {"objects up to the limit", withOutline(7999999, 194294), nullptr},
+        {"one object more", withOutline(8000000, 194294), "the PDF would need 8388608 objects"},
+        {"nine million annotations on one page",
+         simDocument({"snippet(1,0,[0,0,1,1],[1,0,0,1,0,0],\"" + links + "\")", "apage([],[" + placements + "])"}),
+         "the PDF would need 9000023 objects"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StopAtFirstWrite sink;
+        try {
+            pdf::producefile(c.doc, sink, pinnedOptions());
+            ADD_FAILURE() << "the run neither wrote nor failed";
+        } catch (const StopAtFirstWrite::Stopped &) {
+            EXPECT_EQ(c.refusal, nullptr) << "the plan was taken";
+        } catch (const EngineError &e) {
+            ASSERT_NE(c.refusal, nullptr) << e.what();
+            EXPECT_EQ(e.code(), errc::TooManyObjects);
+            EXPECT_EQ(e.detail(), std::string(c.refusal) + "; a PDF holds at most 8388607");
+        }
     }
 }
 

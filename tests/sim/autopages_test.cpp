@@ -2,6 +2,7 @@
 // splitting of texts at "<page>" lines into snippets and pages of their own.
 // Documents are written and compared as sim text.
 #include "sim/autopages.h"
+#include "sim/errors.h"
 #include "sim/reader.h"
 #include "sim/writer.h"
 #include "support/testsupport.h"
@@ -172,4 +173,42 @@ TEST(AutoPagesNoFiles, EmptyDocumentStaysEmpty)
     renumber(doc);
     generatepages(doc);
     EXPECT_TRUE(doc.empty());
+}
+
+// Pages are counted before any is made: a document whose PDF could not hold
+// its pages (two objects each, after twenty others) is refused at once and
+// left as it was, however many pages it asks for.
+TEST(AutoPagesNoFiles, PagesBeyondWhatAPdfHoldsAreRefusedUnchanged)
+{
+    struct Case {
+        const char *what;
+        int pieces;       // of the one split text
+        int listed;       // how often one page lists it
+        int plainPages;   // pages besides
+        const char *count;  // what the refusal names
+    };
+    const Case cases[] = {
+        {"25 million pages from a sim of 50 KB", 5000, 5000, 0, "24995001 pages"},
+        {"one page more than fits", 4195, 1000, 293, "4194294 pages, whose PDF needs at least 8388608 objects"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> facts = {
+            "snippet(1,0,[0,0,1,1],[1,0,0,1,0,0],\"" + kordoc::test::repeated("p", c.pieces, "\\n<page>\\n") + "\")",
+            "apage([],[" + kordoc::test::repeated("1", c.listed, ",") + "])"};
+        for (int i = 0; i < c.plainPages; ++i)
+            facts.push_back("apage([],[])");
+        Document doc = documentOf(facts);
+        renumber(doc);
+        const std::string before = documentText(doc);
+        try {
+            generatepages(doc);
+            ADD_FAILURE() << "no error";
+        } catch (const kordoc::EngineError &e) {
+            EXPECT_EQ(e.code(), kordoc::errc::TooManyObjects);
+            EXPECT_NE(e.detail().find(c.count), std::string::npos) << e.detail();
+            EXPECT_NE(e.detail().find("8388607"), std::string::npos) << e.detail();
+        }
+        EXPECT_TRUE(documentText(doc) == before) << "the document changed";
+    }
 }
