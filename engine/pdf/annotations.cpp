@@ -136,6 +136,12 @@ const Extraction *Production::extractstream(std::uint32_t id)
         return nullptr;
     Extraction &x = extracted_[id];
     x.fact = fact;
+    // A picture holds no statements, and its bytes are never read as text:
+    // they are copied when its object is written.
+    if (isImageSnippet(*fact)) {
+        x.ok = true;
+        return &x;
+    }
     if (fact->stream.size() < sim::maxFileNameLength) {
         if (auto file = sim::findFile(fact->stream)) {
             x.fromFile = true;
@@ -216,15 +222,16 @@ const Extraction *Production::extractstream(std::uint32_t id)
             } else {
                 found = sim::findFile(s);
             }
-            std::string probe;
-            if (found && sim::readWholeFile(*found, probe) == sim::ReadStatus::Ok) {
+            // The sound is measured now and copied as it is written.
+            sim::ReadableFile sound;
+            if (found && sound.open(*found) == sim::ReadStatus::Ok) {
                 // The sound object's number is the link's + 1, known when written.
                 const std::string_view action = opt_.profile.soundAction;
                 a.sound = true;
                 a.text = filled(action, {r[0], r[1], r[2], r[3], l.border});
                 a.afterNumber = std::string(action.substr(action.rfind('%') + 1));
                 a.soundFile = *found;
-                a.soundSize = static_cast<long long>(probe.size());
+                a.soundSize = static_cast<long long>(sound.size());
                 a.soundHead = filled(opt_.profile.soundObject, {rate, encoding, a.soundSize});
             }
         }

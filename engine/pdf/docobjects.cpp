@@ -131,7 +131,6 @@ void Production::writeDocumentObjects()
     // fact is written first.
     if (useTob_) {
         std::vector<char> used(19, 0);
-        std::string bytes;
         for (auto t = tob_.rbegin(); t != tob_.rend(); ++t) {
             if (t->number < 5 || t->number > 18 || used[static_cast<std::size_t>(t->number)])
                 continue;
@@ -143,8 +142,9 @@ void Production::writeDocumentObjects()
             }
             emit(number, t->head);
             auto file = sim::findFile(t->fileName);
-            if (file && sim::readWholeFile(*file, bytes) == sim::ReadStatus::Ok && !bytes.empty())
-                out_->bytes(bytes);
+            sim::ReadableFile in;
+            if (file && in.open(*file) == sim::ReadStatus::Ok && in.size() > 0)
+                copyFile(in, *file);
             else
                 out_->bytes(t->payload);
             out_->text(t->tail);

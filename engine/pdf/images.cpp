@@ -31,15 +31,22 @@ std::string imageHead(const sim::SnippetFact &s, long long size, const std::opti
 
 }  // namespace
 
+bool Production::isImageSnippet(const sim::SnippetFact &s)
+{
+    return s.matrix.size() == 6 && s.rect.size() == 4 && s.id != 0 && s.id <= maxPlannedId &&
+           sim::isjpegstream(s.stream);
+}
+
 void Production::imagepass()
 {
     for (const sim::SnippetFact &s : doc_.snippets()) {
-        if (s.matrix.size() != 6 || s.rect.size() != 4 || s.id == 0 || s.id > maxPlannedId ||
-            imageById_.count(s.id) || !sim::isjpegstream(s.stream))
+        if (imageById_.count(s.id) || !isImageSnippet(s))
             continue;
+        // Only the size and the header segments are read now; the bytes are
+        // copied as the object is written.
         auto file = sim::findFile(s.stream);
-        std::string bytes;
-        if (!file || sim::readWholeFile(*file, bytes) != sim::ReadStatus::Ok)
+        sim::ReadableFile picture;
+        if (!file || picture.open(*file) != sim::ReadStatus::Ok)
             throw EngineError(errc::ImageRead, s.stream + " cannot be read");
         ImageRecord r;
         r.id = s.id;
@@ -50,8 +57,8 @@ void Production::imagepass()
         r.e = s.matrix[4] * 72;
         r.f = s.matrix[5] * 72;
         r.file = *file;
-        r.size = static_cast<long long>(bytes.size());
-        r.head = imageHead(s, r.size, readJpegInfo(bytes));
+        r.size = static_cast<long long>(picture.size());
+        r.head = imageHead(s, r.size, readJpegInfo(picture));
         imageById_.emplace(s.id, images_.size());
         images_.push_back(std::move(r));
         progress("-*" + s.stream + "*-");

@@ -1,9 +1,14 @@
 // What a JPEG file's frame header says about the picture. Only the markers
-// are read; the picture is never decoded.
+// of the segments before the picture data are read; the picture is never
+// decoded.
 #pragma once
 
 #include <optional>
 #include <string_view>
+
+namespace kordoc::sim {
+class ReadableFile;
+}
 
 namespace kordoc::pdf {
 
@@ -16,5 +21,7 @@ struct JpegInfo {
 
 // Nothing when the bytes hold no readable frame header.
 std::optional<JpegInfo> readJpegInfo(std::string_view bytes);
+// The same from a file, reading its header segments only.
+std::optional<JpegInfo> readJpegInfo(const sim::ReadableFile &file);
 
 }  // namespace kordoc::pdf

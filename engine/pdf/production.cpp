@@ -92,18 +92,34 @@ void Production::emit(std::uint32_t number, std::string_view text)
 }
 
 // Picture and sound bytes are copied from their files as the object is
-// written. A file that is no longer what it was when its /Length was taken
-// would make the stream lie about its length: that fails the run instead.
+// written, a piece at a time, so that no file is ever held whole. A file
+// that is no longer what it was when its /Length was taken would make the
+// stream lie about its length: that fails the run instead.
 void Production::emitWithFile(std::uint32_t number, std::string_view head, const std::string &file, long long size,
                               std::string_view tail)
 {
     beginObject(number);
     out_->text(head);
-    std::string bytes;
-    if (sim::readWholeFile(file, bytes) != sim::ReadStatus::Ok || static_cast<long long>(bytes.size()) != size)
+    sim::ReadableFile in;
+    if (in.open(file) != sim::ReadStatus::Ok || static_cast<long long>(in.size()) != size)
         throw EngineError(errc::FileChanged, file + " changed or vanished while the PDF was made");
-    out_->bytes(bytes);
+    copyFile(in, file);
     out_->text(tail);
+}
+
+void Production::copyFile(sim::ReadableFile &in, const std::string &file)
+{
+    constexpr std::size_t pieceSize = 1 << 18;
+    if (!copyBuffer_)
+        copyBuffer_ = std::make_unique<char[]>(pieceSize);
+    std::uint64_t left = in.size();
+    while (left > 0) {
+        const long long n = in.read(copyBuffer_.get(), pieceSize);
+        if (n <= 0)
+            throw EngineError(errc::FileChanged, file + " changed or vanished while the PDF was made");
+        out_->bytes(std::string_view(copyBuffer_.get(), static_cast<std::size_t>(n)));
+        left -= static_cast<std::uint64_t>(n);
+    }
 }
 
 void Production::writeHeader()

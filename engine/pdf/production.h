@@ -4,11 +4,13 @@
 #pragma once
 
 #include "../sim/document.h"
+#include "../sim/fileaccess.h"
 #include "../sim/reader.h"
 #include "pdfwriter.h"
 #include "produce.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -66,6 +68,8 @@ private:
     const Extraction *extractstream(std::uint32_t id);
     void buildAnnotations(Extraction &x, const sim::SnippetFact &fact);
     void imagepass();
+    // Whether the image pass makes the snippet an Image XObject.
+    static bool isImageSnippet(const sim::SnippetFact &s);
     void planForms();
     void planNumbers();
     void loadFontDefinitions();
@@ -85,6 +89,9 @@ private:
     void emit(std::uint32_t number, std::string_view text);
     void emitWithFile(std::uint32_t number, std::string_view head, const std::string &file, long long size,
                       std::string_view tail);
+    // Copies the file's bytes (its size at opening) into the output; one
+    // that ends early fails with 2104.
+    void copyFile(sim::ReadableFile &in, const std::string &file);
     void beginObject(std::uint32_t number);
     void progress(std::string_view text);
 
@@ -97,6 +104,7 @@ private:
     const sim::Document &doc_;
     const ProduceOptions &opt_;
     PdfWriter *out_ = nullptr;
+    std::unique_ptr<char[]> copyBuffer_;
     std::vector<std::uint64_t> offsets_;  // by object number; noOffset for free numbers
 
     // Numbering plan.

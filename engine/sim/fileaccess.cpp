@@ -79,9 +79,18 @@ std::optional<std::string> findFile(std::string_view name)
 
 bool fileExists(std::string_view name) { return findFile(name).has_value(); }
 
-ReadStatus readWholeFile(const std::string &path, std::string &out)
+ReadableFile::~ReadableFile()
 {
-    out.clear();
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+ReadStatus ReadableFile::open(const std::string &path)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    size_ = position_ = 0;
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -91,19 +100,55 @@ ReadStatus readWholeFile(const std::string &path, std::string &out)
         ::close(fd);
         return ReadStatus::Missing;
     }
-    // A file is read up to the size it had when opened: one that grows
-    // while it is read, or a kernel file that reports no size but reads on
-    // for terabytes (/proc/self/pagemap), cannot make the read go on
-    // without end. Such kernel files read as empty.
-    const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-    out.reserve(size);
+    fd_ = fd;
+    size_ = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    return ReadStatus::Ok;
+}
+
+long long ReadableFile::read(char *buffer, std::size_t capacity)
+{
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, size_ - position_));
+    if (want == 0)
+        return 0;
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer, want);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        position_ += static_cast<std::uint64_t>(n);
+        return n;
+    }
+}
+
+bool ReadableFile::readAt(std::uint64_t offset, char *buffer, std::size_t length) const
+{
+    if (offset > size_ || length > size_ - offset)
+        return false;
+    while (length > 0) {
+        ssize_t n = ::pread(fd_, buffer, length, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buffer += n;
+        offset += static_cast<std::uint64_t>(n);
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+ReadStatus readWholeFile(const std::string &path, std::string &out)
+{
+    out.clear();
+    ReadableFile file;
+    if (ReadStatus status = file.open(path); status != ReadStatus::Ok)
+        return status;
+    out.reserve(static_cast<std::size_t>(file.size()));
     char buf[65536];
-    while (out.size() < size) {
-        ssize_t n = ::read(fd, buf, std::min(sizeof buf, size - out.size()));
+    for (;;) {
+        long long n = file.read(buf, sizeof buf);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
             out.clear();
             return ReadStatus::Unreadable;
         }
@@ -111,7 +156,6 @@ ReadStatus readWholeFile(const std::string &path, std::string &out)
             break;
         out.append(buf, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return ReadStatus::Ok;
 }
 

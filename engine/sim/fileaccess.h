@@ -3,6 +3,7 @@
 // to a directory, a FIFO or a device never blocks or reads without end.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,29 @@ std::optional<std::string> findFile(std::string_view name);
 bool fileExists(std::string_view name);
 
 enum class ReadStatus { Ok, Missing, Unreadable };
+
+// A regular file opened for reading. Its size is the one it had when it was
+// opened: a file that grows while it is read, or a kernel file that reports
+// no size but reads on for terabytes (/proc/self/pagemap), cannot make a
+// read go on without end. Such kernel files have size 0.
+class ReadableFile {
+public:
+    ReadableFile() = default;
+    ~ReadableFile();
+    ReadableFile(const ReadableFile &) = delete;
+    ReadableFile &operator=(const ReadableFile &) = delete;
+
+    ReadStatus open(const std::string &path);
+    std::uint64_t size() const { return size_; }
+    // The next bytes, at most `capacity`; 0 at the size's end, -1 on a read error.
+    long long read(char *buffer, std::size_t capacity);
+    // Exactly `length` bytes at `offset`, all within the size.
+    bool readAt(std::uint64_t offset, char *buffer, std::size_t length) const;
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0, position_ = 0;
+};
 
 // Reads a regular file whole. Missing: no such regular file; Unreadable: it
 // exists but cannot be opened or read.

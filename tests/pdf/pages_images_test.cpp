@@ -1,9 +1,14 @@
 // Pages, their content streams and the pictures they place.
+#include "pdf/pdfwriter.h"
 #include "pdftest.h"
 #include "pdftest_folder.h"
+#include "sim/errors.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace kordoc;
 using namespace kordoc::pdftest;
@@ -159,11 +164,19 @@ TEST_F(Pictures, FrameHeaderDecidesSizeBitsAndColourSpace)
     copyFixture("gray16.jpg", dir.file("gray.jpg"));
     copyFixture("cmyk8.jpg", dir.file("cmyk.jpg"));
     put("fake.jpg", "not a picture at all");
+    // The frame header behind three segments of 64 KB each: found all the
+    // same, by reading the segments' markers only.
+    const std::string rgb = test::readFile(dir.file("rgb.jpg"));
+    std::string far = rgb.substr(0, 2);
+    for (int i = 0; i < 3; ++i)
+        far += "\xFF\xE1\xFF\xFF" + std::string(65533, 'x');
+    put("far.jpg", far + rgb.substr(2));
     struct Case {
         const char *stream, *rect, *head;
     };
     const Case cases[] = {
         {"rgb.jpg", "[0,0,640.5,480]", "/Width 16  /Height 8 \n/BitsPerComponent 8 /ColorSpace /DeviceRGB "},
+        {"far.jpg", "[0,0,1,1]", "/Width 16  /Height 8 \n/BitsPerComponent 8 /ColorSpace /DeviceRGB "},
         {"gray.jpg", "[0,0,16,16]", "/Width 16  /Height 16 \n/BitsPerComponent 8 /ColorSpace /DeviceGray "},
         {"cmyk.jpg", "[0,0,8,8]",
          "/Width 8  /Height 8 \n/BitsPerComponent 8 /ColorSpace /DeviceCMYK /Decode [ 1 0 1 0 1 0 1 0 ] "},
@@ -186,6 +199,87 @@ TEST_F(Pictures, FrameHeaderDecidesSizeBitsAndColourSpace)
                                                       c.head + "/Length " + size + " /Filter /DCTDecode >>\nstream\n"),
                   0u);
         EXPECT_EQ(object(pdf, 24).find("/Snip1"), std::string::npos) << "the page does not name it";
+    }
+}
+
+// A sink that meddles with the files once, when the first bytes reach it:
+// after every object number was planned and every size measured, while
+// the bytes are being copied.
+class MeddlingSink : public pdf::ByteSink {
+public:
+    explicit MeddlingSink(std::function<void()> meddle) : meddle_(std::move(meddle)) {}
+    void write(const char *data, std::size_t size) override
+    {
+        if (meddle_)
+            std::exchange(meddle_, nullptr)();
+        bytes.append(data, size);
+    }
+    std::string bytes;
+
+private:
+    std::function<void()> meddle_;
+};
+
+// Pictures and sounds are copied a piece at a time as their objects are
+// written: bytes as the file holds them, across any number of pieces, and
+// a file that is no longer what was measured fails the run (2104) rather
+// than making a stream lie about its /Length.
+TEST_F(Pictures, BytesAreCopiedAsTheFileHoldsThemOrTheRunFails)
+{
+    const std::string rgb = test::readFile(test::sourcePath("tests/fixtures/rgb16x8.jpg"));
+    // Three megabytes: a comment segment's worth of every byte value, over
+    // and over, after the start of the picture.
+    std::string filler;
+    for (int i = 0; i < 65533; ++i)
+        filler += static_cast<char>(i * 7);
+    std::string big = rgb.substr(0, 2);
+    for (int i = 0; i < 48; ++i)
+        big += "\xFF\xFE\xFF\xFF" + filler;
+    big += rgb.substr(2);
+    const std::string sound(3u << 20, '\x80');
+    auto resize = [this](const char *name, std::size_t size) {
+        std::filesystem::resize_file(dir.file(name), size);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> meddle;
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}},
+        {"the big picture shrinks while it is copied", [&] { resize("big.jpg", 1000); }},
+        {"the small picture grows before it is copied", [&] { resize("small.jpg", rgb.size() + 1); }},
+        {"the small picture vanishes before it is copied", [&] { std::filesystem::remove(dir.file("small.jpg")); }},
+        {"the sound shrinks while it is copied", [&] { resize("tone.raw", 5); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        put("big.jpg", big);
+        put("small.jpg", rgb);
+        put("tone.raw", sound);
+        const sim::Document doc =
+            simDocument({R"(snippet(1,0,[0,0,16,8],[1,0,0,1,1,1],"big.jpg"))",
+                         R"(snippet(2,0,[0,0,16,8],[1,0,0,1,1,3],"small.jpg"))",
+                         R"(snippet(3,0,[0,0,2,1],[1,0,0,1,1,5],"link([0,0,1,1],\"\",go(-2,\"tone.raw\"))\nPlay"))",
+                         "apage([paper(0,0,8.5,11)],[1,2,3])"});
+        MeddlingSink sink(c.meddle);
+        try {
+            pdf::producefile(doc, sink, pinnedOptions());
+            EXPECT_EQ(c.what, std::string_view("unchanged")) << "no error";
+            // The sound link and its sound (objects 21 and 22), then the
+            // pictures (23 and 24), as written.
+            auto bytesOf = [&sink](std::uint32_t number) {
+                const std::string raw = rawObject(sink.bytes, number);
+                const std::size_t from = raw.find("stream\r\n") + 8, to = raw.rfind("\r\nendstream");
+                return raw.substr(from, to - from);
+            };
+            EXPECT_TRUE(bytesOf(22) == sound) << "the sound's bytes";
+            EXPECT_TRUE(bytesOf(23) == big) << "the big picture's bytes";
+            EXPECT_TRUE(bytesOf(24) == rgb) << "the small picture's bytes";
+        } catch (const EngineError &e) {
+            EXPECT_NE(c.what, std::string_view("unchanged")) << e.what();
+            EXPECT_EQ(e.code(), errc::FileChanged);
+            EXPECT_NE(e.detail().find("changed or vanished while the PDF was made"), std::string::npos);
+        }
     }
 }
 
