@@ -89,6 +89,11 @@ int run(const std::string &arguments, std::ostream &out, const Environment &env)
 
     bool unreadable = false;
     try {
+        // A malformed SOURCE_DATE_EPOCH stops the run before anything is read.
+        if (auto epoch = pdf::sourceDateEpoch()) {
+            options.creationTime = *epoch;
+            options.creationTimeUtc = true;
+        }
         sim::Document doc;
         sim::LineReader in;
         if (!in.open(inFile)) {

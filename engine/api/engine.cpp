@@ -7,6 +7,7 @@
 #include "pdf/textconvert.h"
 
 #include <cstdio>
+#include <ctime>
 #include <new>
 
 namespace kordoc {
@@ -84,11 +85,23 @@ void Engine::produce(const char *name)
 {
     if (!name)
         return fail(errc::NullArgument, "producepdf was given no file name.");
+    pdf::ProduceOptions options = options_;
+    // A malformed SOURCE_DATE_EPOCH is reported, and the PDF is dated now.
+    try {
+        if (auto epoch = pdf::sourceDateEpoch()) {
+            options.creationTime = *epoch;
+            options.creationTimeUtc = true;
+        }
+    } catch (const EngineError &e) {
+        fail(e.code(), e.detail());
+        options.creationTime = std::time(nullptr);
+        options.creationTimeUtc = false;
+    }
     try {
         sim::Document &doc = session_.document();
         sim::renumber(doc);
         sim::generatepages(doc);
-        pdf::producefile(doc, name, options_);
+        pdf::producefile(doc, name, options);
     } catch (const EngineError &e) {
         fail(e.code(), e.detail());
     }

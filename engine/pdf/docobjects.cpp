@@ -1,11 +1,13 @@
 // The document-level objects 1 to 19: catalog, information dictionary,
 // pages tree, procedure set, the fonts and the outline root.
+#include "../sim/errors.h"
 #include "../sim/fileaccess.h"
 #include "../sim/linereader.h"
 #include "format.h"
 #include "production.h"
 #include "textconvert.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -24,25 +26,14 @@ struct CreationDate {
     long offset = 0;  // seconds east of UTC
 };
 
-// Local time with the machine's real offset; SOURCE_DATE_EPOCH pins the
-// instant (in UTC) so that the same sim gives the same bytes.
+// Local time with the machine's real offset; a pinned instant (from
+// SOURCE_DATE_EPOCH, see producefile) is written in UTC so that the same sim
+// gives the same bytes.
 CreationDate creationDate(const ProduceOptions &o)
 {
     CreationDate d;
-    std::time_t t = std::time(nullptr);
-    bool utc = false;
-    if (o.creationTime) {
-        t = *o.creationTime;
-        utc = o.creationTimeUtc;
-    } else if (const char *epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
-        char *end = nullptr;
-        long long v = std::strtoll(epoch, &end, 10);
-        if (end && *end == '\0') {
-            t = static_cast<std::time_t>(v);
-            utc = true;
-        }
-    }
-    if (utc) {
+    std::time_t t = o.creationTime ? *o.creationTime : std::time(nullptr);
+    if (o.creationTime && o.creationTimeUtc) {
         gmtime_r(&t, &d.tm);
     } else {
         localtime_r(&t, &d.tm);
@@ -62,6 +53,27 @@ std::string dateText(const CreationDate &d)
 }
 
 }  // namespace
+
+std::optional<std::time_t> sourceDateEpoch()
+{
+    const char *epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (!epoch || !*epoch)
+        return std::nullopt;
+    // 9999-12-31 23:59:59 UTC: a creation date has four digits for its year.
+    constexpr std::uint64_t last = 253402300799;
+    const std::string_view text = epoch;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        value = c >= '0' && c <= '9' && value <= last ? value * 10 + static_cast<std::uint64_t>(c - '0') : last + 1;
+    }
+    if (value > last) {
+        const std::string shown = text.size() > 40 ? std::string(text.substr(0, 40)) + "..." : std::string(text);
+        throw EngineError(errc::BadSourceDate, "SOURCE_DATE_EPOCH is \"" + shown +
+                                                   "\"; it must be a whole number of seconds from 0 to " +
+                                                   std::to_string(last));
+    }
+    return static_cast<std::time_t>(value);
+}
 
 // The file's objects replace the fourteen fonts only when the whole file
 // reads; its objects keep their numbers, which must lie among the font

@@ -28,9 +28,17 @@ struct ProduceOptions {
     sim::TemporaryWatch temporaryWatch = nullptr;
 };
 
+// SOURCE_DATE_EPOCH as the reproducible-builds convention has it: unset or
+// empty gives nothing; a plain non-negative decimal integer no later than
+// the last second of the year 9999 gives that instant; anything else throws
+// EngineError 2109.
+std::optional<std::time_t> sourceDateEpoch();
+
 // Writes the PDF of the document, which must already be renumbered and have
 // its automatic pages generated. Throws EngineError; on failure no file of
-// the output name is created or changed.
+// the output name is created or changed. Without a creation time in the
+// options, SOURCE_DATE_EPOCH is read first (a malformed one throws 2109
+// before anything is written).
 void producefile(const sim::Document &doc, const std::string &fileName, const ProduceOptions &options);
 void producefile(const sim::Document &doc, ByteSink &sink, const ProduceOptions &options);
 

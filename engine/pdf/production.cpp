@@ -175,10 +175,26 @@ void Production::writeTrailer()
     out_->text(t);
 }
 
+namespace {
+
+ProduceOptions withCreationTime(const ProduceOptions &options)
+{
+    ProduceOptions o = options;
+    if (!o.creationTime)
+        if (auto epoch = sourceDateEpoch()) {
+            o.creationTime = *epoch;
+            o.creationTimeUtc = true;
+        }
+    return o;
+}
+
+}  // namespace
+
 void producefile(const sim::Document &doc, ByteSink &sink, const ProduceOptions &options)
 {
     try {
-        Production(doc, options).run(sink);
+        const ProduceOptions o = withCreationTime(options);
+        Production(doc, o).run(sink);
     } catch (const std::bad_alloc &) {
         throw EngineError(errc::OutOfMemory, "not enough memory to make the PDF");
     }
@@ -187,10 +203,11 @@ void producefile(const sim::Document &doc, ByteSink &sink, const ProduceOptions 
 void producefile(const sim::Document &doc, const std::string &fileName, const ProduceOptions &options)
 {
     try {
-        sim::OutputFile file(fileName, options.temporaryWatch);
+        const ProduceOptions o = withCreationTime(options);
+        sim::OutputFile file(fileName, o.temporaryWatch);
         FileSink sink(file);
-        Production(doc, options).run(sink);
-        file.commit(options.replaceExisting ? sim::OutputFile::Existing::Replace : sim::OutputFile::Existing::Keep);
+        Production(doc, o).run(sink);
+        file.commit(o.replaceExisting ? sim::OutputFile::Existing::Replace : sim::OutputFile::Existing::Keep);
     } catch (const std::bad_alloc &) {
         throw EngineError(errc::OutOfMemory, "not enough memory to make the PDF");
     }

@@ -17,6 +17,7 @@ constexpr int OutOfMemory = 2105;
 constexpr int NullArgument = 2106;  // the host passed no text where one is needed
 constexpr int Reentered = 2107;     // a callback called back into the engine
 constexpr int TooManyObjects = 2108;  // the PDF would need more objects than readers open
+constexpr int BadSourceDate = 2109;   // SOURCE_DATE_EPOCH is no time a creation date can hold
 constexpr int Internal = 2199;
 }  // namespace errc
 

@@ -357,6 +357,13 @@ TEST(KorgenProduction, RefusalsBeforeWritingLeaveNoFile)
     };
     const Case cases[] = {
         {"25 million automatic pages", runaway, "", errc::TooManyObjects, true},
+        {"a negative SOURCE_DATE_EPOCH", helloSim, "-1", errc::BadSourceDate, false},
+        {"SOURCE_DATE_EPOCH with a sign", helloSim, "+5", errc::BadSourceDate, false},
+        {"SOURCE_DATE_EPOCH with a blank", helloSim, " 5", errc::BadSourceDate, false},
+        {"SOURCE_DATE_EPOCH in hexadecimal", helloSim, "0x10", errc::BadSourceDate, false},
+        {"SOURCE_DATE_EPOCH as a real", helloSim, "1e9", errc::BadSourceDate, false},
+        {"SOURCE_DATE_EPOCH in the year 10000", helloSim, "253402300800", errc::BadSourceDate, false},
+        {"SOURCE_DATE_EPOCH beyond 64 bits", helloSim, "99999999999999999999999", errc::BadSourceDate, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
