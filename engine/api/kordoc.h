@@ -20,6 +20,10 @@
  *   and smoothenstring; every other call is refused: it does nothing, reports
  *   error 2107 through the error callback (unless it was made from the error
  *   callback itself) and counts it.
+ * - Callbacks must not throw (a C++ host) or jump out (longjmp). Should a
+ *   callback throw all the same, the engine catches the exception: the call
+ *   that ran the callback ends there, and error 2199 is reported and counted
+ *   (an exception from the error callback itself is only counted).
  * - Calls from several threads are serialised by a lock, so a careless host
  *   cannot corrupt the engine; files it creates take the process's umask
  *   without changing it, so other threads may create files meanwhile.

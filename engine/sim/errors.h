@@ -18,7 +18,7 @@ constexpr int NullArgument = 2106;  // the host passed no text where one is need
 constexpr int Reentered = 2107;     // a callback called back into the engine
 constexpr int TooManyObjects = 2108;  // the PDF would need more objects than readers open
 constexpr int BadSourceDate = 2109;   // SOURCE_DATE_EPOCH is no time a creation date can hold
-constexpr int Internal = 2199;
+constexpr int Internal = 2199;      // an unexpected failure, such as an exception from a host callback
 }  // namespace errc
 
 class EngineError : public std::runtime_error {

@@ -1,5 +1,8 @@
 // Loading, pushing and saving: the documents they leave, the exact messages
 // the host receives, and when the error count grows.
+#include "sim/errorfile.h"
+#include "sim/errors.h"
+#include "sim/reader.h"
 #include "sim/session.h"
 #include "sim/writer.h"
 #include "support/testsupport.h"
@@ -8,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -317,4 +322,36 @@ TEST(Session, ReportAndClear)
     host.session.clear();
     EXPECT_EQ(host.session.errorCount(), 0);
     EXPECT_TRUE(host.session.document().empty());
+}
+
+// Every code a user or a host can meet is explained in the shipped
+// VELMOR.ERR and in the README's tables, and neither explains a code the
+// engine does not have.
+TEST(ErrorCodes, EveryCodeIsExplainedInTheMessageFileAndTheReadme)
+{
+    namespace errc = kordoc::errc;
+    const std::set<int> codes = {
+        OutOfRange,          TrailingText,          IntegerExpected,       RealExpected,       StringExpected,
+        ListOpenExpected,    ListSepExpected,       UnknownName,           ArgsOpenExpected,   ArgsSepExpected,
+        errc::FormatError,   errc::OutputCreate,    errc::OutputWrite,     errc::ImageRead,    errc::FileChanged,
+        errc::OutOfMemory,   errc::NullArgument,    errc::Reentered,       errc::TooManyObjects, errc::BadSourceDate,
+        errc::Internal,
+    };
+    const std::string folder = kordoc::test::sourcePath("engine/");
+    const DataFiles shipped({folder});
+    const std::string readme = readFile(kordoc::test::sourcePath("README.md"));
+    for (int code : codes) {
+        SCOPED_TRACE(code);
+        const auto entry = lookupError(shipped, code);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_FALSE(entry->message.empty());
+        EXPECT_FALSE(entry->extra.empty());
+        EXPECT_NE(readme.find("\n| " + std::to_string(code) + " | "), std::string::npos) << "no README row";
+    }
+    std::set<int> listed;
+    std::istringstream file(readFile(folder + "VELMOR.ERR"));
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty() && line[0] != '#')
+            listed.insert(std::atoi(line.c_str()));
+    EXPECT_EQ(listed, codes);
 }
