@@ -157,12 +157,12 @@ void Engine::stepThroughExtras()
         callbacks_->extra(keep(sim::factText(t)));
 }
 
-const char *Engine::smoothen(const char *line)
+const char *Engine::smoothen(const char *line, std::string &result) const
 {
-    smoothened_.clear();
-    if (!pdf::smoothenstring(smoothened_, line))
-        smoothened_ = line;
-    return smoothened_.c_str();
+    result.clear();
+    if (!pdf::smoothenstring(result, line))
+        result = line;
+    return result.c_str();
 }
 
 }  // namespace kordoc

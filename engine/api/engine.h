@@ -34,7 +34,9 @@ public:
     void stepThrough();
     void stepThroughExtras();
     int errorCount() const { return session_.errorCount(); }
-    const char *smoothen(const char *line);
+    // The conversion goes into the caller's own text, so that threads of a
+    // host do not share results.
+    const char *smoothen(const char *line, std::string &result) const;
 
     // A failure found at the boundary (a null text, a refused call, an
     // exception): reported and counted like a push failure. Out of memory
@@ -54,7 +56,6 @@ private:
     std::optional<Callbacks> callbacks_;
     pdf::ProduceOptions options_;
     std::deque<std::string> texts_;
-    std::string smoothened_;
     bool inErrorCallback_ = false;
 };
 

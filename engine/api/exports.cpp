@@ -156,7 +156,9 @@ KORDOC_API void KORDOC_CALL smoothenstring(const char *line, const char **result
             *result = "";
             return e.fail(errc::NullArgument, "smoothenstring was given no text.");
         }
-        *result = e.smoothen(line);
+        // Each thread has its own result, valid until it calls again.
+        thread_local std::string smoothened;
+        *result = e.smoothen(line, smoothened);
     });
 }
 

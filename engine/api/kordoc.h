@@ -7,9 +7,10 @@
  *   process. Every function works on that state; none returns a value:
  *   results come back through out-parameters and the four callbacks.
  * - Texts the host passes are owned by the host and only read during the
- *   call. Texts the engine passes to a callback or through an out-parameter
- *   belong to the engine and stay valid until the host calls the engine
- *   again; copy what you keep.
+ *   call. Texts the engine passes to a callback belong to the engine and stay
+ *   valid until the engine is called again; copy what you keep. The result
+ *   of smoothenstring belongs to the calling thread: it stays valid until
+ *   that thread calls the engine again, whatever other threads do.
  * - Failures of pushsim, loadsimfile, savesimfile and producepdf reach the
  *   host only through the error callback and the error count (geterrorcount).
  *   pushsim and producepdf count their failures even when no callbacks are
@@ -98,7 +99,8 @@ KORDOC_API void KORDOC_CALL stepthroughsimextras(void);
 /* Stores the error count. */
 KORDOC_API void KORDOC_CALL geterrorcount(int32_t *count);
 /* Stores the PDF text-line conversion of line; the line itself when it
-   cannot be converted. */
+   cannot be converted. The result is the calling thread's own, valid until
+   that thread calls the engine again. */
 KORDOC_API void KORDOC_CALL smoothenstring(const char *line, const char **result);
 /* Clears the document and the error count. */
 KORDOC_API void KORDOC_CALL terminatesim(void);
