@@ -15,6 +15,8 @@ ExitStatus exitStatusFor(int errorCode)
         return SourceFileFailed;
     case errc::OutOfMemory:
         return OutOfMemory;
+    case errc::TooManyObjects:
+        return SimContent;  // the sim asks for more pages than a PDF can hold
     default:
         // Codes below 2000 are about what the sim holds.
         return errorCode >= 1000 && errorCode < 2000 ? SimContent : OtherFailure;
