@@ -18,6 +18,8 @@ if(NOT IS_ABSOLUTE ${KORVEL_FULL_DATADIR})
 endif()
 file(RELATIVE_PATH KORVEL_BINDIR_TO_DATA ${CMAKE_INSTALL_FULL_BINDIR} ${KORVEL_FULL_DATADIR})
 file(RELATIVE_PATH KORVEL_LIBDIR_TO_DATA ${CMAKE_INSTALL_FULL_LIBDIR} ${KORVEL_FULL_DATADIR})
+# The help documents, found by the composer the same way.
+file(RELATIVE_PATH KORVEL_BINDIR_TO_DOC ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DOCDIR})
 
 # The creation date written into the help documents, so that every build
 # writes the same bytes. A SOURCE_DATE_EPOCH in the build's environment wins.

@@ -1,6 +1,9 @@
 #include "pages.h"
 
+#include "aboutthis.h"
 #include "engine/binding.h"
+#include "extraSim.h"
+#include "minihelp.h"
 #include "model/files.h"
 #include "model/numbers.h"
 #include "model/publication.h"
@@ -10,6 +13,7 @@
 #include "platform/hints.h"
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
+#include "platform/modal.h"
 #include "platform/settings.h"
 #include "platform/tray.h"
 #include "saveClip.h"
@@ -57,7 +61,6 @@ constexpr int panelWidth = 137;
 constexpr int stripHeight = 42;
 
 const QString fileFilter = QStringLiteral("Text and JPG files (*.txt)|*.txt;*.jpg;*.jpeg;*.jif|All files (*.*)|*.*");
-const QString defaultHomepage = QStringLiteral("https://korvel.vantrel.example/");
 
 const QString panelHint =
     QStringLiteral("Double click here to relocate \r\ncontrols to the opposite side\r\nof your monitor");
@@ -503,6 +506,7 @@ void TForm1::buildControlPanel()
     simColumn->addWidget(openBtn_);
     simColumn->addWidget(saveBtn_);
     column->addWidget(simGroup_);
+    connect(extraBtn_, &QPushButton::clicked, this, &TForm1::editExtras);
     connect(openBtn_, &QPushButton::clicked, this, &TForm1::openSim);
     connect(saveBtn_, &QPushButton::clicked, this, &TForm1::saveSim);
 
@@ -554,6 +558,8 @@ void TForm1::buildControlPanel()
     bottomRow->addWidget(aboutBtn_, 1);
     bottomRow->addWidget(exitBtn_);
     column->addLayout(bottomRow);
+    connect(helpBtn_, &QToolButton::clicked, this, &TForm1::showHelp);
+    connect(aboutBtn_, &QPushButton::clicked, this, &TForm1::showAbout);
     connect(exitBtn_, &QToolButton::clicked, this, &QWidget::close);
 
     trayBtn_ = new QToolButton(panel2_);
@@ -631,6 +637,8 @@ void TForm1::buildPagesArea()
     big.setBold(true);
     productLabel_->setFont(big);
     productLabel_->setStyleSheet(QStringLiteral("color: #a0a0a0"));
+    // Shown once the splash window has closed.
+    productLabel_->hide();
     row->addWidget(productLabel_);
     connect(rotField_, &QLineEdit::textEdited, this,
             [this](const QString &text) { publication_->setAngle(publication_->currentUse(), text); });
@@ -804,6 +812,7 @@ void TForm1::switchControls(bool on)
                        static_cast<QWidget *>(showSaveBox_), static_cast<QWidget *>(extraBtn_),
                        static_cast<QWidget *>(strip_)})
         w->setEnabled(on);
+    viewer()->setGenerateEnabled(on);
     if (on) {
         setHint(widthField_, QStringLiteral("Double click to resize page"));
         setHint(heightField_, QStringLiteral("Double click to resize page"));
@@ -848,7 +857,7 @@ void TForm1::readSettings()
     heightField_->setText(publication_->heightField());
     homepage_ = Settings::readText(*settings, QStringLiteral("homepage")).value_or(QString());
     if (homepage_.isEmpty())
-        homepage_ = defaultHomepage;
+        homepage_ = composer::version::homePage;
     const auto folder = Settings::readText(*settings, QStringLiteral("initdir"));
     setWorkingFolder(folder ? *folder : programFolder_);
 }
@@ -912,9 +921,81 @@ bool TForm1::closeEditor()
 
 TForm11 *TForm1::viewer()
 {
-    if (!viewer_)
+    if (!viewer_) {
         viewer_ = new TForm11(this);
+        viewer_->setGenerateEnabled(publication_->controlsOn());
+        QuickBar *bar = viewer_->quickBar();
+        connect(bar, &QuickBar::workspaceRequested, this, &TForm1::toWorkspace);
+        connect(bar, &QuickBar::generateRequested, this, &TForm1::createPdf);
+        connect(bar, &QuickBar::viewRequested, this, &TForm1::viewFromQuickBar);
+    }
     return viewer_;
+}
+
+void TForm1::toWorkspace()
+{
+    if (isMinimized())
+        showMaximized();
+    raise();
+    activateWindow();
+}
+
+void TForm1::viewFromQuickBar()
+{
+    showPdfBox_->setChecked(true);
+    if (viewer_ && viewer_->isVisible()) {
+        if (viewer_->isMinimized())
+            viewer_->showMaximized();
+        viewer_->raise();
+        viewer_->activateWindow();
+        return;
+    }
+    showCreatedPdf(actions_->pdfName());
+}
+
+void TForm1::editExtras()
+{
+    TForm6::edit(this, *publication_);
+}
+
+void TForm1::showAbout()
+{
+    TForm3::showAbout(this, homepage_);
+}
+
+TForm5 *TForm1::miniHelp() const
+{
+    return miniHelp_;
+}
+
+TForm5 *TForm1::makeMiniHelp()
+{
+    if (!miniHelp_) {
+        miniHelp_ = new TForm5(this);
+        connect(miniHelp_, &TForm5::closed, this, [this] { helpShown_ = true; });
+    }
+    return miniHelp_;
+}
+
+void TForm1::showHelp()
+{
+    // Modal from the help button, and gone afterwards: its box is written
+    // back into the settings then.
+    TForm5 *help = makeMiniHelp();
+    help->hide();
+    platform::runModal(*help);
+    delete help;
+}
+
+void TForm1::splashClosed()
+{
+    productLabel_->show();
+    TForm5 *help = makeMiniHelp();
+    if (!helpShown_ && help->showAtStartup()) {
+        help->show();
+        help->raise();
+        help->activateWindow();
+    }
 }
 
 void TForm1::showCreatedPdf(const QString &fileName)
@@ -1103,14 +1184,18 @@ void TForm1::minimizeToTray()
                 w->showMinimized();
         return;
     }
-    // Every other window goes; only the workspace and the viewer come back.
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w != viewer_ && w->isVisible() && w->windowType() != Qt::Popup)
-            w->hide();
-    if (viewer_)
+    // Every other window goes; only the workspace and the viewer, as it was,
+    // come back.
+    viewerBeforeTray_ = viewer_ && viewer_->isVisible();
+    if (viewer_) {
+        viewer_->setQuickBarEnabled(false);
         viewer_->hide();
+    }
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->windowType() != Qt::Popup)
+            w->hide();
     if (!tray_) {
-        tray_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
+        tray_ = new QSystemTrayIcon(QIcon(QStringLiteral(":/korvel/korvel-composer.svg")), this);
         tray_->setToolTip(QStringLiteral("Double click to restore Korvel"));
         connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::DoubleClick)
@@ -1124,8 +1209,12 @@ void TForm1::minimizeToTray()
 void TForm1::restoreFromTray()
 {
     showMaximized();
-    if (viewer_)
-        viewer_->show();
+    // The viewer comes back as it was; the other windows stay hidden.
+    if (viewer_) {
+        if (viewerBeforeTray_)
+            viewer_->show();
+        viewer_->setQuickBarEnabled(true);
+    }
     if (tray_)
         tray_->hide();
     activateWindow();

@@ -30,6 +30,7 @@ class QTabBar;
 class QToolButton;
 class TForm2;
 class TForm4;
+class TForm5;
 class TForm11;
 
 namespace composer {
@@ -122,6 +123,15 @@ public:
     TForm4 *editor() const { return editor_; }
     // Opens the stream editor on a snippet window.
     void editStream(composer::SnippetUse *use);
+    QString homepage() const { return homepage_; }
+
+    // The splash window has closed: the product name shows on the strip,
+    // and the mini help appears unless it was seen in this run or the user
+    // asked not to see it at start.
+    void splashClosed();
+    // The mini help, made when first needed; shown (or closed) in this run.
+    TForm5 *miniHelp() const;
+    bool helpShownThisRun() const { return helpShown_; }
 
     // The workspace's buttons, as the user presses them.
     void addPage();
@@ -132,6 +142,14 @@ public:
     void openSim();
     void minimizeToTray();
     void restoreFromTray();
+    // The small windows: the extras editor, the mini help (modal, from the
+    // help button) and the About box.
+    void editExtras();
+    void showHelp();
+    void showAbout();
+    // The quick bar's buttons: back to the workspace, and the viewer.
+    void toWorkspace();
+    void viewFromQuickBar();
     // The file list's commands on the selected file.
     void copyFileToClipboard();
     void saveClipboardImage();
@@ -169,6 +187,7 @@ private:
     void fileTypeChosen(int index);
     void chooseFolder();
     PageTab *tabOf(const composer::Page *page) const;
+    TForm5 *makeMiniHelp();
 
     std::unique_ptr<composer::Publication> publication_;
     std::unique_ptr<composer::EngineBinding> binding_;
@@ -225,5 +244,8 @@ private:
     QMetaObject::Connection reselect_;
     QPointer<TForm11> viewer_;
     TForm4 *editor_ = nullptr;
+    QPointer<TForm5> miniHelp_;
+    bool helpShown_ = false;
     QSystemTrayIcon *tray_ = nullptr;
+    bool viewerBeforeTray_ = false;
 };

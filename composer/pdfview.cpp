@@ -1,33 +1,381 @@
 #include "pdfview.h"
 
+#include "platform/hints.h"
+#include "platform/messagebox.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfBookmarkModel>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QScreen>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr double zoomStep = 1.25;
+constexpr double smallestZoom = 0.1;
+constexpr double largestZoom = 8.0;
+
+const QColor navy(0x1f, 0x2b, 0x54);
+const QColor orange(0xf2, 0x8f, 0x33);
+
+// A button without a caption: its hint is its name too.
+void setHint(QWidget *widget, const QString &text)
+{
+    platform::setHint(widget, text);
+    widget->setAccessibleName(text);
+}
+
+// The quick bar's glyphs: a page, and what the button does with it.
+enum class Glyph { Workspace, Generate, View };
+
+QIcon glyph(Glyph kind)
+{
+    if (kind == Glyph::Workspace)
+        return QIcon(QStringLiteral(":/korvel/korvel-composer.svg"));
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath page;
+    page.moveTo(6, 2);
+    page.lineTo(20, 2);
+    page.lineTo(26, 8);
+    page.lineTo(26, 30);
+    page.lineTo(6, 30);
+    page.closeSubpath();
+    p.setPen(QPen(navy, 1.5));
+    p.setBrush(Qt::white);
+    p.drawPath(page);
+    p.setPen(Qt::NoPen);
+    p.setBrush(navy);
+    for (int y : {10, 14, 18})
+        p.drawRect(QRectF(10, y, 12, 1.5));
+    if (kind == Glyph::Generate) {
+        // An arrow into the page: a PDF being made.
+        p.setBrush(orange);
+        QPainterPath arrow;
+        arrow.moveTo(16, 31);
+        arrow.lineTo(8, 22);
+        arrow.lineTo(13, 22);
+        arrow.lineTo(13, 14);
+        arrow.lineTo(19, 14);
+        arrow.lineTo(19, 22);
+        arrow.lineTo(24, 22);
+        arrow.closeSubpath();
+        p.drawPath(arrow);
+    } else {
+        // A magnifying glass over the page.
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(orange, 3));
+        p.drawEllipse(QPointF(17, 20), 6, 6);
+        p.drawLine(QPointF(21.5, 24.5), QPointF(28, 31));
+    }
+    return QIcon(picture);
+}
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, const QIcon &icon)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icon);
+    button->setAutoRaise(true);
+    setHint(button, hint);
+    return button;
+}
+
+}  // namespace
+
+QuickBar::QuickBar(QWidget *viewer)
+    : QWidget(viewer, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("QuickBar"));
+    setWindowTitle(QStringLiteral("Quick buttons"));
+    setAccessibleName(QStringLiteral("Quick buttons"));
+    workspace_ = toolButton(this, "toWorkspaceBtn", QStringLiteral("Get to the main workspace"), glyph(Glyph::Workspace));
+    generate_ = toolButton(this, "generateBtn", QStringLiteral("Generate PDF from the loaded SIM file"),
+                           glyph(Glyph::Generate));
+    view_ = toolButton(this, "viewPdfBtn", QStringLiteral("View the PDF"), glyph(Glyph::View));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(3, 3, 3, 3);
+    row->setSpacing(2);
+    for (QToolButton *button : {workspace_, generate_, view_}) {
+        button->setIconSize(QSize(24, 24));
+        row->addWidget(button);
+    }
+    setFixedSize(sizeHint());
+    connect(workspace_, &QToolButton::clicked, this, &QuickBar::workspaceRequested);
+    connect(generate_, &QToolButton::clicked, this, &QuickBar::generateRequested);
+    connect(view_, &QToolButton::clicked, this, &QuickBar::viewRequested);
+}
 
 TForm11::TForm11(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("TForm11"));
     setWindowTitle(QStringLiteral("PDF Viewer"));
     resize(544, 375);
+
     document_ = new QPdfDocument(this);
     view_ = new QPdfView(this);
     view_->setObjectName(QStringLiteral("pdfView"));
+    view_->setAccessibleName(QStringLiteral("PDF pages"));
     view_->setDocument(document_);
     view_->setPageMode(QPdfView::PageMode::MultiPage);
     view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+
+    bookmarks_ = new QPdfBookmarkModel(this);
+    bookmarks_->setDocument(document_);
+    outline_ = new QTreeView(this);
+    outline_->setObjectName(QStringLiteral("bookmarks"));
+    outline_->setAccessibleName(QStringLiteral("Bookmarks"));
+    outline_->setModel(bookmarks_);
+    outline_->setHeaderHidden(true);
+    outline_->setUniformRowHeights(true);
+    outline_->header()->setStretchLastSection(true);
+    connect(outline_, &QTreeView::activated, this, [this](const QModelIndex &index) {
+        goToPage(index.data(int(QPdfBookmarkModel::Role::Page)).toInt());
+    });
+    connect(outline_, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+        goToPage(index.data(int(QPdfBookmarkModel::Role::Page)).toInt());
+    });
+
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("problem"));
+    problem_->setAlignment(Qt::AlignCenter);
+    problem_->setWordWrap(true);
+    problem_->setMargin(12);
+    pages_ = new QStackedWidget(this);
+    pages_->addWidget(view_);
+    pages_->addWidget(problem_);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("viewerSplit"));
+    split->addWidget(outline_);
+    split->addWidget(pages_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({150, 394});
+    outline_->hide();
+
+    buildToolBar();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(view_);
+    column->setSpacing(0);
+    column->addWidget(toolBar_);
+    column->addWidget(split, 1);
+
+    connect(document_, &QPdfDocument::statusChanged, this, &TForm11::documentChanged);
+    connect(document_, &QPdfDocument::pageCountChanged, this, &TForm11::documentChanged);
+    connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this](int page) {
+        const QSignalBlocker quiet(pageNumber_);
+        pageNumber_->setValue(page + 1);
+    });
+
+    quickBar_ = new QuickBar(this);
+}
+
+void TForm11::buildToolBar()
+{
+    toolBar_ = new QWidget(this);
+    toolBar_->setObjectName(QStringLiteral("viewerTools"));
+    auto *row = new QHBoxLayout(toolBar_);
+    row->setContentsMargins(3, 2, 3, 2);
+    row->setSpacing(2);
+    QStyle *s = style();
+    QToolButton *outline = toolButton(toolBar_, "showBookmarks", QStringLiteral("Show or hide the bookmarks"),
+                                      s->standardIcon(QStyle::SP_FileDialogListView));
+    outline->setCheckable(true);
+    connect(outline, &QToolButton::toggled, this, [this](bool on) { outline_->setVisible(on); });
+    connect(bookmarks_, &QAbstractItemModel::modelReset, this, [this, outline] {
+        // A document with an outline opens with it shown.
+        outline->setChecked(bookmarks_->rowCount() > 0);
+        outline_->expandAll();
+    });
+    QToolButton *previous = toolButton(toolBar_, "previousPage", QStringLiteral("Previous page"),
+                                       s->standardIcon(QStyle::SP_ArrowUp));
+    QToolButton *next = toolButton(toolBar_, "nextPage", QStringLiteral("Next page"),
+                                   s->standardIcon(QStyle::SP_ArrowDown));
+    connect(previous, &QToolButton::clicked, this, [this] { goToPage(currentPage() - 1); });
+    connect(next, &QToolButton::clicked, this, [this] { goToPage(currentPage() + 1); });
+    auto *pageLabel = new QLabel(QStringLiteral("&Page:"), toolBar_);
+    pageNumber_ = new QSpinBox(toolBar_);
+    pageNumber_->setObjectName(QStringLiteral("pageNumber"));
+    pageNumber_->setRange(1, 1);
+    pageNumber_->setKeyboardTracking(false);
+    pageLabel->setBuddy(pageNumber_);
+    connect(pageNumber_, &QSpinBox::valueChanged, this, [this](int page) { goToPage(page - 1); });
+    pageCount_ = new QLabel(toolBar_);
+    pageCount_->setObjectName(QStringLiteral("pageCount"));
+    QToolButton *zoomOut = toolButton(toolBar_, "zoomOut", QStringLiteral("Zoom out"), QIcon());
+    zoomOut->setText(QStringLiteral("\u2212"));
+    QToolButton *zoomIn = toolButton(toolBar_, "zoomIn", QStringLiteral("Zoom in"), QIcon());
+    zoomIn->setText(QStringLiteral("+"));
+    QToolButton *fitWidth = toolButton(toolBar_, "fitWidth", QStringLiteral("Fit the page width"), QIcon());
+    fitWidth->setText(QStringLiteral("&Width"));
+    QToolButton *fitPage = toolButton(toolBar_, "fitPage", QStringLiteral("Show whole pages"), QIcon());
+    fitPage->setText(QStringLiteral("W&hole"));
+    connect(zoomOut, &QToolButton::clicked, this, [this] { zoomBy(1 / zoomStep); });
+    connect(zoomIn, &QToolButton::clicked, this, [this] { zoomBy(zoomStep); });
+    connect(fitWidth, &QToolButton::clicked, this,
+            [this] { view_->setZoomMode(QPdfView::ZoomMode::FitToWidth); });
+    connect(fitPage, &QToolButton::clicked, this, [this] { view_->setZoomMode(QPdfView::ZoomMode::FitInView); });
+    for (QWidget *w : std::initializer_list<QWidget *>{outline, previous, next, pageLabel, pageNumber_, pageCount_})
+        row->addWidget(w);
+    row->addStretch(1);
+    for (QWidget *w : std::initializer_list<QWidget *>{zoomOut, zoomIn, fitWidth, fitPage})
+        row->addWidget(w);
+}
+
+void TForm11::zoomBy(double factor)
+{
+    const double now = view_->zoomMode() == QPdfView::ZoomMode::Custom ? view_->zoomFactor() : 1.0;
+    // A fitted page has a factor of its own; zooming starts from what is seen.
+    double from = now;
+    if (view_->zoomMode() != QPdfView::ZoomMode::Custom && document_->pageCount() > 0) {
+        const QSizeF page = document_->pagePointSize(currentPage());
+        const QSize seen = view_->viewport()->size();
+        const double dpi = view_->logicalDpiX() / 72.0;
+        if (page.width() > 0 && page.height() > 0) {
+            from = view_->zoomMode() == QPdfView::ZoomMode::FitToWidth
+                       ? seen.width() / (page.width() * dpi)
+                       : std::min(seen.width() / (page.width() * dpi), seen.height() / (page.height() * dpi));
+        }
+    }
+    view_->setZoomMode(QPdfView::ZoomMode::Custom);
+    view_->setZoomFactor(std::clamp(from * factor, smallestZoom, largestZoom));
+}
+
+int TForm11::currentPage() const
+{
+    return view_->pageNavigator()->currentPage();
+}
+
+void TForm11::goToPage(int page)
+{
+    if (page < 0 || page >= document_->pageCount())
+        return;
+    view_->pageNavigator()->jump(page, QPointF(), view_->pageNavigator()->currentZoom());
+}
+
+void TForm11::documentChanged()
+{
+    const int count = document_->pageCount();
+    pageNumber_->setRange(1, std::max(1, count));
+    pageCount_->setText(QStringLiteral("of %1").arg(count));
+    if (document_->status() == QPdfDocument::Status::Error) {
+        pages_->setCurrentWidget(problem_);
+    } else {
+        pages_->setCurrentWidget(view_);
+    }
 }
 
 void TForm11::showPdf(const QString &fileName)
 {
     document_->close();
-    document_->load(fileName);
+    const QPdfDocument::Error error = document_->load(fileName);
     setWindowTitle(fileName);
+    if (error != QPdfDocument::Error::None) {
+        QString why;
+        switch (error) {
+        case QPdfDocument::Error::FileNotFound:
+            why = QStringLiteral("The file does not exist.");
+            break;
+        case QPdfDocument::Error::InvalidFileFormat:
+        case QPdfDocument::Error::UnsupportedSecurityScheme:
+            why = QStringLiteral("The file is not a PDF this viewer can read.");
+            break;
+        case QPdfDocument::Error::IncorrectPassword:
+            why = QStringLiteral("The file is protected by a password.");
+            break;
+        default:
+            why = QStringLiteral("The file could not be read.");
+            break;
+        }
+        problem_->setText(QStringLiteral("Could not show ") + fileName + QStringLiteral("\n") + why);
+        pages_->setCurrentWidget(problem_);
+    } else {
+        pages_->setCurrentWidget(view_);
+        goToPage(0);
+    }
     if (isMinimized())
         showNormal();
     else
         show();
     raise();
+}
+
+void TForm11::setGenerateEnabled(bool on)
+{
+    quickBar_->generateButton()->setEnabled(on);
+}
+
+void TForm11::setQuickBarEnabled(bool on)
+{
+    quickBarEnabled_ = on;
+    quickBar_->setEnabled(on);
+    if (on && isVisible())
+        quickBar_->show();
+    else if (!on)
+        quickBar_->hide();
+}
+
+void TForm11::placeQuickBar()
+{
+    if (quickBarPlaced_)
+        return;
+    quickBarPlaced_ = true;
+    // At first beside the viewer's top right corner, inside the screen.
+    QPoint at = frameGeometry().topRight() + QPoint(8, 0);
+    if (const QScreen *screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(std::min(at.x(), room.right() - quickBar_->width()));
+        at.setY(std::clamp(at.y(), room.top(), room.bottom() - quickBar_->height()));
+    }
+    quickBar_->move(at);
+}
+
+void TForm11::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!quickBarEnabled_)
+        return;
+    placeQuickBar();
+    quickBar_->show();
+}
+
+void TForm11::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A minimised viewer keeps its quick bar: it is the way back.
+    if (!isMinimized())
+        quickBar_->hide();
+}
+
+void TForm11::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMaximized() || toldAboutMaximise_)
+        return;
+    toldAboutMaximise_ = true;
+    // Told once the window has its new size, outside the state change.
+    QTimer::singleShot(0, this, [this] {
+        platform::MessageBox::tell(this, platform::Icon::Question,
+                                   QStringLiteral("Your main workspace is now hidden\rUse the quick buttons to "
+                                                  "navigate\rto the workspace and here"));
+    });
 }

@@ -1,10 +1,42 @@
-// The PDF viewer: shows the PDF the composer just created.
+// The PDF viewer: shows the PDF the composer just created, with page
+// navigation, zoom and the document's bookmarks beside it, so the outline
+// the engine writes can be checked where it is made. With it floats the
+// quick bar, a small window above all others with the way back to the
+// workspace, Create PDF and the viewer itself.
 #pragma once
 
 #include <QWidget>
 
+class QLabel;
+class QPdfBookmarkModel;
 class QPdfDocument;
 class QPdfView;
+class QSpinBox;
+class QStackedWidget;
+class QToolButton;
+class QTreeView;
+
+// "Quick buttons": no close button; shown and hidden with the viewer.
+class QuickBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit QuickBar(QWidget *viewer);
+
+    QToolButton *workspaceButton() const { return workspace_; }
+    QToolButton *generateButton() const { return generate_; }
+    QToolButton *viewButton() const { return view_; }
+
+signals:
+    void workspaceRequested();
+    void generateRequested();
+    void viewRequested();
+
+private:
+    QToolButton *workspace_;
+    QToolButton *generate_;
+    QToolButton *view_;
+};
 
 class TForm11 : public QWidget {
     Q_OBJECT
@@ -12,12 +44,46 @@ class TForm11 : public QWidget {
 public:
     explicit TForm11(QWidget *parent = nullptr);
 
-    // Loads a PDF by name, shows it and names the window after it.
+    // Loads a PDF by name, names the window after it and shows it; a file
+    // that cannot be shown says why in the window.
     void showPdf(const QString &fileName);
     QPdfDocument *document() const { return document_; }
     QPdfView *view() const { return view_; }
+    QPdfBookmarkModel *bookmarks() const { return bookmarks_; }
+    QuickBar *quickBar() const { return quickBar_; }
+
+    // The page shown, from 0, and a jump to another.
+    int currentPage() const;
+    void goToPage(int page);
+
+    // The quick bar's generate button follows whether pages exist.
+    void setGenerateEnabled(bool on);
+    // Minimising to the tray disables and hides the quick bar; restoring
+    // enables and shows it again.
+    void setQuickBarEnabled(bool on);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void buildToolBar();
+    void documentChanged();
+    void zoomBy(double factor);
+    void placeQuickBar();
+
     QPdfDocument *document_;
     QPdfView *view_;
+    QPdfBookmarkModel *bookmarks_;
+    QTreeView *outline_;
+    QStackedWidget *pages_;
+    QLabel *problem_;
+    QWidget *toolBar_ = nullptr;
+    QSpinBox *pageNumber_ = nullptr;
+    QLabel *pageCount_ = nullptr;
+    QuickBar *quickBar_;
+    bool quickBarEnabled_ = true;
+    bool quickBarPlaced_ = false;
+    bool toldAboutMaximise_ = false;
 };

@@ -15,6 +15,13 @@ inline const QString fileName = QStringLiteral("kordoc");
 inline const QString legalTrademarks = QStringLiteral("Acknowledges Adobe Systems Inc.");
 inline const QString copyright = QStringLiteral("Copyright \u00A9 2026 Vantrel Software");
 inline const QString organisation = QStringLiteral("Vantrel Software");
+// The home page the About box shows until the settings name another, and
+// the address that answers questions about the composer.
+inline const QString homePage = QStringLiteral("https://korvel.vantrel.example/");
+inline const QString supportMail = QStringLiteral("support@korvel.vantrel.example");
+// The desktop entry the installed program is started from (its .desktop
+// file and icon carry this name).
+inline const QString desktopName = QStringLiteral("korvel-composer");
 
 // The workspace's caption at start, and after every page was deleted.
 inline QString startCaption()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the composer needs to build and run when it is missing:
-# Qt 6 (widgets, PDF, multimedia), libjpeg and the multimedia plug-ins that
-# play movies.
+# Qt 6 (widgets, SVG, PDF, multimedia), libjpeg and the multimedia plug-ins
+# that play movies.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/ensure-packages.sh" g++ cmake make qt6-base-dev qt6-pdf-dev qt6-multimedia-dev libjpeg-dev \
+"$here/ensure-packages.sh" g++ cmake make qt6-base-dev qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev libjpeg-dev \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 
 #include <clocale>
 #include <csignal>
@@ -40,6 +41,14 @@ void resetSeams()
     platform::FileDialog::clear();
     platform::clearModalHandlers();
     platform::Desktop::clear();
+}
+
+void startIn(const QTemporaryDir &dir, const QString &folder)
+{
+    const QString file = dir.filePath(QStringLiteral("settings.ini"));
+    QFile::remove(file);
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Settings/initdir"), folder);
 }
 
 namespace {

@@ -30,6 +30,9 @@ QStringList shownTexts();
 void useSeams(const QTemporaryDir &dir);
 // Forgets queued answers and what was shown.
 void resetSeams();
+// A settings file in dir that starts the workspace in folder, and nothing
+// else.
+void startIn(const QTemporaryDir &dir, const QString &folder);
 
 // qpdf --check, pdfinfo and pdftotext must all accept the file: an empty
 // text when they do, otherwise what they said.

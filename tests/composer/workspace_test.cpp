@@ -90,11 +90,8 @@ private slots:
     void init()
     {
         composertest::resetSeams();
-        QFile::remove(dir_.filePath(QStringLiteral("settings.ini")));
         folder_ = std::make_unique<QTemporaryDir>();
-        QSettings settings(dir_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Settings/initdir"), folder_->path());
-        settings.sync();
+        composertest::startIn(dir_, folder_->path());
         workspace_ = std::make_unique<TForm1>();
         workspace_->resize(1200, 800);
         workspace_->show();

@@ -1,0 +1,92 @@
+#include "extraSim.h"
+
+#include "model/publication.h"
+#include "platform/encoding.h"
+#include "platform/messagebox.h"
+#include "platform/modal.h"
+
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+TForm6::TForm6(composer::Publication &publication, QWidget *parent) : QDialog(parent), publication_(publication)
+{
+    setObjectName(QStringLiteral("TForm6"));
+    setWindowTitle(QStringLiteral("Edit Extra SIM info"));
+    // A fixed dialog: no resizing, no minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    lines_ = new QPlainTextEdit(this);
+    lines_->setObjectName(QStringLiteral("extraLines"));
+    lines_->setAccessibleName(QStringLiteral("Extra SIM facts, one per line"));
+    lines_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lines_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lines_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    lines_->setTabChangesFocus(true);
+    QStringList shown;
+    for (const QByteArray &extra : publication_.extras())
+        shown << platform::fromWindows1252(extra);
+    lines_->setPlainText(shown.join(QLatin1Char('\n')));
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("okBtn"));
+    QPushButton *cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelBtn"));
+    connect(ok, &QPushButton::clicked, this, &TForm6::accepted);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(lines_, 1);
+    column->addWidget(buttons);
+    setFixedSize(560, 360);
+}
+
+void TForm6::edit(QWidget *parent, composer::Publication &publication)
+{
+    TForm6 editor(publication, parent);
+    platform::runModal(editor);
+}
+
+QList<QString> TForm6::linesOf(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QList<QString> lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.constLast().isEmpty())
+        lines.removeLast();
+    // Text pasted from a Windows file keeps its carriage returns otherwise,
+    // and a sim fact ends at its line feed.
+    for (QString &line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
+void TForm6::accepted()
+{
+    QList<QByteArray> extras;
+    for (const QString &line : linesOf(lines_->toPlainText())) {
+        QString refused;
+        const std::optional<QByteArray> bytes = platform::toWindows1252(line, &refused);
+        if (!bytes) {
+            // The dialog stays open with the text as typed and the character
+            // selected, so nothing is lost while the user replaces it.
+            QTextCursor at = lines_->document()->find(refused);
+            if (!at.isNull())
+                lines_->setTextCursor(at);
+            platform::MessageBox::tell(this, platform::Icon::Warning,
+                                       platform::describeCharacter(refused) +
+                                           QStringLiteral(" cannot be written into a sim: the PDF's fonts have no "
+                                                          "sign for it.\rPlease replace it, or press Cancel."));
+            return;
+        }
+        extras << *bytes;
+    }
+    publication_.setExtras(extras);
+    accept();
+}

@@ -1,0 +1,37 @@
+// "Edit Extra SIM info": the publication's extra sim facts (info, catalog,
+// defaults, bookmarks), one per line, edited as plain text. Ok replaces the
+// list with the lines, Cancel keeps it; neither marks the publication as
+// changed, since the extras are pushed as they stand at the next Create PDF
+// or Save SIM and the engine reports the lines it cannot read then.
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QPlainTextEdit;
+
+namespace composer {
+class Publication;
+}
+
+class TForm6 : public QDialog {
+    Q_OBJECT
+
+public:
+    TForm6(composer::Publication &publication, QWidget *parent = nullptr);
+
+    // Runs the editor once, modally, on the publication's extras.
+    static void edit(QWidget *parent, composer::Publication &publication);
+
+    QPlainTextEdit *lines() const { return lines_; }
+
+    // The text of the box as extras: one entry per line. An empty box, or
+    // the empty line after a last line feed, gives no entry.
+    static QList<QString> linesOf(const QString &text);
+
+private:
+    void accepted();
+
+    composer::Publication &publication_;
+    QPlainTextEdit *lines_;
+};

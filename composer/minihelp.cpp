@@ -1,0 +1,141 @@
+#include "minihelp.h"
+
+#include "platform/datafolders.h"
+#include "platform/desktop.h"
+#include "platform/messagebox.h"
+#include "platform/settings.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString helpDocument = QStringLiteral("composer.pdf");
+
+const char *const steps[] = {
+    "Click on the Add Page button. You can add any number of pages to your publication. Each added page uses the "
+    "page width and height that is currently shown ",
+    "Navigate to the folder containing text files. Each of them can act as contents ('stream') for your snippet. "
+    "(A Snippet is a rectangular area on a page). Drag a filename onto the page to create a snippet. Create as many "
+    "as you need",
+    "Click on the Snippet button to use the indicated snippet number, or create a new one. A particular snippet can "
+    "be used only once on a page, but can be used in multiple pages.",
+    "Double click on a snippet to edit the contents. Specify the angle of rotation for the snippet, in degrees. "
+    "(Rotation would be visible only in the generated PDF file)",
+    "You can now generate a PDF file . You can also  save your publication as a .SIM file so that you can work on it "
+    "later. Delete ALL pages if you need to work on a new publication OR if you want to load an existing  .SIM file",
+};
+
+}  // namespace
+
+TForm5::TForm5(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TForm5"));
+    setWindowTitle(QStringLiteral("To get you started..."));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    QFont numberFont(QStringLiteral("Arial"));
+    numberFont.setPixelSize(16);
+    numberFont.setBold(true);
+    int row = 0;
+    for (const char *step : steps) {
+        auto *number = new QLabel(QString::number(row + 1) + QStringLiteral(". "), this);
+        number->setObjectName(QStringLiteral("stepNumber%1").arg(row + 1));
+        number->setFont(numberFont);
+        number->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        auto *text = new QLabel(QString::fromLatin1(step), this);
+        text->setObjectName(QStringLiteral("step%1").arg(row + 1));
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(number, row, 0);
+        grid->addWidget(text, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+
+    auto *read = new QPushButton(QStringLiteral("Read composer.pdf for more help"), this);
+    read->setObjectName(QStringLiteral("readHelpBtn"));
+    read->setFlat(true);
+    read->setCursor(Qt::PointingHandCursor);
+    read->setStyleSheet(QStringLiteral("QPushButton { color: #0000ee; text-decoration: underline; border: none; }"));
+    connect(read, &QPushButton::clicked, this, [this] { openHelpDocument(this); });
+
+    showAtStartup_ = new QCheckBox(QStringLiteral("&Show at startup"), this);
+    showAtStartup_->setObjectName(QStringLiteral("showAtStartup"));
+    {
+        auto settings = platform::Settings::open();
+        showAtStartup_->setChecked(
+            platform::Settings::readBool(*settings, QStringLiteral("ShowHelp")).value_or(true));
+    }
+
+    auto *ok = new QPushButton(QStringLiteral("&Ok"), this);
+    ok->setObjectName(QStringLiteral("okBtn"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(showAtStartup_);
+    bottom->addStretch(1);
+    bottom->addWidget(read);
+    bottom->addWidget(ok);
+
+    auto *column = new QVBoxLayout(this);
+    column->addLayout(grid);
+    column->addSpacing(6);
+    column->addLayout(bottom);
+    // The steps wrap: the height follows from the width.
+    constexpr int width = 540;
+    setFixedSize(width, column->hasHeightForWidth() ? column->totalHeightForWidth(width)
+                                                    : column->totalSizeHint().height());
+}
+
+TForm5::~TForm5()
+{
+    auto settings = platform::Settings::open();
+    settings->setValue(QStringLiteral("ShowHelp"), showAtStartup_->isChecked());
+}
+
+bool TForm5::showAtStartup() const
+{
+    return showAtStartup_->isChecked();
+}
+
+void TForm5::openHelpDocument(QWidget *parent)
+{
+    const QString found = platform::DataFolders::findHelpDocument(helpDocument);
+    // Without the document the desktop would be asked for a file that is
+    // not there and answer nothing visible; say where it was looked for.
+    if (found.isEmpty()) {
+        platform::MessageBox::tell(parent, platform::Icon::Warning,
+                                   QStringLiteral("The help document ") + helpDocument +
+                                       QStringLiteral(" was not found. It was looked for in:\r") +
+                                       platform::DataFolders::helpFolders().join(QLatin1Char('\r')));
+        return;
+    }
+    if (!platform::Desktop::open(QUrl::fromLocalFile(found)))
+        platform::MessageBox::tell(parent, platform::Icon::Warning,
+                                   QStringLiteral("No program to show ") + found +
+                                       QStringLiteral(" could be started.\rOpen it with a PDF viewer of your choice."));
+}
+
+void TForm5::done(int result)
+{
+    QDialog::done(result);
+    emit closed();
+}
+
+bool TForm5::event(QEvent *event)
+{
+    // Closes itself as soon as another window takes the focus.
+    if (event->type() == QEvent::WindowDeactivate && isVisible())
+        close();
+    return QDialog::event(event);
+}

@@ -1,0 +1,39 @@
+// "To get you started...": five numbered steps that take a new user from
+// an empty workspace to a PDF, a way to the help document composer.pdf and
+// the "Show at startup" box. It closes itself as soon as it loses the focus,
+// so it never stands in the way.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+
+class TForm5 : public QDialog {
+    Q_OBJECT
+
+public:
+    // Reads the ShowHelp setting into "Show at startup".
+    explicit TForm5(QWidget *parent = nullptr);
+    // Writes "Show at startup" back into ShowHelp.
+    ~TForm5() override;
+
+    bool showAtStartup() const;
+    QCheckBox *showAtStartupBox() const { return showAtStartup_; }
+
+    // Asks the desktop to open composer.pdf, wherever the composer's help
+    // documents lie.
+    static void openHelpDocument(QWidget *parent);
+
+signals:
+    // The window closed (Ok, its close box, or the focus went elsewhere):
+    // the help has been seen in this run.
+    void closed();
+
+protected:
+    void done(int result) override;
+    bool event(QEvent *event) override;
+
+private:
+    QCheckBox *showAtStartup_;
+};

@@ -1,0 +1,53 @@
+#include "startup.h"
+
+#include "pages.h"
+#include "platform/hints.h"
+#include "platform/keystate.h"
+#include "splash.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace composer {
+
+void setUpApplication(QApplication &application)
+{
+    // The application title, which the workspace's caption starts with.
+    QApplication::setOrganizationName(version::organisation);
+    QApplication::setApplicationName(version::productName);
+    QApplication::setApplicationVersion(version::fileVersion);
+    QGuiApplication::setDesktopFileName(version::desktopName);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvel/korvel-composer.svg")));
+    platform::KeyState::install(application);
+    platform::Hints::install(application);
+}
+
+Startup::Startup(const QStringList &arguments)
+{
+    workspace_ = std::make_unique<TForm1>();
+    if (arguments.size() == 2)
+        workspace_->setStartupSim(arguments.at(1));
+    splash_ = new TForm9(workspace_.get());
+    QObject::connect(splash_, &TForm9::finished, workspace_.get(), &TForm1::splashClosed);
+    // The stream editor is made here, hidden, after the splash: it belongs
+    // to the workspace, which shows it when a stream is first edited.
+}
+
+Startup::~Startup() = default;
+
+TForm9 *Startup::splash() const
+{
+    return splash_;
+}
+
+void Startup::show()
+{
+    workspace_->showMaximized();
+    if (splash_) {
+        splash_->show();
+        splash_->raise();
+    }
+}
+
+}  // namespace composer

@@ -1,0 +1,39 @@
+// The program's start, in its fixed order: the workspace first (it is the
+// main window), then the splash window, then the stream editor, hidden;
+// then the splash is shown over the maximised workspace. main() runs the
+// event loop afterwards; tests start the composer the same way.
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class QApplication;
+class TForm1;
+class TForm9;
+
+namespace composer {
+
+// The application's names, icon and the filters every window relies on.
+void setUpApplication(QApplication &application);
+
+class Startup {
+public:
+    // arguments: the program's command line; a single argument after the
+    // program's name is a sim to open.
+    explicit Startup(const QStringList &arguments);
+    ~Startup();
+
+    void show();
+
+    TForm1 &workspace() const { return *workspace_; }
+    // The splash until it has closed.
+    TForm9 *splash() const;
+
+private:
+    std::unique_ptr<TForm1> workspace_;
+    QPointer<TForm9> splash_;
+};
+
+}  // namespace composer

@@ -1,0 +1,269 @@
+// The composer's start as the program makes it: the workspace, the splash
+// over it and, once the splash has gone, the mini help; the help button,
+// the help document and the About box.
+#include "aboutthis.h"
+#include "composertest.h"
+#include "minihelp.h"
+#include "pages.h"
+#include "platform/datafolders.h"
+#include "platform/desktop.h"
+#include "platform/messagebox.h"
+#include "platform/modal.h"
+#include "splash.h"
+#include "startup.h"
+#include "version.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+
+using composertest::child;
+using composertest::shownTexts;
+
+namespace {
+
+// One run of the program: started, shown, and ended when it goes.
+std::unique_ptr<composer::Startup> start()
+{
+    auto run = std::make_unique<composer::Startup>(QStringList{QStringLiteral("kordoc")});
+    run->show();
+    if (!QTest::qWaitForWindowExposed(&run->workspace()))
+        qFatal("the workspace did not appear");
+    return run;
+}
+
+// Clicks the splash and waits until it has gone.
+bool clickSplash(composer::Startup &run)
+{
+    QPointer<TForm9> splash = run.splash();
+    if (!splash)
+        return false;
+    QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(20, 20));
+    return QTest::qWaitFor([&splash] { return splash.isNull(); });
+}
+
+bool helpVisible(const TForm1 &workspace)
+{
+    return workspace.miniHelp() && workspace.miniHelp()->isVisible();
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        composertest::useSeams(dir_);
+    }
+
+    void init()
+    {
+        composertest::resetSeams();
+        composertest::startIn(dir_, dir_.path());
+    }
+
+    void theSplashComesOverTheWorkspace()
+    {
+        auto run = start();
+        TForm9 *splash = run->splash();
+        QVERIFY(splash);
+        QVERIFY(splash->isVisible());
+        QCOMPARE(splash->windowTitle(), QString());
+        QVERIFY(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(child<QLabel>(splash, "productName")->text(), QStringLiteral("Korvel Composer"));
+        QCOMPARE(child<QLabel>(splash, "copyright")->text(), composer::version::copyright);
+        QVERIFY(!child<QLabel>(splash, "logo")->pixmap().isNull());
+        QCOMPARE(child<QLabel>(splash, "logo")->pixmap().size(), QSize(249, 73));
+        // The product name on the strip waits for the splash to close.
+        QVERIFY(!child<QLabel>(&run->workspace(), "productLabel")->isVisible());
+        QVERIFY(!helpVisible(run->workspace()));
+    }
+
+    // The timer: the lower panel slides up 2 pixels a tick until its top
+    // is 3 or less; the splash closes on the 250th tick, not before.
+    void theSplashTimer()
+    {
+        auto run = start();
+        QPointer<TForm9> splash = run->splash();
+        int top = splash->lowerPanel()->y();
+        QVERIFY(top > TForm9::slideEnd);
+        for (int tick = 1; tick < 250; ++tick) {
+            splash->tick();
+            const int now = splash->lowerPanel()->y();
+            QCOMPARE(now, top > TForm9::slideEnd ? top - 2 : top);
+            top = now;
+        }
+        QVERIFY(top <= TForm9::slideEnd);
+        QVERIFY(splash->isVisible());
+        QCOMPARE(splash->counter(), 2490);
+        splash->tick();
+        QVERIFY(QTest::qWaitFor([&splash] { return splash.isNull(); }));
+        QVERIFY(child<QLabel>(&run->workspace(), "productLabel")->isVisible());
+    }
+
+    void aClickOnTheSplashBringsUpTheMiniHelp()
+    {
+        auto run = start();
+        QVERIFY(clickSplash(*run));
+        TForm1 &w = run->workspace();
+        QVERIFY(child<QLabel>(&w, "productLabel")->isVisible());
+        QVERIFY(helpVisible(w));
+        TForm5 *help = w.miniHelp();
+        QCOMPARE(help->windowTitle(), QStringLiteral("To get you started..."));
+        QVERIFY(!help->isModal());
+        QVERIFY(help->showAtStartupBox()->isChecked());
+        QCOMPARE(child<QLabel>(help, "stepNumber1")->text(), QStringLiteral("1. "));
+        QVERIFY(child<QLabel>(help, "step1")->text().startsWith(QStringLiteral("Click on the Add Page button.")));
+        QVERIFY(child<QLabel>(help, "step5")->text().endsWith(QStringLiteral("load an existing  .SIM file")));
+        child<QPushButton>(help, "okBtn")->click();
+        QVERIFY(!help->isVisible());
+        QVERIFY(w.helpShownThisRun());
+    }
+
+    // Unchecked and quit: the next start keeps the help away; checked
+    // again and quit: it is back.
+    void showAtStartupLastsUntilTheNextStart()
+    {
+        {
+            auto run = start();
+            QVERIFY(clickSplash(*run));
+            QVERIFY(helpVisible(run->workspace()));
+            run->workspace().miniHelp()->showAtStartupBox()->setChecked(false);
+        }
+        QSettings written(dir_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        QCOMPARE(written.value(QStringLiteral("Settings/ShowHelp")).toString(), QStringLiteral("false"));
+        {
+            auto run = start();
+            QVERIFY(clickSplash(*run));
+            QVERIFY(run->workspace().miniHelp());
+            QVERIFY(!helpVisible(run->workspace()));
+            run->workspace().miniHelp()->showAtStartupBox()->setChecked(true);
+        }
+        auto run = start();
+        QVERIFY(clickSplash(*run));
+        QVERIFY(helpVisible(run->workspace()));
+    }
+
+    // Seen once in a run is enough: after the help button's modal round the
+    // splash does not bring it up again.
+    void theHelpButtonShowsItModallyAndOnce()
+    {
+        auto run = start();
+        TForm1 &w = run->workspace();
+        bool modal = false;
+        platform::queueModalHandler([&modal](QDialog &dialog) {
+            modal = dialog.objectName() == QStringLiteral("TForm5");
+            child<QPushButton>(&dialog, "okBtn")->click();
+        });
+        child<QToolButton>(&w, "helpBtn")->click();
+        QVERIFY(modal);
+        QCOMPARE(platform::unansweredModals(), 0);
+        QVERIFY(w.helpShownThisRun());
+        // Destroyed after its modal use.
+        QVERIFY(!w.miniHelp());
+        QVERIFY(clickSplash(*run));
+        QVERIFY(!helpVisible(w));
+    }
+
+    void theMiniHelpClosesWhenItLosesTheFocus()
+    {
+        auto run = start();
+        QVERIFY(clickSplash(*run));
+        TForm1 &w = run->workspace();
+        TForm5 *help = w.miniHelp();
+        help->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitFor([help] { return !help->isVisible(); }));
+        QVERIFY(w.helpShownThisRun());
+    }
+
+    // composer.pdf lies beside the program in the build tree and in the
+    // installed doc folder once installed: found in either, and a clear
+    // message when in neither.
+    void theHelpDocumentIsFoundWhereverItLies_data()
+    {
+        QTest::addColumn<QString>("placed");  // where composer.pdf lies, from the prefix; empty: nowhere
+        QTest::newRow("beside the program") << QStringLiteral("bin");
+        QTest::newRow("installed doc folder") << QStringLiteral("bin/" KORVEL_BINDIR_TO_DOC);
+        QTest::newRow("installed data folder") << QStringLiteral("bin/" KORVEL_BINDIR_TO_DATA);
+        QTest::newRow("nowhere") << QString();
+    }
+
+    void theHelpDocumentIsFoundWhereverItLies()
+    {
+        QFETCH(QString, placed);
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+        platform::DataFolders::setProgramFolder(prefix.filePath(QStringLiteral("bin")));
+        QString document;
+        if (!placed.isEmpty()) {
+            const QString folder = QDir::cleanPath(prefix.filePath(placed));
+            QVERIFY(QDir().mkpath(folder));
+            document = folder + QStringLiteral("/composer.pdf");
+            composertest::writeBytes(document, "%PDF-1.2");
+        }
+        TForm5 help;
+        child<QPushButton>(&help, "readHelpBtn")->click();
+        platform::DataFolders::setProgramFolder(QString());
+        if (placed.isEmpty()) {
+            QCOMPARE(platform::Desktop::opened(), QList<QUrl>());
+            QCOMPARE(shownTexts().size(), 1);
+            QVERIFY2(shownTexts()[0].startsWith(QStringLiteral("The help document composer.pdf was not found.")),
+                     qPrintable(shownTexts()[0]));
+            QVERIFY(shownTexts()[0].contains(prefix.filePath(QStringLiteral("bin"))));
+        } else {
+            QCOMPARE(platform::Desktop::opened(), QList<QUrl>{QUrl::fromLocalFile(document)});
+            QCOMPARE(shownTexts(), QStringList());
+        }
+    }
+
+    void theAboutBox()
+    {
+        QSettings settings(dir_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Settings/homepage"), QStringLiteral("https://example.org/korvel"));
+        settings.sync();
+        auto run = start();
+        QStringList texts;
+        platform::queueModalHandler([&texts](QDialog &dialog) {
+            texts << dialog.windowTitle();
+            for (const char *name : {"productName", "version", "copyright", "comment", "noticeText"})
+                texts << child<QLabel>(&dialog, name)->text();
+            texts << child<QPushButton>(&dialog, "homepageLink")->text()
+                  << child<QPushButton>(&dialog, "mailLink")->text();
+            child<QPushButton>(&dialog, "homepageLink")->click();
+            child<QPushButton>(&dialog, "mailLink")->click();
+            child<QPushButton>(&dialog, "okBtn")->click();
+        });
+        child<QPushButton>(&run->workspace(), "aboutBtn")->click();
+        QCOMPARE(platform::unansweredModals(), 0);
+        QCOMPARE(texts, (QStringList{
+                            "About...",
+                            "Korvel Composer",
+                            "Version: 2.0.2.0",
+                            composer::version::copyright,
+                            "Produce elegant PDF files from text files, fast 'n simple! ",
+                            "Adobe and Acrobat are  trademarks of Adobe Systems Incorporated, which may be registered "
+                            "in certain jurisdictions. The Portable Document Format (PDF) is copyrighted by Adobe "
+                            "Systems Incorporated.",
+                            "https://example.org/korvel",
+                            "Email: " + composer::version::supportMail,
+                        }));
+        QCOMPARE(platform::Desktop::opened(),
+                 (QList<QUrl>{QUrl(QStringLiteral("https://example.org/korvel")),
+                              QUrl(QStringLiteral("mailto:") + composer::version::supportMail)}));
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"

@@ -1,0 +1,298 @@
+// The PDF viewer and its quick bar around a PDF made in the workspace: the
+// first page shows, the bookmarks the engine wrote are listed and lead to
+// their pages, and the quick bar's buttons follow their rules.
+#include "composertest.h"
+#include "engine/actions.h"
+#include "model/publication.h"
+#include "pages.h"
+#include "pdfview.h"
+#include "platform/filedialog.h"
+#include "platform/keystate.h"
+#include "platform/messagebox.h"
+#include "platform/tray.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPdfBookmarkModel>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+using composertest::child;
+using composertest::shownTexts;
+
+namespace {
+
+// Three pages, a text on each, and an outline of two chapters, the first
+// with a section on page 2.
+const char *const bookSim = "catalog(\"/PageMode /UseOutlines\")\n"
+                            "snippet(1,0,[0,0,6,2],[1,0,0,1,1,8],\"pdf(\\\" /F10 40 Tf 44 TL \\\")\\nFirst page\")\n"
+                            "snippet(2,0,[0,0,6,2],[1,0,0,1,1,8],\"pdf(\\\" /F10 40 Tf 44 TL \\\")\\nSecond page\")\n"
+                            "snippet(3,0,[0,0,6,2],[1,0,0,1,1,8],\"pdf(\\\" /F10 40 Tf 44 TL \\\")\\nThird page\")\n"
+                            "apage([paper(0,0,8.5,11)],[1])\n"
+                            "apage([paper(0,0,8.5,11)],[2])\n"
+                            "apage([paper(0,0,8.5,11)],[3])\n"
+                            "toc(1,\"Opening\",goto(1,\"\"),0,1,3,sub(1,2,2))\n"
+                            "toc(2,\"A section\",goto(2,\"\"),1,2,2,empty)\n"
+                            "toc(3,\"Closing\",goto(3,\"\"),0,1,3,empty)\n";
+
+// The share of a picture's pixels that are black as printed text is (the
+// view's background around the pages is a lighter grey).
+double inked(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    qint64 dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 48)
+                ++dark;
+    return image.isNull() ? 0 : double(dark) / (double(image.width()) * image.height());
+}
+
+QStringList titles(const QAbstractItemModel &model, const QModelIndex &parent = {})
+{
+    QStringList found;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        found << index.data(int(QPdfBookmarkModel::Role::Title)).toString();
+        for (const QString &below : titles(model, index))
+            found << QStringLiteral("  ") + below;
+    }
+    return found;
+}
+
+}  // namespace
+
+class ViewerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        composertest::useSeams(dir_);
+        composertest::writeBytes(dir_.filePath(QStringLiteral("book.sim")), bookSim);
+    }
+
+    void init()
+    {
+        composertest::resetSeams();
+        composertest::startIn(dir_, dir_.path());
+        platform::KeyState::instance().clear();
+        workspace_ = std::make_unique<TForm1>();
+        workspace_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(workspace_.get()));
+    }
+
+    void cleanup()
+    {
+        platform::Tray::setAvailableForTests(std::nullopt);
+        workspace_->publication().setModified(false);
+        workspace_.reset();
+    }
+
+    void showsTheProducedPdfAndItsBookmarks()
+    {
+        TForm11 *viewer = createBook();
+        QCOMPARE(viewer->size(), QSize(544, 375));
+        QCOMPARE(viewer->windowTitle(), pdf());
+        QCOMPARE(viewer->document()->pageCount(), 3);
+        QCOMPARE(composertest::pdfReadersComplaint(pdf()), QString());
+        // The first page is drawn: text in 40 points leaves ink on it.
+        QPdfView *view = viewer->view();
+        QVERIFY(QTest::qWaitFor([view] { return inked(view->grab().toImage()) > 0.002; }, 10000));
+        QCOMPARE(viewer->currentPage(), 0);
+
+        QCOMPARE(titles(*viewer->bookmarks()), (QStringList{"Opening", "  A section", "Closing"}));
+        // A bookmark scrolls the view to its page.
+        auto *outline = child<QTreeView>(viewer, "bookmarks");
+        QVERIFY(outline->isVisible());
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        const QModelIndex closing = viewer->bookmarks()->index(1, 0);
+        emit outline->activated(closing);
+        QTRY_COMPARE(viewer->currentPage(), 2);
+        const int third = view->verticalScrollBar()->value();
+        const QModelIndex section = viewer->bookmarks()->index(0, 0, viewer->bookmarks()->index(0, 0));
+        emit outline->activated(section);
+        QTRY_COMPARE(viewer->currentPage(), 1);
+        const int second = view->verticalScrollBar()->value();
+        QVERIFY2(0 < second && second < third, qPrintable(QStringLiteral("%1 %2").arg(second).arg(third)));
+    }
+
+    void pageButtonsAndZoom()
+    {
+        TForm11 *viewer = createBook();
+        auto *next = child<QToolButton>(viewer, "nextPage");
+        auto *previous = child<QToolButton>(viewer, "previousPage");
+        previous->click();
+        QCOMPARE(viewer->currentPage(), 0);
+        next->click();
+        QTRY_COMPARE(viewer->currentPage(), 1);
+        next->click();
+        next->click();
+        QTRY_COMPARE(viewer->currentPage(), 2);
+        QCOMPARE(child<QLabel>(viewer, "pageCount")->text(), QStringLiteral("of 3"));
+        previous->click();
+        QTRY_COMPARE(viewer->currentPage(), 1);
+
+        QPdfView *view = viewer->view();
+        QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+        child<QToolButton>(viewer, "zoomIn")->click();
+        QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::Custom);
+        const qreal larger = view->zoomFactor();
+        child<QToolButton>(viewer, "zoomOut")->click();
+        child<QToolButton>(viewer, "zoomOut")->click();
+        QVERIFY(view->zoomFactor() < larger);
+        child<QToolButton>(viewer, "fitPage")->click();
+        QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::FitInView);
+    }
+
+    // A file that is missing or no PDF is said so in the window, not shown
+    // as an empty page.
+    void aFileThatCannotBeShown_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");  // empty: no file
+        QTest::addColumn<QString>("why");
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("The file does not exist.");
+        QTest::newRow("not a PDF") << QByteArray("plain text, no PDF")
+                                   << QStringLiteral("The file is not a PDF this viewer can read.");
+    }
+
+    void aFileThatCannotBeShown()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
+        const QString name = dir_.filePath(QStringLiteral("broken.pdf"));
+        QFile::remove(name);
+        if (!bytes.isEmpty())
+            composertest::writeBytes(name, bytes);
+        TForm11 *viewer = workspace_->viewer();
+        viewer->showPdf(name);
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->windowTitle(), name);
+        auto *problem = child<QLabel>(viewer, "problem");
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(), QStringLiteral("Could not show ") + name + QStringLiteral("\n") + why);
+    }
+
+    void theQuickBar()
+    {
+        TForm1 &w = *workspace_;
+        QuickBar *bar = w.viewer()->quickBar();
+        QCOMPARE(bar->windowTitle(), QStringLiteral("Quick buttons"));
+        QVERIFY(bar->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(bar->windowFlags() & Qt::WindowCloseButtonHint));
+        QCOMPARE(bar->workspaceButton()->toolTip(), QStringLiteral("Get to the main workspace"));
+        QCOMPARE(bar->generateButton()->toolTip(), QStringLiteral("Generate PDF from the loaded SIM file"));
+        QCOMPARE(bar->viewButton()->toolTip(), QStringLiteral("View the PDF"));
+        // Generate works only while pages exist.
+        QVERIFY(!bar->generateButton()->isEnabled());
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        QVERIFY(bar->generateButton()->isEnabled());
+        platform::MessageBox::queueAnswer(platform::Yes);
+        QTest::mouseClick(child<QPushButton>(&w, "DelPageBtn"), Qt::LeftButton);
+        QCOMPARE(w.publication().pageCount(), 0);
+        QVERIFY(!bar->generateButton()->isEnabled());
+
+        // Shown and hidden with the viewer.
+        TForm11 *viewer = createBook();
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->generateButton()->isEnabled());
+        child<QCheckBox>(&w, "showPdfBox")->click();
+        QVERIFY(!viewer->isVisible());
+        QVERIFY(!bar->isVisible());
+
+        // Its generate button is Create PDF; its view button shows the PDF
+        // again and checks "Show created PDF".
+        const QString again = dir_.filePath(QStringLiteral("again.pdf"));
+        platform::FileDialog::queueName(again);
+        QFile::remove(again);
+        bar->generateButton()->click();
+        QCOMPARE(composertest::pdfReadersComplaint(again), QString());
+        QVERIFY(!viewer->isVisible());
+        bar->viewButton()->click();
+        QVERIFY(child<QCheckBox>(&w, "showPdfBox")->isChecked());
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->windowTitle(), again);
+        QVERIFY(bar->isVisible());
+
+        // Back to a minimised workspace: it comes back maximised.
+        w.showMinimized();
+        QTRY_VERIFY(w.isMinimized());
+        bar->workspaceButton()->click();
+        QTRY_VERIFY(w.isMaximized());
+    }
+
+    void theMaximiseMessageOncePerViewerWindow()
+    {
+        TForm11 *viewer = createBook();
+        const QString message =
+            QStringLiteral("Your main workspace is now hidden\rUse the quick buttons to navigate\rto the workspace and here");
+        viewer->showMaximized();
+        QTRY_COMPARE(shownTexts(), QStringList{message});
+        QCOMPARE(platform::MessageBox::shown()[0].icon, platform::Icon::Question);
+        viewer->showNormal();
+        viewer->showMaximized();
+        QTest::qWait(50);
+        QCOMPARE(shownTexts(), QStringList{message});
+    }
+
+    // To the tray and back: the viewer and its quick bar go and come back
+    // with the workspace; a viewer that was not shown stays hidden.
+    void theTrayHidesAndRestoresTheViewerAndItsQuickBar()
+    {
+        platform::Tray::setAvailableForTests(true);
+        TForm1 &w = *workspace_;
+        TForm11 *viewer = createBook();
+        QuickBar *bar = viewer->quickBar();
+        w.minimizeToTray();
+        QVERIFY(!w.isVisible());
+        QVERIFY(!viewer->isVisible());
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!bar->isEnabled());
+        w.restoreFromTray();
+        QVERIFY(w.isVisible());
+        QVERIFY(viewer->isVisible());
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->isEnabled());
+
+        child<QCheckBox>(&w, "showPdfBox")->click();
+        QVERIFY(!viewer->isVisible());
+        w.minimizeToTray();
+        w.restoreFromTray();
+        QVERIFY(!viewer->isVisible());
+        QVERIFY(!bar->isVisible());
+        QVERIFY(bar->isEnabled());
+    }
+
+private:
+    QString pdf() const { return dir_.filePath(QStringLiteral("book.pdf")); }
+
+    // The book opened in the workspace and made into a PDF with Create PDF.
+    TForm11 *createBook()
+    {
+        TForm1 &w = *workspace_;
+        w.actions().openSimFile(dir_.filePath(QStringLiteral("book.sim")));
+        QFile::remove(pdf());
+        platform::FileDialog::queueName(pdf());
+        const qsizetype boxes = shownTexts().size();
+        QTest::mouseClick(child<QPushButton>(&w, "generatePDF"), Qt::LeftButton);
+        if (shownTexts().size() != boxes)
+            qWarning() << "boxes shown:" << shownTexts().mid(boxes);
+        TForm11 *viewer = w.viewer();
+        if (!viewer->isVisible() || !QTest::qWaitForWindowExposed(viewer))
+            qFatal("the viewer did not show the PDF");
+        return viewer;
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TForm1> workspace_;
+};
+
+QTEST_MAIN(ViewerTest)
+#include "viewer_test.moc"
