@@ -81,6 +81,11 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
+    // The focus starts on Ok; Shift+Tab reaches the help document first.
+    setTabOrder(showAtStartup_, read);
+    setTabOrder(read, ok);
+    ok->setFocus();
+
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(showAtStartup_);
     bottom->addStretch(1);

@@ -59,6 +59,9 @@ namespace {
 
 constexpr int panelWidth = 137;
 constexpr int stripHeight = 42;
+// How long the workspace waits for its first activation before it reads
+// the command line's sim all the same, in milliseconds.
+constexpr int startupSimDelay = 1500;
 
 const QString fileFilter = QStringLiteral("Text and JPG files (*.txt)|*.txt;*.jpg;*.jpeg;*.jif|All files (*.*)|*.*");
 
@@ -1226,13 +1229,32 @@ void TForm1::showEvent(QShowEvent *event)
     if (firstShown_)
         return;
     firstShown_ = true;
-    // The command line's sim is read once the window is up, so its pages
-    // are laid out in the real tab size and its messages have a parent.
-    QTimer::singleShot(0, this, [this] {
-        updateTabArea();
-        if (!startupSim_.isEmpty())
-            actions_->openSimFile(startupSim_);
-    });
+    // A window that is never activated still reads its sim, a moment later.
+    QTimer::singleShot(startupSimDelay, this, &TForm1::readStartupSim);
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // The command line's sim is read at the first activation: by then the
+    // window manager has given the window its final, maximised size. Read
+    // earlier, its pages would be laid out in a smaller tab, and growing
+    // the window would then move every snippet in inches, changing the
+    // publication before the user did anything.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && firstShown_)
+        QTimer::singleShot(0, this, &TForm1::readStartupSim);
+}
+
+void TForm1::readStartupSim()
+{
+    if (startupRead_)
+        return;
+    startupRead_ = true;
+    // Read once the window is up, so its pages are laid out in the real tab
+    // size and its messages have a parent.
+    updateTabArea();
+    if (!startupSim_.isEmpty())
+        actions_->openSimFile(startupSim_);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

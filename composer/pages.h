@@ -158,6 +158,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -177,6 +178,7 @@ private:
     void layoutPageTwice();
     void updateTabArea();
     void populate(PageTab *tab);
+    void readStartupSim();
     void createFrame(composer::SnippetUse *use);
     void syncStrip();
     void syncChooser();
@@ -194,6 +196,7 @@ private:
     std::unique_ptr<composer::PublicationActions> actions_;
     QString startupSim_;
     bool firstShown_ = false;
+    bool startupRead_ = false;
     QString programFolder_;
     QString workingFolder_;
     QString homepage_;

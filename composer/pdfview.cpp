@@ -4,6 +4,7 @@
 #include "platform/messagebox.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 
 #include <algorithm>
 #include <QHBoxLayout>
@@ -123,6 +124,14 @@ QuickBar::QuickBar(QWidget *viewer)
     connect(workspace_, &QToolButton::clicked, this, &QuickBar::workspaceRequested);
     connect(generate_, &QToolButton::clicked, this, &QuickBar::generateRequested);
     connect(view_, &QToolButton::clicked, this, &QuickBar::viewRequested);
+}
+
+void QuickBar::closeEvent(QCloseEvent *event)
+{
+    // Only the window manager's close is refused: the program's own, when
+    // it quits, goes through.
+    if (event->spontaneous())
+        event->ignore();
 }
 
 TForm11::TForm11(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -334,28 +343,36 @@ void TForm11::setQuickBarEnabled(bool on)
         quickBar_->hide();
 }
 
-void TForm11::placeQuickBar()
+void TForm11::placeWindows()
 {
-    if (quickBarPlaced_)
+    if (placed_)
         return;
-    quickBarPlaced_ = true;
-    // At first beside the viewer's top right corner, inside the screen.
-    QPoint at = frameGeometry().topRight() + QPoint(8, 0);
-    if (const QScreen *screen = this->screen()) {
-        const QRect room = screen->availableGeometry();
-        at.setX(std::min(at.x(), room.right() - quickBar_->width()));
-        at.setY(std::clamp(at.y(), room.top(), room.bottom() - quickBar_->height()));
+    placed_ = true;
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // At first over the right part of the workspace, so the control panel
+    // stays in sight, and the quick bar beside the viewer's top corner.
+    if (const QWidget *workspace = parentWidget()) {
+        const QRect over = workspace->frameGeometry();
+        move(std::max(room.left(), over.right() - frameGeometry().width() - 40), over.top() + 60);
     }
+    const QRect frame = frameGeometry();
+    QPoint at = frame.topRight() + QPoint(8, 0);
+    if (at.x() + quickBar_->width() > room.right())
+        at.setX(frame.left() - quickBar_->width() - 8);
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - quickBar_->width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - quickBar_->height())));
     quickBar_->move(at);
 }
 
 void TForm11::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!quickBarEnabled_)
-        return;
-    placeQuickBar();
-    quickBar_->show();
+    placeWindows();
+    if (quickBarEnabled_)
+        quickBar_->show();
 }
 
 void TForm11::hideEvent(QHideEvent *event)

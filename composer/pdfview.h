@@ -32,6 +32,11 @@ signals:
     void generateRequested();
     void viewRequested();
 
+protected:
+    // It has no close button, and a window manager's own close does nothing
+    // either: the bar is the way between the windows. Quitting closes it.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QToolButton *workspace_;
     QToolButton *generate_;
@@ -71,7 +76,7 @@ private:
     void buildToolBar();
     void documentChanged();
     void zoomBy(double factor);
-    void placeQuickBar();
+    void placeWindows();
 
     QPdfDocument *document_;
     QPdfView *view_;
@@ -84,6 +89,6 @@ private:
     QLabel *pageCount_ = nullptr;
     QuickBar *quickBar_;
     bool quickBarEnabled_ = true;
-    bool quickBarPlaced_ = false;
+    bool placed_ = false;
     bool toldAboutMaximise_ = false;
 };

@@ -34,11 +34,15 @@ QPixmap logo()
 }  // namespace
 
 TForm9::TForm9(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("TForm9"));
     setWindowTitle(QString());
     setAttribute(Qt::WA_DeleteOnClose);
+    // The splash never takes the focus: when it goes, the window manager
+    // has nothing to hand the focus back from, and the mini help that comes
+    // up next keeps it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setCursor(Qt::PointingHandCursor);
     setAutoFillBackground(true);
     QPalette colours = palette();

@@ -226,6 +226,11 @@ private slots:
         QTRY_VERIFY(w.isMinimized());
         bar->workspaceButton()->click();
         QTRY_VERIFY(w.isMaximized());
+
+        // The program's own close goes through, so quitting is not held up
+        // by the bar (only the window manager's close is refused).
+        QVERIFY(bar->close());
+        QVERIFY(!bar->isVisible());
     }
 
     void theMaximiseMessageOncePerViewerWindow()

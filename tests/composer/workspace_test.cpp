@@ -203,6 +203,29 @@ private slots:
         QVERIFY(!workspace_->publication().isModified());
     }
 
+    // Looking at the pages of a sim just opened changes nothing in it: a
+    // picture's window becoming its thumbnail is not a change either.
+    void lookingAtAnOpenedSimChangesNothing()
+    {
+        const QString jpeg = folder_->filePath(QStringLiteral("pic.jpg"));
+        QVERIFY(QImage(64, 48, QImage::Format_RGB32).save(jpeg, "JPEG"));
+        const QString sim = folder_->filePath(QStringLiteral("two.sim"));
+        composertest::writeBytes(sim, "snippet(1,0,[0,0,64,48],[1,0,0,1,1,6],\"" + QFile::encodeName(jpeg) +
+                                          "\")\nsnippet(2,0,[0,0,3,1],[1,0,0,1,1,2],\"Hi\")\n"
+                                          "apage([paper(0,0,8.5,11)],[1,2])\napage([paper(0,0,8.5,11)],[2,1])\n");
+        TForm1 &w = *workspace_;
+        w.actions().openSimFile(sim);
+        QCOMPARE(w.publication().pageCount(), 2);
+        QVERIFY(!w.publication().isModified());
+        auto *pages = child<PageTabs>(&w, "pages");
+        for (int page : {0, 1, 0}) {
+            pages->setCurrentIndex(page);
+            QTest::qWait(50);
+            QVERIFY2(!w.publication().isModified(), qPrintable(QStringLiteral("after showing page %1").arg(page + 1)));
+        }
+        QVERIFY(w.close());
+    }
+
     void quitQuestion()
     {
         TForm1 &w = *workspace_;

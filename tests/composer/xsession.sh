@@ -31,11 +31,17 @@ settings() {
   printf '[Settings]\ninitdir=%s\nShowHelp=false\n' "$1" >"$XDG_CONFIG_HOME/Vantrel Software/Korvel Composer.conf"
 }
 
-# wait_window NAME: the id of the first visible window whose title matches.
+# wait_window NAME: the id of the first visible window whose title matches
+# and that is still there a moment later (a toolkit may replace the first
+# native window it makes for a dialog).
 wait_window() {
   for _ in $(seq 1 150); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
+    if [ -n "$id" ]; then
+      sleep 0.3
+      xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -x "$id" >/dev/null && { echo "$id"; return 0; }
+      continue
+    fi
     sleep 0.2
   done
   echo "no window named $1" >&2
