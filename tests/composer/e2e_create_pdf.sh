@@ -2,8 +2,8 @@
 # The composer as a user drives it: started with a sim on its command line,
 # Create PDF pressed with its keyboard accelerator (Alt+C), the save dialog
 # confirmed with Enter. The PDF must pass the readers and hold the text.
-# Usage: e2e_create_pdf.sh PROGRAM EXAMPLES SCREENSHOT
-program=$1 examples=$2 screenshot=$3
+# Usage: e2e_create_pdf.sh PROGRAM EXAMPLES
+program=$1 examples=$2
 . "$(dirname "$0")/xsession.sh"
 
 cp -r "$examples" "$work/pub"
@@ -17,11 +17,11 @@ xdotool windowactivate --sync "$workspace" 2>/dev/null || true
 xdotool key --window "$workspace" alt+c
 dialog=$(wait_window "Create PDF")
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+# Typed at the focused dialog: Return closes it on the key press, and a
+# release sent to its window by name would find it gone.
 xdotool key Return
 wait_file "$work/pub/new.pdf"
 wait_window "new.pdf" >/dev/null
-sleep 1
-shot "$screenshot"
 qpdf --check "$work/pub/new.pdf" >/dev/null
 text=$(pdftotext "$work/pub/new.pdf" - 2>/dev/null)
 grep -q "A tour of Korvel" <<<"$text" || { echo "the PDF lacks its text"; exit 1; }

@@ -1,0 +1,124 @@
+// Takes the pictures of the composer's windows that its help document
+// shows, as JPEG files (the engine draws JPEG pictures): the workspace with
+// the shipped example open, the viewer with the example's PDF and its quick
+// bar, and the small windows. scripts/help-pictures.sh runs it under a
+// private X server and puts the pictures into docs/composer/.
+//   korvel_window_pictures EXAMPLES OUTPUT
+#include "aboutthis.h"
+#include "engine/actions.h"
+#include "extraSim.h"
+#include "minihelp.h"
+#include "model/publication.h"
+#include "pages.h"
+#include "pdfview.h"
+#include "platform/filedialog.h"
+#include "platform/settings.h"
+#include "saveClip.h"
+#include "splash.h"
+#include "startup.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImageWriter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+bool failed = false;
+
+void fail(const QString &what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    failed = true;
+}
+
+// Waits until the window is drawn, then writes what it shows.
+void take(QWidget *window, const QString &folder, const QString &name)
+{
+    if (!window) {
+        fail(QStringLiteral("no window for ") + name);
+        return;
+    }
+    window->show();
+    window->raise();
+    if (!QTest::qWaitForWindowExposed(window))
+        fail(QStringLiteral("the window for ") + name + QStringLiteral(" did not appear"));
+    QTest::qWait(400);
+    const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImageWriter writer(QDir(folder).filePath(name + QStringLiteral(".jpg")), "jpeg");
+    writer.setQuality(88);
+    if (!writer.write(picture))
+        fail(QStringLiteral("could not write ") + writer.fileName() + QStringLiteral(": ") + writer.errorString());
+    else
+        std::printf("%s %dx%d\n", qPrintable(writer.fileName()), picture.width(), picture.height());
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    composer::setUpApplication(application);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 3) {
+        std::fprintf(stderr, "usage: korvel_window_pictures EXAMPLES OUTPUT\n");
+        return 2;
+    }
+    const QString output = QDir(arguments.at(2)).absolutePath();
+    QTemporaryDir work;
+    const QString examples = work.filePath(QStringLiteral("examples"));
+    QDir().mkpath(examples);
+    for (const QFileInfo &file : QDir(arguments.at(1)).entryInfoList(QDir::Files))
+        QFile::copy(file.absoluteFilePath(), QDir(examples).filePath(file.fileName()));
+    QDir::setCurrent(examples);
+
+    // Settings of its own, so the user's stay as they are; the example's
+    // folder is the working folder.
+    platform::Settings::useFile(work.filePath(QStringLiteral("settings.ini")));
+    platform::Settings::open()->setValue(QStringLiteral("initdir"), examples);
+    platform::FileDialog::setTestMode(true);
+
+    composer::Startup start({QStringLiteral("kordoc"), QStringLiteral("tour.sim")});
+    TForm1 &workspace = start.workspace();
+    start.show();
+    workspace.showNormal();
+    workspace.resize(1120, 720);
+    // The splash as it stands once its lower panel has slid into place.
+    while (start.splash()->lowerPanel()->y() > TForm9::slideEnd)
+        start.splash()->tick();
+    take(start.splash(), output, QStringLiteral("splash"));
+    start.splash()->close();
+    QTest::qWait(200);
+    take(workspace.miniHelp(), output, QStringLiteral("minihelp"));
+    workspace.miniHelp()->hide();
+    if (!QTest::qWaitFor([&workspace] { return workspace.publication().pageCount() > 0; }, 10000))
+        fail(QStringLiteral("tour.sim was not read"));
+    take(&workspace, output, QStringLiteral("workspace"));
+
+    platform::FileDialog::queueName(QDir(examples).filePath(QStringLiteral("tour.pdf")));
+    workspace.actions().createPdf({});
+    TForm11 *viewer = workspace.viewer();
+    viewer->resize(760, 560);
+    if (!QTest::qWaitFor([viewer] { return viewer->document()->status() == QPdfDocument::Status::Ready; }, 10000))
+        fail(QStringLiteral("the viewer did not load tour.pdf"));
+    take(viewer, output, QStringLiteral("viewer"));
+    take(viewer->quickBar(), output, QStringLiteral("quickbar"));
+    viewer->hide();
+
+    TForm6 extras(workspace.publication(), &workspace);
+    take(&extras, output, QStringLiteral("extras"));
+    QImage picture(QDir(examples).filePath(QStringLiteral("sunset.jpg")));
+    TForm12 clip(picture, examples, &workspace);
+    take(&clip, output, QStringLiteral("saveclip"));
+    TForm3 about(workspace.homepage(), &workspace);
+    take(&about, output, QStringLiteral("about"));
+
+    workspace.publication().setModified(false);
+    return failed ? 1 : 0;
+}
