@@ -198,6 +198,16 @@ TForm11::TForm11(QWidget *parent) : QWidget(parent, Qt::Window)
     quickBar_ = new QuickBar(this);
 }
 
+TForm11::~TForm11()
+{
+    // The document announces its closing: the viewer, half gone, must not
+    // hear it, and the view and the outline that use it go first.
+    disconnect(document_, nullptr, this, nullptr);
+    delete view_;
+    delete bookmarks_;
+    delete document_;
+}
+
 void TForm11::buildToolBar()
 {
     toolBar_ = new QWidget(this);
@@ -252,9 +262,8 @@ void TForm11::buildToolBar()
 
 void TForm11::zoomBy(double factor)
 {
-    const double now = view_->zoomMode() == QPdfView::ZoomMode::Custom ? view_->zoomFactor() : 1.0;
-    // A fitted page has a factor of its own; zooming starts from what is seen.
-    double from = now;
+    // A fitted page has a factor of its own: zooming starts from what is seen.
+    double from = view_->zoomMode() == QPdfView::ZoomMode::Custom ? view_->zoomFactor() : 1.0;
     if (view_->zoomMode() != QPdfView::ZoomMode::Custom && document_->pageCount() > 0) {
         const QSizeF page = document_->pagePointSize(currentPage());
         const QSize seen = view_->viewport()->size();

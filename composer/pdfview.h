@@ -48,6 +48,7 @@ class TForm11 : public QWidget {
 
 public:
     explicit TForm11(QWidget *parent = nullptr);
+    ~TForm11() override;
 
     // Loads a PDF by name, names the window after it and shows it; a file
     // that cannot be shown says why in the window.

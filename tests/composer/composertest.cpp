@@ -1,5 +1,7 @@
 #include "composertest.h"
 
+#include "model/publication.h"
+#include "pages.h"
 #include "platform/desktop.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTest>
 
 #include <clocale>
 #include <csignal>
@@ -49,6 +52,26 @@ void startIn(const QTemporaryDir &dir, const QString &folder)
     QFile::remove(file);
     QSettings settings(file, QSettings::IniFormat);
     settings.setValue(QStringLiteral("Settings/initdir"), folder);
+}
+
+std::unique_ptr<TForm1> showWorkspace(const QTemporaryDir &dir, const QString &folder, QSize size)
+{
+    resetSeams();
+    startIn(dir, folder);
+    auto workspace = std::make_unique<TForm1>();
+    if (size.isValid())
+        workspace->resize(size);
+    workspace->show();
+    if (!QTest::qWaitForWindowExposed(workspace.get()))
+        return nullptr;
+    return workspace;
+}
+
+void closeWorkspace(std::unique_ptr<TForm1> &workspace)
+{
+    if (workspace)
+        workspace->publication().setModified(false);
+    workspace.reset();
 }
 
 namespace {

@@ -4,11 +4,16 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <sys/resource.h>
+
+class TForm1;
 
 namespace composertest {
 
@@ -33,6 +38,13 @@ void resetSeams();
 // A settings file in dir that starts the workspace in folder, and nothing
 // else.
 void startIn(const QTemporaryDir &dir, const QString &folder);
+
+// A workspace as the program makes it, started in folder and shown (of
+// the given size, if any), with the seams reset; null when it did not
+// appear.
+std::unique_ptr<TForm1> showWorkspace(const QTemporaryDir &dir, const QString &folder, QSize size = {});
+// Closes it without the quit question.
+void closeWorkspace(std::unique_ptr<TForm1> &workspace);
 
 // qpdf --check, pdfinfo and pdftotext must all accept the file: an empty
 // text when they do, otherwise what they said.

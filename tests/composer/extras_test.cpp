@@ -54,18 +54,11 @@ private slots:
 
     void init()
     {
-        composertest::resetSeams();
-        composertest::startIn(dir_, dir_.path());
-        workspace_ = std::make_unique<TForm1>();
-        workspace_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(workspace_.get()));
+        workspace_ = composertest::showWorkspace(dir_, dir_.path());
+        QVERIFY(workspace_);
     }
 
-    void cleanup()
-    {
-        workspace_->publication().setModified(false);
-        workspace_.reset();
-    }
+    void cleanup() { composertest::closeWorkspace(workspace_); }
 
     // The engine reports info, catalog and defaults first, then the
     // bookmarks, whatever order the sim wrote them in; the editor shows

@@ -60,20 +60,13 @@ private slots:
 
     void init()
     {
-        composertest::resetSeams();
         folder_ = std::make_unique<QTemporaryDir>();
-        composertest::startIn(dir_, folder_->path());
-        workspace_ = std::make_unique<TForm1>();
-        workspace_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(workspace_.get()));
+        workspace_ = composertest::showWorkspace(dir_, folder_->path());
+        QVERIFY(workspace_);
         QTest::mouseClick(child<QPushButton>(workspace_.get(), "AddPageBtn"), Qt::LeftButton);
     }
 
-    void cleanup()
-    {
-        workspace_->publication().setModified(false);
-        workspace_.reset();
-    }
+    void cleanup() { composertest::closeWorkspace(workspace_); }
 
     void theDialogAsItOpens()
     {

@@ -81,19 +81,15 @@ private slots:
 
     void init()
     {
-        composertest::resetSeams();
-        composertest::startIn(dir_, dir_.path());
         platform::KeyState::instance().clear();
-        workspace_ = std::make_unique<TForm1>();
-        workspace_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(workspace_.get()));
+        workspace_ = composertest::showWorkspace(dir_, dir_.path());
+        QVERIFY(workspace_);
     }
 
     void cleanup()
     {
         platform::Tray::setAvailableForTests(std::nullopt);
-        workspace_->publication().setModified(false);
-        workspace_.reset();
+        composertest::closeWorkspace(workspace_);
     }
 
     void showsTheProducedPdfAndItsBookmarks()

@@ -89,20 +89,12 @@ private slots:
 
     void init()
     {
-        composertest::resetSeams();
         folder_ = std::make_unique<QTemporaryDir>();
-        composertest::startIn(dir_, folder_->path());
-        workspace_ = std::make_unique<TForm1>();
-        workspace_->resize(1200, 800);
-        workspace_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(workspace_.get()));
+        workspace_ = composertest::showWorkspace(dir_, folder_->path(), QSize(1200, 800));
+        QVERIFY(workspace_);
     }
 
-    void cleanup()
-    {
-        workspace_->publication().setModified(false);
-        workspace_.reset();
-    }
+    void cleanup() { composertest::closeWorkspace(workspace_); }
 
     void startsEmptyWithItsSettings()
     {
