@@ -16,6 +16,7 @@
 #include "saveClip.h"
 #include "splash.h"
 #include "startup.h"
+#include "theEditor.h"
 #include "version.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QImageWriter>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +102,14 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitFor([&workspace] { return workspace.publication().pageCount() > 0; }, 10000))
         fail(QStringLiteral("tour.sim was not read"));
     take(&workspace, output, QStringLiteral("workspace"));
+
+    // The stream editor on the cover's text.
+    for (const auto &use : workspace.publication().page(0)->uses())
+        if (workspace.publication().stream(use->number()) == "cover.txt")
+            workspace.editStream(use.get());
+    workspace.editor()->textArea()->moveCursor(QTextCursor::Start);
+    take(workspace.editor(), output, QStringLiteral("editor"));
+    workspace.editor()->hide();
 
     platform::FileDialog::queueName(QDir(examples).filePath(QStringLiteral("tour.pdf")));
     workspace.actions().createPdf({});

@@ -31,7 +31,7 @@ TEST(ComposerHelp, PassesTheReadersAndCoversTheComposerInOrder)
          {"What the composer does", "A first PDF in five steps", "Contents", "Part 1 of 7", "The workspace",
           "The control panel", "The properties strip", "Part 2 of 7", "Laying out a publication", "Pictures",
           "Save Clip As Jpeg", "Part 3 of 7", "Streams and the stream editor", "Text that flows over pages",
-          "The first $p in", "Saving and opening sim files", "Part 4 of 7", "PDF statements", "textannotation",
+          "The first $p in", "The stream editor", "Stay on top", "Saving and opening sim files", "Part 4 of 7", "PDF statements", "textannotation",
           "go(-2,\"10000 RAW chime.raw\")", "The statements dialog", "Part 5 of 7", "Plug-ins",
           "the composer passes \"2.0\"", "Extra sim facts", "Part 6 of 7", "Create PDF", "The viewer",
           "The quick buttons", "Minimize to tray", "Part 7 of 7", "The splash and the mini help", "About...",
@@ -86,8 +86,8 @@ TEST(ComposerHelp, EveryPictureIsInItAsTaken)
         EXPECT_EQ(static_cast<unsigned char>(jpeg[frame + 9]), 3u) << "not an RGB picture";
         EXPECT_EQ(jpeg.find("\xFF\xC2"), std::string::npos) << "a progressive JPEG";
     }
-    EXPECT_EQ(pictures, 8);
-    EXPECT_EQ(occurrences(pdf, "/Subtype /Image"), 8u);
+    EXPECT_EQ(pictures, 9);
+    EXPECT_EQ(occurrences(pdf, "/Subtype /Image"), 9u);
 }
 
 }  // namespace
