@@ -435,6 +435,8 @@ private slots:
         auto *list = child<QListView>(&w, "fileList");
         auto *files = qobject_cast<QFileSystemModel *>(list->model());
         QTRY_COMPARE(files->rowCount(list->rootIndex()), 4);
+        // The list sorts its entries a moment after it has them.
+        QTRY_COMPARE(files->fileName(files->index(3, 0, list->rootIndex())), QStringLiteral("d.txt"));
         // The Delete key on the last entry (the link): a question, then the
         // link goes, what it points to stays, and the new last is selected.
         list->setCurrentIndex(files->index(3, 0, list->rootIndex()));
