@@ -30,8 +30,8 @@ Startup::Startup(const QStringList &arguments)
         workspace_->setStartupSim(arguments.at(1));
     splash_ = new TForm9(workspace_.get());
     QObject::connect(splash_, &TForm9::finished, workspace_.get(), &TForm1::splashClosed);
-    // The stream editor is made here, hidden, after the splash: it belongs
-    // to the workspace, which shows it when a stream is first edited.
+    // The stream editor belongs to the workspace, which made it hidden and
+    // shows it when a stream is first edited.
 }
 
 Startup::~Startup() = default;
