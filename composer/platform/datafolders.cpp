@@ -68,6 +68,27 @@ QString DataFolders::find(const QStringList &folders, const QString &name)
     return {};
 }
 
+QString DataFolders::pluginFolder()
+{
+    for (const QString &folder : dataFolders()) {
+        const QFileInfo plugins(QDir(folder).filePath(QStringLiteral("plugins")));
+        if (plugins.isDir())
+            return plugins.absoluteFilePath();
+    }
+    return QDir::cleanPath(programFolder());
+}
+
+QString DataFolders::pluginHost()
+{
+    const QString program = programFolder();
+    QStringList folders;
+    append(folders, program);
+    append(folders, below(program, KORVEL_BINDIR_TO_HELPER));
+    append(folders, QString::fromUtf8(KORVEL_FULL_HELPERDIR));
+    const QString host = find(folders, QStringLiteral(KORVEL_PLUGIN_HOST));
+    return QFileInfo(host).isExecutable() ? host : QString();
+}
+
 void DataFolders::setProgramFolder(const QString &folder)
 {
     programFolderOverride() = folder;

@@ -97,6 +97,7 @@ std::vector<std::string> installedFiles(const std::string &dest)
     const std::vector<std::pair<std::string, std::string>> folders = {
         {KORDOC_DOCDIR, "{DOCDIR}"},         {KORDOC_MANDIR, "{MANDIR}"},   {KORDOC_DATAROOT, "{DATADIR}"},
         {KORDOC_INCLUDEDIR, "{INCLUDEDIR}"}, {KORDOC_LIBDIR, "{LIBDIR}"},   {KORDOC_BINDIR, "{BINDIR}"},
+        {KORDOC_LIBEXECDIR, "{LIBEXECDIR}"},
     };
     std::vector<std::string> lines;
     for (const auto &entry : fs::recursive_directory_iterator(dest)) {

@@ -1,0 +1,13 @@
+// How the helper program kordoc-plugin-host reports to the composer (see
+// host.cpp): its exit statuses and the words of its report.
+#pragma once
+
+namespace composer::pluginhost {
+
+enum Status : int { ok = 0, usage = 2, notLoaded = 3, noExports = 4, reportLost = 5 };
+
+inline constexpr char loadedLine[] = "loaded\n";
+inline constexpr char nullLine[] = "null\n";
+inline constexpr char textWord[] = "text ";
+
+}  // namespace composer::pluginhost

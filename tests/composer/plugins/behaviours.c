@@ -1,0 +1,101 @@
+/* Plug-ins that misbehave on purpose, one way each, for the composer's
+ * tests. Built once per behaviour with BEHAVIOUR set to one of the values
+ * below. The counting plug-in appends what happens to it to the file named
+ * by KORVEL_TEST_COUNT_FILE. */
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#define GOOD 1        /* echoes its version and the four values */
+#define ONLY_MAIN 2   /* exports mainaction only */
+#define NULL_TEXT 3   /* leaves the text pointer null */
+#define LINES 4       /* returns text with line breaks */
+#define CRASH 5       /* dies of SIGSEGV in mainaction */
+#define HANG 6        /* never returns from mainaction */
+#define COUNTING 7    /* records its loads, calls and unloads */
+#define NOISY 8       /* writes to its standard output */
+#define EXITS 9       /* ends the process inside mainaction */
+#define LOAD_CRASH 10 /* dies while its library loads */
+#define HUGE_TEXT 11  /* returns more text than the composer takes */
+#define HIGH_BYTES 12 /* returns Windows-1252 bytes above 127 */
+
+static __attribute__((unused)) char version[64];
+static __attribute__((unused)) char text[256];
+
+static void record(const char *what)
+{
+    const char *name = getenv("KORVEL_TEST_COUNT_FILE");
+    FILE *file = name ? fopen(name, "a") : NULL;
+    if (file) {
+        fprintf(file, "%s\n", what);
+        fclose(file);
+    }
+}
+
+#if BEHAVIOUR == COUNTING
+__attribute__((constructor)) static void loaded(void) { record("load"); }
+__attribute__((destructor)) static void unloaded(void) { record("unload"); }
+#endif
+
+#if BEHAVIOUR == LOAD_CRASH
+__attribute__((constructor)) static void loaded(void) { raise(SIGSEGV); }
+#endif
+
+#if BEHAVIOUR != ONLY_MAIN
+void initsimplugin(const char *v)
+{
+    snprintf(version, sizeof version, "%s", v);
+}
+#endif
+
+void mainaction(double x, double y, double width, double height, const char **out)
+{
+    (void)record;
+    (void)out;
+#if BEHAVIOUR == GOOD
+    snprintf(text, sizeof text, "good %s %.17g %.17g %.17g %.17g", version, x, y, width, height);
+    *out = text;
+#elif BEHAVIOUR == ONLY_MAIN
+    (void)x, (void)y, (void)width, (void)height;
+    record("called");
+    *out = "only main";
+#elif BEHAVIOUR == NULL_TEXT
+    (void)x, (void)y, (void)width, (void)height;
+#elif BEHAVIOUR == LINES
+    (void)x, (void)y, (void)width, (void)height;
+    *out = "first\nsecond\r\nthird\n";
+#elif BEHAVIOUR == CRASH
+    (void)x, (void)y, (void)width, (void)height;
+    *out = text;
+    *(volatile int *)0 = 1;
+    raise(SIGSEGV);
+#elif BEHAVIOUR == HANG
+    (void)x, (void)y, (void)width, (void)height;
+    for (;;)
+        pause();
+#elif BEHAVIOUR == COUNTING
+    (void)x, (void)y, (void)width, (void)height;
+    record("call");
+    *out = "counted";
+#elif BEHAVIOUR == NOISY
+    (void)x, (void)y, (void)width, (void)height;
+    printf("text 3\nabc");
+    fflush(stdout);
+    *out = "quiet";
+#elif BEHAVIOUR == EXITS
+    (void)x, (void)y, (void)width, (void)height;
+    exit(0);
+#elif BEHAVIOUR == LOAD_CRASH
+    (void)x, (void)y, (void)width, (void)height;
+#elif BEHAVIOUR == HUGE_TEXT
+    (void)x, (void)y, (void)width, (void)height;
+    static char huge[2 * 1024 * 1024];
+    memset(huge, 'a', sizeof huge - 1);
+    *out = huge;
+#elif BEHAVIOUR == HIGH_BYTES
+    (void)x, (void)y, (void)width, (void)height;
+    *out = "caf\xe9 \x80 5";
+#endif
+}
