@@ -7,6 +7,7 @@
 #include "model/files.h"
 #include "model/numbers.h"
 #include "model/publication.h"
+#include "pdffont.h"
 #include "pdfview.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
@@ -333,6 +334,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     readSettings();
     editor_ = new TForm4(*publication_, [this] { return workingFolder_; }, this);
+    editor_->setStatementSource([this](QWidget *parent, const composer::Inches &snippet) {
+        return TForm7::runOnce(parent, snippet, workingFolder_);
+    });
     connect(editor_, &TForm4::fileSaved, this, [this](const QByteArray &name) {
         for (TForm2 *frame : std::as_const(frames_))
             if (publication_->stream(frame->use().number()) == name)

@@ -655,6 +655,10 @@ private slots:
         openEditor(use);
         TForm4 *e = editor();
         auto *button = child<QToolButton>(e, "insertPdfBtn");
+        // The workspace gives its editor the statements dialog; without a
+        // source the command is off.
+        QVERIFY(button->isEnabled());
+        e->setStatementSource({});
         QVERIFY(!button->isEnabled());
         QList<composer::Inches> asked;
         QList<QWidget *> parents;

@@ -62,3 +62,8 @@ wait_file() {
 shot() {
   /usr/bin/import -display "$DISPLAY" -window root "$1"
 }
+
+# shot_window ID FILE: one window with its frame, as a PNG.
+shot_window() {
+  /usr/bin/import -display "$DISPLAY" -window "$1" -frame "$2"
+}

@@ -1,0 +1,122 @@
+#include "moviepreview.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QStackedLayout>
+
+#ifdef KORVEL_WITH_MULTIMEDIA
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QUrl>
+#include <QVideoWidget>
+#endif
+
+namespace {
+
+const QString noMovieChosen = QStringLiteral("Choose a movie file first:\nBrowse for movies...");
+
+}  // namespace
+
+#ifdef KORVEL_WITH_MULTIMEDIA
+struct MoviePreview::Player {
+    QMediaPlayer *media = nullptr;
+    QAudioOutput *audio = nullptr;
+    QVideoWidget *video = nullptr;
+};
+#else
+struct MoviePreview::Player {};
+#endif
+
+MoviePreview::MoviePreview(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("moviePreview"));
+    setAccessibleName(QStringLiteral("Movie preview"));
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("movieMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    message_->setAutoFillBackground(true);
+    message_->setBackgroundRole(QPalette::Base);
+    stack_->addWidget(message_);
+    showMessage(noMovieChosen);
+}
+
+MoviePreview::~MoviePreview() = default;
+
+QString MoviePreview::message() const
+{
+    return stack_->currentWidget() == message_ ? message_->text() : QString();
+}
+
+void MoviePreview::showMessage(const QString &text)
+{
+    message_->setText(text);
+    message_->setAccessibleDescription(text);
+    stack_->setCurrentWidget(message_);
+}
+
+#ifdef KORVEL_WITH_MULTIMEDIA
+
+void MoviePreview::showVideo()
+{
+    stack_->setCurrentWidget(player_->video);
+}
+
+void MoviePreview::play(const QString &fileName)
+{
+    stop();
+    if (fileName.isEmpty())
+        return showMessage(noMovieChosen);
+    if (!QFileInfo(fileName).isFile())
+        return showMessage(QStringLiteral("The movie file was not found:\n") + fileName);
+    if (!player_) {
+        player_ = std::make_unique<Player>();
+        player_->media = new QMediaPlayer(this);
+        player_->audio = new QAudioOutput(this);
+        player_->video = new QVideoWidget(this);
+        player_->video->setObjectName(QStringLiteral("movieVideo"));
+        player_->media->setAudioOutput(player_->audio);
+        player_->media->setVideoOutput(player_->video);
+        stack_->addWidget(player_->video);
+        connect(player_->media, &QMediaPlayer::errorOccurred, this,
+                [this](QMediaPlayer::Error, const QString &text) {
+                    showMessage(QStringLiteral("This movie cannot be played here:\n") + text);
+                });
+        connect(player_->media, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::InvalidMedia && message().isEmpty())
+                showMessage(QStringLiteral("This movie cannot be played here:\n") +
+                            player_->media->errorString());
+        });
+    }
+    if (!player_->media->isAvailable())
+        return showMessage(QStringLiteral("Movies cannot be played on this machine:\n"
+                                          "no multimedia backend is installed."));
+    showVideo();
+    player_->media->setSource(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
+    player_->media->play();
+}
+
+void MoviePreview::stop()
+{
+    if (player_)
+        player_->media->stop();
+}
+
+#else
+
+void MoviePreview::showVideo() {}
+
+void MoviePreview::play(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return showMessage(noMovieChosen);
+    showMessage(QStringLiteral("Movies cannot be played here:\n"
+                               "this Korvel Composer was built without Qt Multimedia."));
+}
+
+void MoviePreview::stop() {}
+
+#endif
