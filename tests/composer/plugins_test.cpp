@@ -85,6 +85,22 @@ private slots:
         QVERIFY(clock.elapsed() < 8000);
     }
 
+    void theReadmeExampleIsAWorkingPlugin()
+    {
+        // The README shows examples/plugin/box.c, which the build compiles
+        // as its reader would.
+        const QByteArray readme = composertest::readBytes(QStringLiteral(KORVEL_SOURCE_DIR "/README.md"));
+        const qsizetype start = readme.indexOf("```c\n/* box.c");
+        QVERIFY(start >= 0);
+        const qsizetype end = readme.indexOf("```\n", start + 5);
+        QCOMPARE(readme.mid(start + 5, end - start - 5),
+                 composertest::readBytes(QStringLiteral(KORVEL_SOURCE_DIR "/examples/plugin/box.c")));
+        const PluginRunner::Result result =
+            PluginRunner(QStringLiteral(KORVEL_PLUGIN_HOST_PATH)).run(plugin("box"), snippet);
+        QCOMPARE(result.outcome, Outcome::Text);
+        QCOMPARE(result.text, QByteArray("0.43 by 0.10 inches at 1.25, 2.50\n"));
+    }
+
     void onlyMainIsNeverCalled()
     {
         const QString count = dir_.filePath(QStringLiteral("only_main.txt"));

@@ -113,12 +113,14 @@ TEST(HelpDocument, IsWhatThisKorgenMakesOfTheSimInTheRepository)
 
 TEST(Readme, TheCHostIsTheExampleTheBuildCompiles)
 {
+    // The README's C example that includes the library's header.
     const std::string readme = readFile(sourcePath("README.md"));
-    const std::size_t start = readme.find("```c\n");
+    std::size_t start = readme.find("```c\n#include \"kordoc.h\"");
     ASSERT_NE(start, std::string::npos);
-    const std::size_t end = readme.find("```\n", start + 5);
+    start += 5;
+    const std::size_t end = readme.find("```\n", start);
     ASSERT_NE(end, std::string::npos);
-    EXPECT_EQ(readme.substr(start + 5, end - start - 5), readFile(sourcePath("examples/host/hello.c")));
+    EXPECT_EQ(readme.substr(start, end - start), readFile(sourcePath("examples/host/hello.c")));
 }
 
 }  // namespace
