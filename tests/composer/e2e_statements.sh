@@ -81,9 +81,20 @@ apply
 # Done ends the rounds and the driver with them: the window may be gone
 # before the keys are released.
 xdotool key --window "$dialog" alt+d 2>/dev/null || true
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-if kill -0 "$pid" 2>/dev/null; then echo "the dialog did not end the rounds"; exit 1; fi
-wait "$pid"
+# A sanitized build takes its time to check for leaks at the end.
+for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "the dialog did not end the rounds; inserted so far:"
+  cat "$work/out.txt"
+  exit 1
+fi
+status=0
+wait "$pid" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "the driver ended with status $status; stderr:"
+  cat "$work/err.txt"
+  exit 1
+fi
 cat "$work/out.txt"
 expected='inserted:
 Hello plugin! (3.00 by 0.50 inches)

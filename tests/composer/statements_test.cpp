@@ -496,7 +496,7 @@ private slots:
         composertest::writeBytes(QDir(work_).filePath(QStringLiteral("broken.avi")), "RIFF....AVI not really\n");
         child<QLineEdit>(&dialog, "movieName")->setText(QStringLiteral("320 240 broken.avi"));
         play->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!preview->message().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->message().isEmpty(), 60000);
         QVERIFY2(preview->message().contains(QStringLiteral("cannot be played")), qPrintable(preview->message()));
         child<QPushButton>(&dialog, "stopBtn")->click();
         // A movie that plays shows itself instead of a message (countdown.avi:
