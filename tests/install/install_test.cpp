@@ -128,6 +128,10 @@ std::vector<std::string> installedFiles(const std::string &dest)
 
 TEST(InstallLayout, HoldsExactlyTheListedFiles)
 {
+    // The list describes the whole system; a build without the composer
+    // installs only part of it.
+    if (!KORDOC_WITH_COMPOSER)
+        GTEST_SKIP() << "the composer is not built: the list describes an install with it";
     Staging staging;
     ASSERT_TRUE(staging.installed()) << staging.installOutput();
     const std::vector<std::string> actual = installedFiles(staging.dest());
