@@ -19,7 +19,11 @@ void escapetext(std::string &out, std::string_view text)
         case '\\': out += "\\\\"; break;
         case '(': out += "\\("; break;
         case ')': out += "\\)"; break;
-        default: out += "\\42"; break;
+        default:
+            // An octal escape takes up to three digits: before a digit 0 to 7
+            // the short form would swallow it ("0 becoming \420).
+            out += q + 1 < end && q[1] >= '0' && q[1] <= '7' ? "\\042" : "\\42";
+            break;
         }
         p = q + 1;
     }

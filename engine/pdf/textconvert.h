@@ -7,7 +7,9 @@
 
 namespace kordoc::pdf {
 
-// Backslash doubled, "(" and ")" escaped, '"' as \42; everything else as it is.
+// Backslash doubled, "(" and ")" escaped, '"' as \42 (\042 before a digit 0
+// to 7, which the short form would take into the escape); everything else
+// as it is.
 void escapetext(std::string &out, std::string_view text);
 std::string escapetext(std::string_view text);
 

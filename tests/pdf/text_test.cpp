@@ -135,6 +135,9 @@ TEST(TextConversion, SmoothenstringTable)
         {"pdf(\"\")", true, ")Tj  ("},
         {"a pdf(\"x\")b pdf(\"y", false, ""},
         {"\\ ( ) \"", true, "\\\\ \\( \\) \\42"},
+        // Before an octal digit the quote's escape takes all three digits,
+        // so the digit stays a digit; before others the short form stays.
+        {"\"0 \"7 \"8 \"9 \"a", true, "\\0420 \\0427 \\428 \\429 \\42a"},
     };
     for (const Case &c : cases) {
         std::string out = "kept";
@@ -178,7 +181,7 @@ TEST_F(TextSnippets, FormsListEveryPicture)
 
 TEST_F(TextSnippets, ReaderSeesTheLinesInOrder)
 {
-    put("s.txt", "First line\nSecond pdf(\"0 0 1 rg\")line\n\nThird line (last)\n");
+    put("s.txt", "First line\nSecond pdf(\"0 0 1 rg\")line\n\nThird line (last)\nAgent \"007\" and \"9\"\n");
     const std::string path = dir.file("text.pdf");
     produceAt(simDocument({R"(snippet(1,0,[0,0,6,3],[1,0,0,1,1,7],"s.txt"))", "apage([paper(0,0,8.5,11)],[1])"}),
               path);
@@ -190,6 +193,8 @@ TEST_F(TextSnippets, ReaderSeesTheLinesInOrder)
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
     EXPECT_NE(text.find("line", second), std::string::npos);
+    // A quote before a digit stays a quote, and the digit stays.
+    EXPECT_NE(text.find("Agent \"007\" and \"9\""), std::string::npos) << text;
 }
 
 // Snippets that cannot become forms: no object, and the page still names it.
