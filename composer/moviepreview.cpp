@@ -1,8 +1,11 @@
 #include "moviepreview.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QLabel>
 #include <QStackedLayout>
+#include <QTimer>
 
 #ifdef KORVEL_WITH_MULTIMEDIA
 #include <QAudioOutput>
@@ -14,6 +17,7 @@
 namespace {
 
 const QString noMovieChosen = QStringLiteral("Choose a movie file first:\nBrowse for movies...");
+constexpr std::chrono::seconds defaultStartLimit{15};
 
 }  // namespace
 
@@ -41,10 +45,19 @@ MoviePreview::MoviePreview(QWidget *parent) : QWidget(parent)
     message_->setAutoFillBackground(true);
     message_->setBackgroundRole(QPalette::Base);
     stack_->addWidget(message_);
+    startWatch_ = new QTimer(this);
+    startWatch_->setSingleShot(true);
+    startWatch_->setInterval(defaultStartLimit);
+    connect(startWatch_, &QTimer::timeout, this, &MoviePreview::giveUpStarting);
     showMessage(noMovieChosen);
 }
 
 MoviePreview::~MoviePreview() = default;
+
+void MoviePreview::setStartLimit(std::chrono::milliseconds limit)
+{
+    startWatch_->setInterval(limit);
+}
 
 QString MoviePreview::message() const
 {
@@ -53,6 +66,7 @@ QString MoviePreview::message() const
 
 void MoviePreview::showMessage(const QString &text)
 {
+    startWatch_->stop();
     message_->setText(text);
     message_->setAccessibleDescription(text);
     stack_->setCurrentWidget(message_);
@@ -72,42 +86,82 @@ void MoviePreview::play(const QString &fileName)
         return showMessage(noMovieChosen);
     if (!QFileInfo(fileName).isFile())
         return showMessage(QStringLiteral("The movie file was not found:\n") + fileName);
-    if (!player_) {
-        player_ = std::make_unique<Player>();
-        player_->media = new QMediaPlayer(this);
-        player_->audio = new QAudioOutput(this);
-        player_->video = new QVideoWidget(this);
-        player_->video->setObjectName(QStringLiteral("movieVideo"));
-        player_->media->setAudioOutput(player_->audio);
-        player_->media->setVideoOutput(player_->video);
-        stack_->addWidget(player_->video);
-        connect(player_->media, &QMediaPlayer::errorOccurred, this,
-                [this](QMediaPlayer::Error, const QString &text) {
-                    showMessage(QStringLiteral("This movie cannot be played here:\n") + text);
-                });
-        connect(player_->media, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::InvalidMedia && message().isEmpty())
-                showMessage(QStringLiteral("This movie cannot be played here:\n") +
-                            player_->media->errorString());
-        });
-    }
+    // Each Play gets a player of its own: the backend may still report on
+    // the file before (a late error for a broken file), and that report
+    // must not land on the movie now chosen.
+    dropPlayer();
+    player_ = std::make_unique<Player>();
+    player_->media = new QMediaPlayer(this);
+    player_->audio = new QAudioOutput(this);
+    player_->video = new QVideoWidget(this);
+    player_->video->setObjectName(QStringLiteral("movieVideo"));
+    player_->media->setAudioOutput(player_->audio);
+    player_->media->setVideoOutput(player_->video);
+    stack_->addWidget(player_->video);
+    connect(player_->media, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error, const QString &text) {
+                showMessage(QStringLiteral("This movie cannot be played here:\n") + text);
+            });
+    connect(player_->media, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        switch (status) {
+        case QMediaPlayer::InvalidMedia:
+            if (message().isEmpty())
+                showMessage(QStringLiteral("This movie cannot be played here:\n") + player_->media->errorString());
+            break;
+        case QMediaPlayer::LoadedMedia:
+        case QMediaPlayer::BufferingMedia:
+        case QMediaPlayer::BufferedMedia:
+        case QMediaPlayer::EndOfMedia:
+            startWatch_->stop();
+            break;
+        default:
+            break;
+        }
+    });
     if (!player_->media->isAvailable())
         return showMessage(QStringLiteral("Movies cannot be played on this machine:\n"
                                           "no multimedia backend is installed."));
     showVideo();
+    startWatch_->start();
     player_->media->setSource(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
     player_->media->play();
 }
 
+void MoviePreview::dropPlayer()
+{
+    if (!player_)
+        return;
+    player_->media->disconnect(this);
+    stack_->removeWidget(player_->video);
+    player_->video->hide();
+    player_->media->deleteLater();
+    player_->audio->deleteLater();
+    player_->video->deleteLater();
+    player_.reset();
+}
+
 void MoviePreview::stop()
 {
+    startWatch_->stop();
     if (player_)
         player_->media->stop();
+}
+
+void MoviePreview::giveUpStarting()
+{
+    stop();
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(startWatch_->intervalAsDuration());
+    showMessage(QStringLiteral("This movie cannot be played here:\nit did not start within %1 seconds.")
+                    .arg(std::max<qint64>(1, limit.count())));
 }
 
 #else
 
 void MoviePreview::showVideo() {}
+
+void MoviePreview::giveUpStarting() {}
+
+void MoviePreview::dropPlayer() {}
 
 void MoviePreview::play(const QString &fileName)
 {
@@ -117,6 +171,9 @@ void MoviePreview::play(const QString &fileName)
                                "this Korvel Composer was built without Qt Multimedia."));
 }
 
-void MoviePreview::stop() {}
+void MoviePreview::stop()
+{
+    startWatch_->stop();
+}
 
 #endif

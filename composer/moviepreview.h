@@ -1,15 +1,21 @@
 // The Movie tab's preview area. It plays a movie inside the statements
 // dialog when the composer was built with Qt Multimedia and the machine has
 // a backend that can play the file; otherwise, and for every file that
-// cannot be played, it says why in the area itself. The player is made at
-// the first Play, so the dialog opens without starting the media backend.
+// cannot be played, it says why in the area itself. A player is made at
+// each Play, so the dialog opens without starting the media backend.
+// A backend that neither starts a file nor reports an error (it happens
+// with some broken files) would leave the area blank for good, so a movie
+// that has not started within a few seconds is given up with a message.
 #pragma once
 
 #include <QWidget>
 
+#include <chrono>
+
 #include <memory>
 
 class QLabel;
+class QTimer;
 class QStackedLayout;
 
 class MoviePreview : public QWidget {
@@ -27,12 +33,18 @@ public:
     // The message the area shows, or an empty text while it shows a movie.
     QString message() const;
 
+    // How long a movie may take to start before it is given up.
+    void setStartLimit(std::chrono::milliseconds limit);
+
 private:
     struct Player;
     void showMessage(const QString &text);
     void showVideo();
+    void giveUpStarting();
+    void dropPlayer();
 
     QStackedLayout *stack_;
     QLabel *message_;
+    QTimer *startWatch_;
     std::unique_ptr<Player> player_;
 };

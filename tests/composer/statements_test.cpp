@@ -509,6 +509,23 @@ private slots:
         QCOMPARE(preview->message(), QString());
         child<QPushButton>(&dialog, "stopBtn")->click();
         QVERIFY(MessageBox::shown().isEmpty());
+        // A backend that neither starts a file nor fails it is given up
+        // after the start limit, with a message instead of a blank area. On
+        // a busy machine the backend can load a small movie before even a
+        // 1 ms limit is looked at, so a few tries give the limit its chance.
+        preview->setStartLimit(std::chrono::milliseconds(1));
+        for (int attempt = 0; attempt < 8 && preview->message().isEmpty(); ++attempt) {
+            play->click();
+            QTest::qWait(200);
+        }
+        QVERIFY2(preview->message().startsWith(QStringLiteral("This movie cannot be played here:\nit did not start")),
+                 qPrintable(preview->message()));
+        // Play again starts afresh.
+        preview->setStartLimit(std::chrono::seconds(15));
+        play->click();
+        QTest::qWait(1500);
+        QCOMPARE(preview->message(), QString());
+        child<QPushButton>(&dialog, "stopBtn")->click();
     }
 
     void theMovieNoteIsShown()
