@@ -64,6 +64,14 @@ QString MoviePreview::message() const
     return stack_->currentWidget() == message_ ? message_->text() : QString();
 }
 
+void MoviePreview::giveUpStarting()
+{
+    stop();
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(startWatch_->intervalAsDuration());
+    showMessage(QStringLiteral("This movie cannot be played here:\nit did not start within %1 seconds.")
+                    .arg(std::max<qint64>(1, limit.count())));
+}
+
 void MoviePreview::showMessage(const QString &text)
 {
     startWatch_->stop();
@@ -147,21 +155,9 @@ void MoviePreview::stop()
         player_->media->stop();
 }
 
-void MoviePreview::giveUpStarting()
-{
-    stop();
-    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(startWatch_->intervalAsDuration());
-    showMessage(QStringLiteral("This movie cannot be played here:\nit did not start within %1 seconds.")
-                    .arg(std::max<qint64>(1, limit.count())));
-}
-
 #else
 
 void MoviePreview::showVideo() {}
-
-void MoviePreview::giveUpStarting() {}
-
-void MoviePreview::dropPlayer() {}
 
 void MoviePreview::play(const QString &fileName)
 {

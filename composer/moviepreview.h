@@ -11,7 +11,6 @@
 #include <QWidget>
 
 #include <chrono>
-
 #include <memory>
 
 class QLabel;
