@@ -425,42 +425,61 @@ void Publication::raiseUse(SnippetUse *use)
         emit useRaised(use);
 }
 
-void Publication::push(const std::function<void(const QByteArray &)> &sink) const
+void Publication::pushPageFacts(const Page &page, PictureSizes &pictures,
+                                const std::function<void(const QByteArray &)> &sink) const
 {
-    // One header read per picture file and push, however often it is placed.
-    QHash<QByteArray, std::optional<QSize>> pictures;
     const double radiansPerDegree = std::atan(1.0) / 45;
-    for (const auto &page : pages_) {
-        const PageScale scale = page->scale();
-        QByteArray fact = pageFactStart(scale.widthInches, scale.heightInches);
-        const auto &uses = page->uses_;
-        for (std::size_t i = 0; i < uses.size(); ++i) {
-            const SnippetUse &use = *uses[i];
-            fact += QByteArray::number(use.number_);
-            if (i + 1 < uses.size())
-                fact += ',';
-            // A snippet whose fact cannot be built (a panel of no size gives
-            // no inches) is left out; the rest of the publication still goes.
-            const Inches at = composer::inchesOf(use.geometry_, scale);
-            if (!finite(at))
-                continue;
-            const QByteArray stream = this->stream(use.number_);
-            const QByteArray escaped = escapeForSim(stream);
-            const int reloc = toInteger(use.reloc_).value_or(0);
-            auto picture = pictures.constFind(stream);
-            if (picture == pictures.cend())
-                picture = pictures.insert(stream, jpegPixelSize(stream));
-            if (*picture)
-                sink(pictureSnippetFact(use.number_, reloc, **picture, at, escaped));
-            else
-                sink(textSnippetFact(use.number_, reloc, at, use.degrees() * radiansPerDegree, escaped));
-        }
-        fact += "])";
-        sink(fact);
+    const PageScale scale = page.scale();
+    QByteArray fact = pageFactStart(scale.widthInches, scale.heightInches);
+    const auto &uses = page.uses_;
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+        const SnippetUse &use = *uses[i];
+        fact += QByteArray::number(use.number_);
+        if (i + 1 < uses.size())
+            fact += ',';
+        // A snippet whose fact cannot be built (a panel of no size gives
+        // no inches) is left out; the rest of the publication still goes.
+        const Inches at = composer::inchesOf(use.geometry_, scale);
+        if (!finite(at))
+            continue;
+        const QByteArray stream = this->stream(use.number_);
+        const QByteArray escaped = escapeForSim(stream);
+        const int reloc = toInteger(use.reloc_).value_or(0);
+        auto picture = pictures.constFind(stream);
+        if (picture == pictures.cend())
+            picture = pictures.insert(stream, jpegPixelSize(stream));
+        if (*picture)
+            sink(pictureSnippetFact(use.number_, reloc, **picture, at, escaped));
+        else
+            sink(textSnippetFact(use.number_, reloc, at, use.degrees() * radiansPerDegree, escaped));
     }
+    fact += "])";
+    sink(fact);
+}
+
+void Publication::pushExtras(const std::function<void(const QByteArray &)> &sink) const
+{
     for (const QByteArray &extra : extras_)
         if (!extra.trimmed().isEmpty())
             sink(extra);
+}
+
+void Publication::push(const std::function<void(const QByteArray &)> &sink) const
+{
+    // One header read per picture file and push, however often it is placed.
+    PictureSizes pictures;
+    for (const auto &page : pages_)
+        pushPageFacts(*page, pictures, sink);
+    pushExtras(sink);
+}
+
+void Publication::pushPage(int index, const std::function<void(const QByteArray &)> &sink) const
+{
+    if (index < 0 || index >= pageCount())
+        return;
+    PictureSizes pictures;
+    pushPageFacts(*pages_[static_cast<std::size_t>(index)], pictures, sink);
+    pushExtras(sink);
 }
 
 void Publication::beginReadBack()

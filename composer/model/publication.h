@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace composer {
@@ -176,6 +177,10 @@ public:
     // to receive them: each page's snippet facts, then the page's fact, and
     // after the last page every non-empty extra.
     void push(const std::function<void(const QByteArray &)> &sink) const;
+    // One page alone, as push hands it over: the page's snippet facts, its
+    // own fact, then every non-empty extra. What a preview of that page
+    // gives the engine.
+    void pushPage(int index, const std::function<void(const QByteArray &)> &sink) const;
 
     // Rebuilding from the engine's step-through of a loaded sim.
     void beginReadBack();
@@ -215,6 +220,10 @@ signals:
     void notice(const QString &message);
 
 private:
+    using PictureSizes = QHash<QByteArray, std::optional<QSize>>;
+    void pushPageFacts(const Page &page, PictureSizes &pictures,
+                       const std::function<void(const QByteArray &)> &sink) const;
+    void pushExtras(const std::function<void(const QByteArray &)> &sink) const;
     SnippetUse *createUse(int number, Page *page, const QRect &geometry);
     void destroyUses(Page *page);
     void switchOn();

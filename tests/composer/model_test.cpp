@@ -253,6 +253,25 @@ private slots:
                                            "toc(1,\"T\",goto(1,\"\"),0,1,1,empty)"}));
     }
 
+    void onePageAlone()
+    {
+        // A page on its own gets exactly the facts the whole push gives it,
+        // followed by the extras.
+        Publication p;
+        addExactPage(p);
+        placeText(p, "one", Inches{1, 1, 1, 1});
+        addExactPage(p, QStringLiteral("11"), QStringLiteral("8.5"));
+        placeText(p, "two", Inches{2, 2, 2, 2});
+        p.setExtras({"info(\"a\",\"b\",\"c\",\"d\",\"e\")"});
+        const QList<QByteArray> all = pushed(p);
+        QList<QByteArray> second;
+        p.pushPage(1, [&](const QByteArray &fact) { second.append(fact); });
+        QCOMPARE(second, all.mid(2));
+        QList<QByteArray> none;
+        p.pushPage(2, [&](const QByteArray &fact) { none.append(fact); });
+        QVERIFY(none.isEmpty());
+    }
+
     void brokenSnippetLeftOut()
     {
         // A page of no width gives its snippets no inches: their facts are
