@@ -131,12 +131,62 @@ QString draggedFile(const QMimeData *data)
 
 }  // namespace
 
-PageTab::PageTab(QWidget *parent) : QWidget(parent)
+PageTab::PageTab(const composer::Page &page, QWidget *parent) : QScrollArea(parent), page_(page)
 {
     setObjectName(QStringLiteral("pageTab"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The whole page fits the tab: scroll bars coming and going would
+    // change the room it is fitted into.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     panel_ = new PagePanel(this);
-    panel_->move(0, 0);
+    setWidget(panel_);
+}
+
+composer::PageScale PageTab::scale() const
+{
+    return page_.scale(panel_->size());
+}
+
+void PageTab::layOut()
+{
+    // The page fits the part of the tab that shows it, whole: every edge of
+    // it stays on the screen, and pages of one size get panels of one size.
+    const QSize area = viewport()->size();
+    const QSize panel = composer::panelSize(page_.widthInches(), page_.heightInches(), area);
+    panel_->resize(std::clamp(panel.width(), 0, std::max(0, area.width())),
+                   std::clamp(panel.height(), 0, std::max(0, area.height())));
+    for (TForm2 *frame : panel_->findChildren<TForm2 *>(Qt::FindDirectChildrenOnly))
+        frame->sync();
+}
+
+bool PageTab::event(QEvent *event)
+{
+    // A drag over the tab's edge, outside its viewport, counts as one over
+    // the page as well.
+    switch (event->type()) {
+    case QEvent::DragEnter:
+        dragEnterEvent(static_cast<QDragEnterEvent *>(event));
+        return true;
+    case QEvent::DragMove:
+        dragMoveEvent(static_cast<QDragMoveEvent *>(event));
+        return true;
+    case QEvent::Drop:
+        dropEvent(static_cast<QDropEvent *>(event));
+        return true;
+    default:
+        return QScrollArea::event(event);
+    }
+}
+
+void PageTab::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    layOut();
 }
 
 bool PageTab::accepts(const QMimeData *data) const
@@ -167,12 +217,13 @@ void PageTab::dropEvent(QDropEvent *event)
     if (!accepts(event->mimeData()))
         return event->ignore();
     event->acceptProposedAction();
-    emit fileDropped(draggedFile(event->mimeData()), event->position().toPoint());
+    emit fileDropped(draggedFile(event->mimeData()), panel_->mapFrom(viewport(), event->position().toPoint()));
 }
 
 void PageTab::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    QScrollArea::showEvent(event);
+    layOut();
     if (!populated_)
         emit firstShown(this);
 }
@@ -236,6 +287,22 @@ PageTabs::PageTabs(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    makeParts();
+}
+
+void PageTabs::clear()
+{
+    // A fresh bar and stack take the place of the old ones: removing
+    // thousands of tabs one by one costs time that grows with their square.
+    delete bar_;
+    delete stack_;
+    makeParts();
+    emit currentChanged(-1);
+}
+
+void PageTabs::makeParts()
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
     bar_ = new PageTabBar(this);
     bar_->setObjectName(QStringLiteral("pageTabBar"));
     bar_->setExpanding(false);
@@ -589,7 +656,6 @@ void TForm1::buildPagesArea()
     column->setSpacing(0);
     pages_ = new PageTabs(area);
     pages_->setObjectName(QStringLiteral("pages"));
-    pages_->installEventFilter(this);
     column->addWidget(pages_, 1);
     connect(pages_, &PageTabs::currentChanged, this, [this](int index) {
         if (!publication_->readingBack())
@@ -647,10 +713,27 @@ void TForm1::buildPagesArea()
     // Shown once the splash window has closed.
     productLabel_->hide();
     row->addWidget(productLabel_);
-    connect(rotField_, &QLineEdit::textEdited, this,
-            [this](const QString &text) { publication_->setAngle(publication_->currentUse(), text); });
-    connect(relocField_, &QLineEdit::textEdited, this,
-            [this](const QString &text) { publication_->setReloc(publication_->currentUse(), text); });
+    connect(rotField_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (const SnippetUse *use = publication_->currentUse())
+            publication_->setAngle(use->number(), text);
+    });
+    connect(relocField_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (const SnippetUse *use = publication_->currentUse())
+            publication_->setReloc(use->number(), text);
+    });
+    // Once the user leaves them, the fields show what the snippet took.
+    for (QLineEdit *field : {rotField_, relocField_})
+        connect(field, &QLineEdit::editingFinished, this, [this, field] {
+            field->setModified(false);
+            syncStrip();
+        });
+    // A typed place or size applies on Enter, or when the user moves on to
+    // something else, as well as on a double-click.
+    for (QLineEdit *field : {xField_, yField_, wField_, hField_})
+        connect(field, &QLineEdit::editingFinished, this, [this, field] {
+            if (field->isModified())
+                placeFromStrip();
+        });
     column->addWidget(strip_);
     centralRow_->addWidget(area, 1);
 }
@@ -659,12 +742,13 @@ void TForm1::connectModel()
 {
     Publication &p = *publication_;
     connect(&p, &Publication::pageAdded, this, [this](int index) {
-        auto *tab = new PageTab(pages_);
-        connect(tab, &PageTab::firstShown, this, &TForm1::populate);
-        connect(tab, &PageTab::fileDropped, this, [this](const QString &name, QPoint at) {
-            publication_->dropFile(QFile::encodeName(name), at);
-        });
         const composer::Page *page = publication_->page(index);
+        auto *tab = new PageTab(*page, pages_);
+        connect(tab, &PageTab::firstShown, this, &TForm1::populate);
+        connect(tab, &PageTab::fileDropped, this, [this, tab](const QString &name, QPoint at) {
+            publication_->dropFile(QFile::encodeName(name),
+                                   composer::inchesOf(QRect(at, composer::droppedSnippetSize), tab->scale()));
+        });
         pages_->insertTab(index, tab, page->caption(index + 1));
         delBtn_->setEnabled(true);
     });
@@ -674,11 +758,13 @@ void TForm1::connectModel()
         delete tab;
     });
     connect(&p, &Publication::pageChanged, this, [this](int index) {
-        const composer::Page *page = publication_->page(index);
-        pages_->setTabText(index, page->caption(index + 1));
-        auto *tab = static_cast<PageTab *>(pages_->widget(index));
-        const QSize panel = page->panel();
-        tab->panel()->resize(std::max(0, panel.width()), std::max(0, panel.height()));
+        pages_->setTabText(index, publication_->page(index)->caption(index + 1));
+        static_cast<PageTab *>(pages_->widget(index))->layOut();
+    });
+    connect(&p, &Publication::allPagesAboutToBeDeleted, this, [this] {
+        qDeleteAll(frames_);
+        frames_.clear();
+        pages_->clear();
     });
     // While a sim is read back the tabs stay where they are: switching to
     // each new page would show (and make the windows of) every page in
@@ -701,9 +787,13 @@ void TForm1::connectModel()
             createFrame(use);
     });
     connect(&p, &Publication::useAboutToBeRemoved, this, [this](SnippetUse *use) { delete frames_.take(use); });
-    connect(&p, &Publication::useChanged, this, [this](SnippetUse *use) {
-        if (TForm2 *frame = frames_.value(use))
-            frame->sync();
+    connect(&p, &Publication::snippetChanged, this, [this](int number) {
+        for (SnippetUse *use : publication_->usesOf(number))
+            if (TForm2 *frame = frames_.value(use))
+                frame->sync();
+        const SnippetUse *current = publication_->currentUse();
+        if (current && current->number() == number && !publication_->readingBack())
+            syncStrip();
     });
     connect(&p, &Publication::useRaised, this, [this](SnippetUse *use) {
         if (TForm2 *frame = frames_.value(use)) {
@@ -711,8 +801,8 @@ void TForm1::connectModel()
             frame->setFocus();
         }
     });
-    connect(&p, &Publication::useUpdated, this, [this](SnippetUse *use) {
-        if (use == publication_->currentUse() && !publication_->readingBack())
+    connect(&p, &Publication::currentUseChanged, this, [this](SnippetUse *) {
+        if (!publication_->readingBack())
             syncStrip();
     });
     connect(&p, &Publication::streamsChanged, this, [this] {
@@ -760,7 +850,7 @@ void TForm1::createFrame(SnippetUse *use)
     PageTab *tab = tabOf(use->page());
     if (!tab)
         return;
-    auto *frame = new TForm2(*publication_, *use, tab);
+    auto *frame = new TForm2(*publication_, *use, tab->panel());
     connect(frame, &TForm2::editRequested, this, &TForm1::editStream);
     frames_.insert(use, frame);
     frame->show();
@@ -784,15 +874,25 @@ void TForm1::syncStrip()
     SnippetUse *use = publication_->currentUse();
     if (!use)
         return;
+    // A field the user is typing into keeps what was typed until it is
+    // applied; everything else follows the snippet as it moves.
+    auto show = [](QLineEdit *field, const QString &text) {
+        if (!field->isModified() && field->text() != text)
+            field->setText(text);
+    };
     const composer::Inches in = publication_->inchesOf(use);
-    xField_->setText(composer::fixed(in.x, 2));
-    yField_->setText(composer::fixed(in.y, 2));
-    wField_->setText(composer::fixed(in.width, 2));
-    hField_->setText(composer::fixed(in.height, 2));
-    relocField_->setText(use->reloc());
-    rotField_->setText(use->angle());
+    show(xField_, composer::fixed(in.x, 2));
+    show(yField_, composer::fixed(in.y, 2));
+    show(wField_, composer::fixed(in.width, 2));
+    show(hField_, composer::fixed(in.height, 2));
+    const composer::Shape &shape = publication_->shape(use->number());
+    show(relocField_, shape.reloc);
+    show(rotField_, shape.angle);
+    // The strip shows a line's worth of a long inline stream, never all of it.
+    constexpr qsizetype shownBytes = 1024;
     const QByteArray stream = publication_->stream(use->number());
-    QString shown = composer::isExistingFile(stream) ? QFile::decodeName(stream) : platform::fromWindows1252(stream);
+    QString shown = composer::isExistingFile(stream) ? QFile::decodeName(stream)
+                                                     : platform::fromWindows1252(stream.left(shownBytes));
     shown.replace(QLatin1String("\r\n"), QLatin1String(" "));
     streamField_->setText(shown);
     streamField_->setCursorPosition(0);
@@ -804,12 +904,19 @@ void TForm1::placeFromStrip()
     if (!use)
         return;
     const composer::Inches now = publication_->inchesOf(use);
+    // A field that still shows the value as it was, rounded, stands for the
+    // value itself: placing from the strip changes only what was typed.
     auto value = [](QLineEdit *field, double current) {
+        if (field->text() == composer::fixed(current, 2))
+            return current;
         const double v = composer::toNumber(field->text()).value_or(current);
         return v < 0.001 ? 1.5 : v;
     };
-    publication_->placeInches(use, {value(xField_, now.x), value(yField_, now.y), value(wField_, now.width),
-                                    value(hField_, now.height)});
+    publication_->placeInches(use->number(), {value(xField_, now.x), value(yField_, now.y),
+                                              value(wField_, now.width), value(hField_, now.height)});
+    for (QLineEdit *field : {xField_, yField_, wField_, hField_})
+        field->setModified(false);
+    syncStrip();
 }
 
 void TForm1::switchControls(bool on)
@@ -1028,7 +1135,6 @@ void TForm1::editStream(SnippetUse *use)
 void TForm1::addPage()
 {
     publication_->setPageFields(widthField_->text(), heightField_->text());
-    updateTabArea();
     publication_->addPage();
 }
 
@@ -1060,7 +1166,12 @@ void TForm1::insertSnippet()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     publication_->setChooserIndex(chooser_->currentIndex());
-    publication_->insertChosenSnippet();
+    // A snippet placed nowhere yet, with no window to start from, takes
+    // this place and size on the page as it is shown now.
+    const PageTab *tab = currentTab();
+    const composer::Inches start = tab ? composer::inchesOf(QRect(55, 55, 300, 300), tab->scale())
+                                       : composer::Inches{0.5, 0.5, 3, 3};
+    publication_->insertChosenSnippet(start);
     QApplication::restoreOverrideCursor();
 }
 
@@ -1079,21 +1190,10 @@ void TForm1::openSim()
     actions_->openSim();
 }
 
-void TForm1::updateTabArea()
+PageTab *TForm1::currentTab() const
 {
-    const QSize area = pages_->pageArea();
-    if (area.width() > 0 && area.height() > 0)
-        publication_->setTabArea(area);
-}
-
-void TForm1::layoutPageTwice()
-{
-    updateTabArea();
-    if (publication_->pageCount() == 0)
-        return;
-    publication_->setPageFields(widthField_->text(), heightField_->text());
-    publication_->layoutCurrentPage();
-    publication_->layoutCurrentPage();
+    const int index = publication_->currentPageIndex();
+    return index < 0 ? nullptr : static_cast<PageTab *>(pages_->widget(index));
 }
 
 QString TForm1::selectedFile() const
@@ -1178,7 +1278,9 @@ void TForm1::pictureDropped(const QImage &image)
     const std::optional<QString> typed = TForm12::saveImage(this, image, workingFolder_);
     if (!typed)
         return;
-    publication_->dropFile(QFile::encodeName(*typed), QPoint(20, 120));
+    if (const PageTab *tab = currentTab())
+        publication_->dropFile(QFile::encodeName(*typed),
+                               composer::inchesOf(QRect(QPoint(20, 120), composer::droppedSnippetSize), tab->scale()));
 }
 
 void TForm1::minimizeToTray()
@@ -1240,11 +1342,8 @@ void TForm1::showEvent(QShowEvent *event)
 void TForm1::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    // The command line's sim is read at the first activation: by then the
-    // window manager has given the window its final, maximised size. Read
-    // earlier, its pages would be laid out in a smaller tab, and growing
-    // the window would then move every snippet in inches, changing the
-    // publication before the user did anything.
+    // The command line's sim is read at the first activation, once the
+    // window is up, so its messages have a parent to stand over.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && firstShown_)
         QTimer::singleShot(0, this, &TForm1::readStartupSim);
 }
@@ -1254,9 +1353,6 @@ void TForm1::readStartupSim()
     if (startupRead_)
         return;
     startupRead_ = true;
-    // Read once the window is up, so its pages are laid out in the real tab
-    // size and its messages have a parent.
-    updateTabArea();
     if (!startupSim_.isEmpty())
         actions_->openSimFile(startupSim_);
 }
@@ -1305,9 +1401,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (watched == widthField_ || watched == heightField_) {
-            layoutPageTwice();
-            if (publication_->pageCount() > 0)
-                publication_->setModified(true);
+            // The fields apply to the current page only when asked to.
+            publication_->setPageFields(widthField_->text(), heightField_->text());
+            publication_->resizeCurrentPage();
             return false;
         }
         if (watched == xField_ || watched == yField_ || watched == wField_ || watched == hField_ ||
@@ -1319,10 +1415,6 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             editStream(publication_->currentUse());
             return true;
         }
-        break;
-    case QEvent::Resize:
-        if (watched == pages_)
-            QTimer::singleShot(0, this, &TForm1::layoutPageTwice);
         break;
     case QEvent::KeyPress:
         if (watched == fileList_ && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {

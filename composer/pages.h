@@ -6,10 +6,12 @@
 #pragma once
 
 #include "engine/actions.h"
+#include "model/geometry.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScrollArea>
 
 #include <memory>
 
@@ -40,19 +42,29 @@ class Publication;
 class SnippetUse;
 }  // namespace composer
 
-// One page tab: the white page panel at its top-left corner and, above it,
-// the page's snippet windows. It takes files dragged from the file list,
-// and nothing else.
-class PageTab : public QWidget {
+// One page tab: the white page panel at its top-left corner, as large as
+// the page fits into the part of the tab that is visible, and on it the
+// page's snippet windows, placed from their inches whenever the panel is
+// laid out. It takes files dragged from the file list, and nothing else.
+class PageTab : public QScrollArea {
     Q_OBJECT
 
 public:
-    explicit PageTab(QWidget *parent);
+    PageTab(const composer::Page &page, QWidget *parent);
+    // The page panel; snippet windows are its children, so their positions
+    // are panel positions.
     QWidget *panel() const { return panel_; }
+    // The page shown on the panel as it is now.
+    composer::PageScale scale() const;
     bool populated() const { return populated_; }
     void setPopulated() { populated_ = true; }
+    // Fits the panel to the page and the visible area again and places
+    // every snippet window from its inches. Nothing in the publication
+    // changes.
+    void layOut();
 
 signals:
+    // A file from the file list dropped at a point of the panel.
     void fileDropped(const QString &fileName, QPoint at);
     void firstShown(PageTab *tab);
 
@@ -61,9 +73,12 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     bool accepts(const QMimeData *data) const;
+    const composer::Page &page_;
     QWidget *panel_;
     bool populated_ = false;
 };
@@ -87,6 +102,8 @@ public:
     void removeTab(int index);
     QString tabText(int index) const;
     void setTabText(int index, const QString &caption);
+    // Every tab gone at once.
+    void clear();
     // The client area every page tab has.
     QSize pageArea() const;
 
@@ -94,8 +111,9 @@ signals:
     void currentChanged(int index);
 
 private:
-    PageTabBar *bar_;
-    QStackedWidget *stack_;
+    void makeParts();
+    PageTabBar *bar_ = nullptr;
+    QStackedWidget *stack_ = nullptr;
 };
 
 class TForm1 : public QMainWindow, private composer::ActionsHost {
@@ -175,14 +193,14 @@ private:
     void switchControls(bool on);
     void setHints(bool on);
     void placeControlPanel(bool left);
-    void layoutPageTwice();
-    void updateTabArea();
     void populate(PageTab *tab);
     void readStartupSim();
     void createFrame(composer::SnippetUse *use);
     void syncStrip();
     void syncChooser();
     void placeFromStrip();
+    // The current page's tab, if there is a page.
+    PageTab *currentTab() const;
     void pictureDropped(const QImage &image);
     void selectFileRow(int row);
     QString selectedFile() const;

@@ -569,15 +569,15 @@ QString TForm7::statement(const Inches &snippet)
         return statement::fillColour(c.red(), c.green(), c.blue());
     }
     case Command: {
-        const BorderBox box = readBox(commandBox_);
+        const composer::StatementRect box = composer::statementRect(readBox(commandBox_), snippet);
         return statement::command(box, linkBorder(), commandField_->text());
     }
     case Annotation: {
-        const BorderBox box = readBox(annotationBox_);
+        const composer::StatementRect box = composer::statementRect(readBox(annotationBox_), snippet);
         return statement::annotation(box, border_, annotationText_->toPlainText());
     }
     case Url: {
-        const BorderBox box = readBox(urlBox_);
+        const composer::StatementRect box = composer::statementRect(readBox(urlBox_), snippet);
         return statement::webLink(box, linkBorder(), urlField_->text());
     }
     case LinkPage: {
@@ -586,7 +586,7 @@ QString TForm7::statement(const Inches &snippet)
             warn(QStringLiteral("The page to link to was not given correctly\nNothing inserted!"));
             return {};
         }
-        const BorderBox box = readBox(pageBox_);
+        const composer::StatementRect box = composer::statementRect(readBox(pageBox_), snippet);
         return statement::pageLink(box, linkBorder(), *page);
     }
     case BoilerPlates: {
@@ -603,13 +603,13 @@ QString TForm7::statement(const Inches &snippet)
             warn(QStringLiteral("Encoding and sample rate go together: give both or neither\nNothing inserted!"));
             return {};
         }
-        const BorderBox box = readBox(soundBox_);
+        const composer::StatementRect box = composer::statementRect(readBox(soundBox_), snippet);
         return statement::sound(box, linkBorder(), rate, encoding, soundFile_->text());
     }
     case Plugins:
         return pluginText(snippet);
     case Movie: {
-        const BorderBox box = readBox(movieBox_);
+        const composer::StatementRect box = composer::statementRect(readBox(movieBox_), snippet);
         return statement::movie(box, linkBorder(), movieName_->text());
     }
     }

@@ -73,9 +73,10 @@ void TForm12::save()
     // snippet, and only a picture name tells the engine it is one.
     if (QFileInfo(typed).suffix().isEmpty())
         typed += QStringLiteral(".jpg");
-    // Names are relative to the working folder, which becomes the current
-    // folder as the file list shows it.
-    QDir::setCurrent(folder_);
+    // Names are relative to the working folder the file list shows. The
+    // process's current folder stays where it is: stream names of the
+    // publication are looked up there, and changing it would change what
+    // every other snippet shows.
     const QString full = QDir(folder_).absoluteFilePath(typed);
     if (QFileInfo::exists(full)) {
         const int answer = platform::MessageBox::ask(this, platform::Icon::Question,
@@ -88,7 +89,9 @@ void TForm12::save()
         platform::MessageBox::tell(this, platform::Icon::Warning, QStringLiteral("Could not save Jpeg"));
         return reject();
     }
-    written_ = typed;
+    // The snippet made for the picture names it in full, as a file dragged
+    // from the file list does, so it is found wherever the current folder is.
+    written_ = full;
     accept();
 }
 

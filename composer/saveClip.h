@@ -17,8 +17,8 @@ class TForm12 : public QDialog {
 public:
     TForm12(const QImage &image, const QString &folder, QWidget *parent = nullptr);
 
-    // Runs the dialog once. Returns the name as the user typed it when the
-    // file was written, nothing otherwise.
+    // Runs the dialog once. Returns the full name of the file written, or
+    // nothing when none was.
     static std::optional<QString> saveImage(QWidget *parent, const QImage &image, const QString &folder);
 
     QLineEdit *nameField() const { return name_; }

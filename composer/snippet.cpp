@@ -19,9 +19,10 @@ using composer::SnippetUse;
 
 namespace {
 
-// A text file is previewed from its start; a window never shows more.
+// A stream is previewed from its start; a window never shows more than a
+// screenful of it, however long the text or the file.
 constexpr qint64 previewBytes = 16 * 1024;
-// Pictures are previewed at their natural size up to this side.
+// Pictures are decoded for the preview at most this large on a side.
 constexpr int largestPreviewSide = 2048;
 constexpr QSize smallestWindow{48, TForm2::captionHeight + TForm2::bottomBarHeight + 2 * TForm2::edge};
 
@@ -29,8 +30,8 @@ const QColor rotatedColour(220, 253, 215);
 
 }  // namespace
 
-TForm2::TForm2(Publication &publication, SnippetUse &use, QWidget *page)
-    : QFrame(page), publication_(publication), use_(use)
+TForm2::TForm2(Publication &publication, SnippetUse &use, QWidget *panel)
+    : QFrame(panel), publication_(publication), use_(use)
 {
     setObjectName(QStringLiteral("TForm2"));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -39,25 +40,28 @@ TForm2::TForm2(Publication &publication, SnippetUse &use, QWidget *page)
     setMouseTracking(true);
     setMinimumSize(0, 0);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(edge, edge, edge, edge);
-    column->setSpacing(0);
+    // The picture spans the whole frame: it shows where the picture prints.
+    picture_ = new QLabel(this);
+    picture_->setObjectName(QStringLiteral("streamPicture"));
+    picture_->setScaledContents(true);
+    // Clicks go through to the frame, whose border band resizes it.
+    picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture_->hide();
 
-    auto *top = new QWidget(this);
-    top->setObjectName(QStringLiteral("captionBar"));
-    top->setFixedHeight(captionHeight);
-    top->setAutoFillBackground(true);
-    top->setBackgroundRole(QPalette::Highlight);
-    auto *topRow = new QHBoxLayout(top);
+    captionBar_ = new QWidget(this);
+    captionBar_->setObjectName(QStringLiteral("captionBar"));
+    captionBar_->setAutoFillBackground(true);
+    captionBar_->setBackgroundRole(QPalette::Highlight);
+    auto *topRow = new QHBoxLayout(captionBar_);
     topRow->setContentsMargins(3, 0, 0, 0);
     topRow->setSpacing(2);
-    caption_ = new QLabel(top);
+    caption_ = new QLabel(captionBar_);
     caption_->setObjectName(QStringLiteral("caption"));
     caption_->setForegroundRole(QPalette::HighlightedText);
     QFont small = caption_->font();
     small.setPixelSize(11);
     caption_->setFont(small);
-    close_ = new QToolButton(top);
+    close_ = new QToolButton(captionBar_);
     close_->setObjectName(QStringLiteral("closeBox"));
     close_->setText(QStringLiteral("\u00D7"));
     close_->setAccessibleName(QStringLiteral("Close"));
@@ -65,7 +69,6 @@ TForm2::TForm2(Publication &publication, SnippetUse &use, QWidget *page)
     close_->setFixedSize(captionHeight - 2, captionHeight - 2);
     topRow->addWidget(caption_, 1);
     topRow->addWidget(close_);
-    column->addWidget(top);
 
     body_ = new QScrollArea(this);
     body_->setObjectName(QStringLiteral("preview"));
@@ -79,17 +82,11 @@ TForm2::TForm2(Publication &publication, SnippetUse &use, QWidget *page)
     text_->setObjectName(QStringLiteral("streamText"));
     text_->setTextFormat(Qt::PlainText);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    picture_ = new QLabel(content);
-    picture_->setObjectName(QStringLiteral("streamPicture"));
-    picture_->hide();
     contentColumn->addWidget(text_);
-    contentColumn->addWidget(picture_);
     body_->setWidget(content);
-    column->addWidget(body_, 1);
 
     bar_ = new QFrame(this);
     bar_->setObjectName(QStringLiteral("bottomBar"));
-    bar_->setFixedHeight(bottomBarHeight);
     bar_->setAutoFillBackground(true);
     bar_->setToolTip(QStringLiteral("Double Click here to edit the stream for this snippet"));
     auto *barRow = new QHBoxLayout(bar_);
@@ -107,11 +104,9 @@ TForm2::TForm2(Publication &publication, SnippetUse &use, QWidget *page)
     barRow->addWidget(number_);
     barRow->addStretch(1);
     barRow->addWidget(edit_);
-    column->addWidget(bar_);
 
-    for (QWidget *w : {static_cast<QWidget *>(top), static_cast<QWidget *>(caption_), body_->viewport(),
-                       static_cast<QWidget *>(content), static_cast<QWidget *>(text_),
-                       static_cast<QWidget *>(picture_), static_cast<QWidget *>(bar_),
+    for (QWidget *w : {captionBar_, static_cast<QWidget *>(caption_), body_->viewport(),
+                       static_cast<QWidget *>(content), static_cast<QWidget *>(text_), static_cast<QWidget *>(bar_),
                        static_cast<QWidget *>(number_), static_cast<QWidget *>(body_->horizontalScrollBar()),
                        static_cast<QWidget *>(body_->verticalScrollBar())})
         w->installEventFilter(this);
@@ -124,19 +119,46 @@ TForm2::TForm2(Publication &publication, SnippetUse &use, QWidget *page)
     sync();
 }
 
+composer::PageScale TForm2::scale() const
+{
+    return use_.page()->scale(parentWidget()->size());
+}
+
 void TForm2::sync()
 {
-    const QRect &g = use_.geometry();
-    setGeometry(g.left(), g.top(), std::max(0, g.width()), std::max(0, g.height()));
-    caption_->setText(use_.caption());
+    const QRect shown = composer::pixelsOf(publication_.inchesOf(&use_), scale());
+    setGeometry(shown.left(), shown.top(), std::max(0, shown.width()), std::max(0, shown.height()));
+    caption_->setText(publication_.captionOf(use_.number()));
     setAccessibleName(QStringLiteral("Snippet ") + QString::number(use_.number()));
     number_->setText(QString::number(use_.number()));
     QPalette palette = bar_->palette();
-    palette.setColor(QPalette::Window, use_.rotated() ? rotatedColour : this->palette().color(QPalette::Button));
+    palette.setColor(QPalette::Window, publication_.shape(use_.number()).rotated
+                                           ? rotatedColour
+                                           : this->palette().color(QPalette::Button));
     bar_->setPalette(palette);
     const QByteArray stream = publication_.stream(use_.number());
     if (stream != previewOf_)
         refreshPreview();
+}
+
+void TForm2::arrangeParts()
+{
+    // The border band stays free all round, for resizing; a frame too small
+    // for its bars shows what fits of them.
+    const QRect inside = rect().adjusted(edge, edge, -edge, -edge);
+    const int width = std::max(0, inside.width());
+    const int captionBottom = inside.top() + std::clamp(inside.height(), 0, captionHeight);
+    captionBar_->setGeometry(inside.left(), inside.top(), width, captionBottom - inside.top());
+    const int barTop = std::max(captionBottom, inside.bottom() + 1 - bottomBarHeight);
+    bar_->setGeometry(inside.left(), barTop, width, std::max(0, inside.bottom() + 1 - barTop));
+    body_->setGeometry(inside.left(), captionBottom, width, std::max(0, barTop - captionBottom));
+    picture_->setGeometry(rect());
+}
+
+void TForm2::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    arrangeParts();
 }
 
 void TForm2::refreshPreview()
@@ -148,23 +170,21 @@ void TForm2::refreshPreview()
         // Only what the engine draws is shown: JPEG data under a JPEG name.
         // A .jif name, or other data under a JPEG name, shows no picture.
         QImage image;
-        if (composer::hasJpegExtension(stream)) {
+        if (publication_.pictureOf(use_.number())) {
             QImageReader reader(QFile::decodeName(stream), "jpeg");
             reader.setAutoDetectImageFormat(false);
-            reader.setAutoTransform(true);
             const QSize natural = reader.size();
             if (natural.isValid() && std::max(natural.width(), natural.height()) > largestPreviewSide)
                 reader.setScaledSize(natural.scaled(largestPreviewSide, largestPreviewSide, Qt::KeepAspectRatio));
             image = reader.read();
         }
         picture_->setPixmap(QPixmap::fromImage(image));
-        picture_->adjustSize();
-        text_->hide();
+        body_->hide();
         picture_->show();
         previewIsPicture_ = true;
         return;
     }
-    QByteArray shown = stream;
+    QByteArray shown = stream.left(previewBytes);
     if (file) {
         QFile f(QFile::decodeName(stream));
         shown = f.open(QIODevice::ReadOnly) ? f.read(previewBytes) : QByteArray();
@@ -173,7 +193,8 @@ void TForm2::refreshPreview()
     text_->setText(platform::fromWindows1252(shown));
     text_->adjustSize();
     picture_->hide();
-    text_->show();
+    picture_->setPixmap(QPixmap());
+    body_->show();
     previewIsPicture_ = false;
 }
 
@@ -181,7 +202,7 @@ void TForm2::clicked()
 {
     raise();
     publication_.raiseUse(&use_);
-    publication_.updateUse(&use_);
+    publication_.makeCurrent(&use_);
     refreshPreview();
 }
 
@@ -213,29 +234,23 @@ void TForm2::updateCursor(int edges)
         unsetCursor();
 }
 
-void TForm2::mousePressEvent(QMouseEvent *event)
+void TForm2::startDrag(int edges, QPoint globalPosition)
 {
-    if (event->button() != Qt::LeftButton)
-        return QFrame::mousePressEvent(event);
-    raise();
-    dragEdges_ = edgesAt(event->position().toPoint());
-    dragStart_ = event->globalPosition().toPoint();
-    startGeometry_ = use_.geometry();
-    if (dragEdges_ == None)
-        clicked();
+    dragEdges_ = edges;
+    dragStart_ = globalPosition;
+    // The whole rectangle, even where the panel clips what is shown of it:
+    // a drag moves the snippet, not what is left of it on the screen.
+    startRect_ = composer::placedPixels(publication_.inchesOf(&use_), scale());
 }
 
-void TForm2::mouseMoveEvent(QMouseEvent *event)
+void TForm2::dragTo(QPoint globalPosition)
 {
-    if (!(event->buttons() & Qt::LeftButton) || dragEdges_ == None) {
-        updateCursor(edgesAt(event->position().toPoint()));
-        return;
-    }
-    const QPoint delta = event->globalPosition().toPoint() - dragStart_;
-    QRect g = startGeometry_;
+    const QPoint delta = globalPosition - dragStart_;
+    QRect g = startRect_;
+    const composer::PageScale page = scale();
     if (dragEdges_ == Move) {
-        g.translate(delta);
-        publication_.setGeometry(&use_, g);
+        const composer::Inches at = composer::inchesOf(g.translated(delta), page);
+        publication_.moveSnippet(use_.number(), at.x, at.y);
         return;
     }
     if (dragEdges_ & Left)
@@ -246,9 +261,45 @@ void TForm2::mouseMoveEvent(QMouseEvent *event)
         g.setTop(std::min(g.top() + delta.y(), g.bottom() - smallestWindow.height()));
     if (dragEdges_ & Bottom)
         g.setBottom(std::max(g.bottom() + delta.y(), g.top() + smallestWindow.height()));
-    publication_.setGeometry(&use_, g);
-    // A resized window is updated: its caption follows, and so do its twins.
-    publication_.updateUse(&use_);
+    // Edges that were not dragged keep their inches exactly: only what the
+    // mouse changed is measured again on the panel.
+    const composer::Inches before = publication_.inchesOf(&use_);
+    composer::Inches after = composer::inchesOf(g, page);
+    if (!(dragEdges_ & (Left | Right))) {
+        after.x = before.x;
+        after.width = before.width;
+    } else if (!(dragEdges_ & Left)) {
+        after.x = before.x;
+    }
+    if (!(dragEdges_ & (Top | Bottom))) {
+        after.y = before.y;
+        after.height = before.height;
+    } else if (!(dragEdges_ & Bottom)) {
+        after.y = before.y;
+    }
+    publication_.resizeSnippet(use_.number(), after);
+}
+
+void TForm2::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QFrame::mousePressEvent(event);
+    raise();
+    const int edges = edgesAt(event->position().toPoint());
+    startDrag(edges, event->globalPosition().toPoint());
+    if (edges == None)
+        clicked();
+    else
+        publication_.makeCurrent(&use_);
+}
+
+void TForm2::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || dragEdges_ == None) {
+        updateCursor(edgesAt(event->position().toPoint()));
+        return;
+    }
+    dragTo(event->globalPosition().toPoint());
 }
 
 void TForm2::mouseReleaseEvent(QMouseEvent *event)
@@ -265,7 +316,7 @@ void TForm2::mouseDoubleClickEvent(QMouseEvent *event)
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool onCaption = watched == caption_ || watched == caption_->parent();
+    const bool onCaption = watched == caption_ || watched == captionBar_;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -273,9 +324,8 @@ bool TForm2::eventFilter(QObject *watched, QEvent *event)
             break;
         raise();
         if (onCaption) {
-            dragEdges_ = Move;
-            dragStart_ = mouse->globalPosition().toPoint();
-            startGeometry_ = use_.geometry();
+            startDrag(Move, mouse->globalPosition().toPoint());
+            publication_.makeCurrent(&use_);
         } else {
             clicked();
         }
@@ -284,7 +334,7 @@ bool TForm2::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (onCaption && dragEdges_ == Move && (mouse->buttons() & Qt::LeftButton)) {
-            publication_.setGeometry(&use_, startGeometry_.translated(mouse->globalPosition().toPoint() - dragStart_));
+            dragTo(mouse->globalPosition().toPoint());
             return true;
         }
         break;

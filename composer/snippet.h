@@ -1,10 +1,14 @@
 // A snippet window: one use of a snippet number on a page. A small frame
-// inside the page tab with a caption bar (its place and size in inches) and
-// a close box, a body previewing the stream, and a bottom bar with the
-// number and an edit button. The user moves it by its caption bar and
-// resizes it by its edges; every change goes to the publication, and the
-// frame redraws from it.
+// on the page panel with a caption bar (its place and size in inches) and a
+// close box, a body previewing the stream, and a bottom bar with the number
+// and an edit button. The frame covers exactly the part of the page the
+// snippet takes: it is placed from the snippet's inches whenever the page is
+// laid out. The user moves it by its caption bar and resizes it by its
+// edges; each step becomes new inches in the publication, and the frame
+// redraws from them.
 #pragma once
+
+#include "model/geometry.h"
 
 #include <QFrame>
 #include <QPoint>
@@ -23,13 +27,17 @@ class TForm2 : public QFrame {
     Q_OBJECT
 
 public:
-    TForm2(composer::Publication &publication, composer::SnippetUse &use, QWidget *page);
+    // panel is the page panel the frame sits on; its size is the page's
+    // size in pixels.
+    TForm2(composer::Publication &publication, composer::SnippetUse &use, QWidget *panel);
 
     composer::SnippetUse &use() const { return use_; }
-    // Geometry, caption, number, bar colour and preview from the model.
+    // Place, caption, number, bar colour and preview from the model.
     void sync();
     // Reads the stream again: a file it names may have new content.
     void refreshPreview();
+    // The page shown on the panel as it is now.
+    composer::PageScale scale() const;
 
     static constexpr int captionHeight = 18;
     static constexpr int bottomBarHeight = 23;
@@ -44,6 +52,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -51,9 +60,13 @@ private:
     int edgesAt(QPoint position) const;
     void updateCursor(int edges);
     void clicked();
+    void startDrag(int edges, QPoint globalPosition);
+    void dragTo(QPoint globalPosition);
+    void arrangeParts();
 
     composer::Publication &publication_;
     composer::SnippetUse &use_;
+    QWidget *captionBar_ = nullptr;
     QLabel *caption_ = nullptr;
     QToolButton *close_ = nullptr;
     QScrollArea *body_ = nullptr;
@@ -64,7 +77,7 @@ private:
     QToolButton *edit_ = nullptr;
     int dragEdges_ = None;
     QPoint dragStart_;  // global position where the drag began
-    QRect startGeometry_;
+    QRect startRect_;   // the snippet's whole rectangle on the panel then
     QByteArray previewOf_;  // the stream the preview shows
     bool previewIsPicture_ = false;
 };

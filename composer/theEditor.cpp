@@ -211,7 +211,9 @@ TForm4::TForm4(Publication &publication, std::function<QString()> workingFolder,
     topRow->setContentsMargins(4, 2, 4, 2);
     fileLabel_ = new QLabel(internalStream, top);
     fileLabel_->setObjectName(QStringLiteral("fileLabel"));
-    fileLabel_->setAccessibleName(QStringLiteral("File"));
+    // What the label shows is what assistive technology reads; the
+    // description says what it is.
+    fileLabel_->setAccessibleDescription(QStringLiteral("The file the text belongs to"));
     fileLabel_->setTextFormat(Qt::PlainText);
     fileLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long file name must not widen the window.
@@ -219,7 +221,7 @@ TForm4::TForm4(Publication &publication, std::function<QString()> workingFolder,
     auto *numberCaption = new QLabel(QStringLiteral("Snippet:"), top);
     numberLabel_ = new QLabel(QStringLiteral("-1"), top);
     numberLabel_->setObjectName(QStringLiteral("numberLabel"));
-    numberLabel_->setAccessibleName(QStringLiteral("Snippet number"));
+    numberLabel_->setAccessibleDescription(QStringLiteral("The snippet number being edited"));
     QFont bold = numberLabel_->font();
     bold.setBold(true);
     numberLabel_->setFont(bold);
@@ -493,7 +495,7 @@ void TForm4::openOn(SnippetUse *use)
         }
         text_->document()->setModified(false);
     }
-    publication_.updateUse(use);
+    publication_.makeCurrent(use);
     publication_.setCurrentNumber(use->number());
     if (!load(use->number(), publication_.stream(use->number()))) {
         text_->document()->setModified(false);
@@ -778,6 +780,10 @@ void TForm4::insertStatements()
 {
     if (!statements_ || text_->isReadOnly())
         return;
+    // The snippet may have moved since the editor was opened on it: its
+    // statements' boxes are measured from where it is now.
+    if (!publication_.usesOf(number_).empty())
+        inches_ = publication_.inchesOf(number_);
     // One round per Apply in the statements dialog; closing it otherwise
     // ends the loop.
     while (const std::optional<QString> statement = statements_(this, inches_)) {

@@ -107,7 +107,7 @@ void editLarge(int pages, int uses)
         for (int s = 0; s < perPage; ++s) {
             p.setChooserIndex(p.chooser().size() - 1);
             workspace.insertSnippet();
-            p.setGeometry(p.currentUse(), QRect(20 + 30 * s, 20 + 20 * s, 200, 120));
+            p.placeInches(p.currentUse()->number(), composer::Inches{0.2 + 0.3 * s, 8 - 0.2 * s, 2, 1.2});
         }
     }
     settle();

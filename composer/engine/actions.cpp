@@ -2,6 +2,7 @@
 
 #include "engine/binding.h"
 #include "model/publication.h"
+#include "model/simscan.h"
 #include "model/streamtext.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,19 +60,34 @@ QByteArray htmlEscaped(const QByteArray &text)
     return out;
 }
 
-enum class Removal { Done, Refused, Failed };
+enum class Replacement { Possible, Refused, Failed };
 
-// A regular file or a link of the PDF's name goes before production, so a
-// stale PDF never stays under the new name. A folder is left to the engine,
-// which reports that it cannot write there.
-Removal removeOldPdf(const QByteArray &name)
+// The library replaces an existing PDF only once the new one is complete,
+// keeping its mode, so an old PDF is never deleted here: a failed run would
+// leave none. What is checked first is whether it could be replaced at all
+// (a read-only file, or a folder that cannot be written), so that a PDF that
+// must stay is left alone without any engine call. A folder of that name is
+// left to the engine, which reports that it cannot write there.
+Replacement checkOldPdf(const QByteArray &name)
 {
     struct stat st;
-    if (::lstat(name.constData(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? Removal::Done : Removal::Failed;
+    if (::stat(name.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Replacement::Possible;
+        return ::lstat(name.constData(), &st) == 0 ? Replacement::Possible : Replacement::Failed;
+    }
     if (S_ISDIR(st.st_mode))
-        return Removal::Done;
-    return ::unlink(name.constData()) == 0 ? Removal::Done : Removal::Refused;
+        return Replacement::Possible;
+    // The file a link names is the one replaced, in its own folder.
+    char *real = ::realpath(name.constData(), nullptr);
+    if (!real)
+        return Replacement::Failed;
+    QByteArray folder(real);
+    std::free(real);
+    folder.truncate(std::max<qsizetype>(folder.lastIndexOf('/'), 1));
+    if (::access(name.constData(), W_OK) != 0 || ::access(folder.constData(), W_OK) != 0)
+        return Replacement::Refused;
+    return Replacement::Possible;
 }
 
 }  // namespace
@@ -147,7 +165,7 @@ bool PublicationActions::saveSim()
 {
     if (refuseWhileBusy())
         return false;
-    if (host_.showSaveDialog()) {
+    if (host_.showSaveDialog() || mustAskSimName_) {
         const QString name = platform::FileDialog::choose(
             host_.dialogParent(),
             {platform::FileRequest::Save, QStringLiteral("Save as .SIM file"), host_.workingFolder(),
@@ -171,15 +189,15 @@ bool PublicationActions::handOver(Output output)
         const QByteArray name = QFile::encodeName(pdfName_);
         // Checked before the engine is touched: when the old file stays, no
         // engine function is called at all.
-        switch (removeOldPdf(name)) {
-        case Removal::Done:
+        switch (checkOldPdf(name)) {
+        case Replacement::Possible:
             break;
-        case Removal::Refused:
+        case Replacement::Refused:
             MessageBox::tell(host_.dialogParent(), Icon::Error,
                              QStringLiteral("Could not delete earlier copy of PDF file\rMaybe it has been set as "
                                             "readonly?\rOr it is in use by some other program?"));
             return false;
-        case Removal::Failed:
+        case Replacement::Failed:
             MessageBox::tell(host_.dialogParent(), Icon::Error,
                              QStringLiteral("Could not save PDF file\rMaybe it is in use?"));
             return false;
@@ -202,6 +220,7 @@ bool PublicationActions::handOver(Output output)
     if (!errors.isEmpty())
         return false;
     openName_ = simName_;
+    mustAskSimName_ = false;
     emit saveHintChanged(QStringLiteral("Save SIM (") + simName_ + QLatin1Char(')'));
     emit titleChanged(version::productName + QStringLiteral(": ") + simName_);
     publication_.setModified(false);
@@ -250,16 +269,26 @@ void PublicationActions::openSimFile(const QString &fileName)
     if (refuseWhileBusy())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QList<QByteArray> errors = binding_.loadSim(QFile::encodeName(fileName));
-    // A sim that did not load whole must not become the name Save writes
-    // to: saving would replace the file with the part that loaded.
-    if (errors.isEmpty()) {
-        simName_ = fileName;
-        emit saveHintChanged(QStringLiteral("Save SIM (") + fileName + QLatin1Char(')'));
-        emit titleChanged(version::productName + QStringLiteral(": ") + fileName);
-    }
+    const QByteArray name = QFile::encodeName(fileName);
+    const QList<QByteArray> errors = binding_.loadSim(name);
     binding_.readBack();
     QApplication::restoreOverrideCursor();
+    // A sim that did not load whole, or that the composer cannot show whole,
+    // must not become the name Save writes to: saving would replace the file
+    // with the part that was shown.
+    if (errors.isEmpty() && publication_.readBackWhole()) {
+        simName_ = fileName;
+        mustAskSimName_ = false;
+        emit saveHintChanged(QStringLiteral("Save SIM (") + fileName + QLatin1Char(')'));
+        emit titleChanged(version::productName + QStringLiteral(": ") + fileName);
+    } else {
+        mustAskSimName_ = true;
+    }
+    if (simHasPageExtras(name))
+        MessageBox::tell(host_.dialogParent(), Icon::Warning,
+                         QStringLiteral("Some pages of this sim have a crop box or page dictionary text (crop or ex). "
+                                        "The composer cannot show them, and Save will write these pages without "
+                                        "them."));
 }
 
 }  // namespace composer

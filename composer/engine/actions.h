@@ -81,6 +81,9 @@ private:
     QString simName_ = QStringLiteral("default.sim");
     QString openName_;
     QString htmlName_ = QStringLiteral("test.html");
+    // A sim the composer could not show whole is never the name Save writes
+    // to without asking: saving over it would lose what was not shown.
+    bool mustAskSimName_ = false;
 };
 
 }  // namespace composer

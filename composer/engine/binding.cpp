@@ -22,10 +22,11 @@ struct Callbacks {
     }
 
     static void KORDOC_CALL snippet(int32_t id, int32_t flag, double r1, double r2, double r3, double r4, double m1,
-                                    double, double, double, double m5, double m6, const char *stream)
+                                    double m2, double m3, double m4, double m5, double m6, const char *stream)
     {
         guard([&](EngineBinding &b) {
-            b.publication_.readBackSnippet(id, flag, r1, r2, r3, r4, m1, m5, m6, QByteArray(stream ? stream : ""));
+            const SnippetFact fact{{r1, r2, r3, r4}, {m1, m2, m3, m4, m5, m6}};
+            b.publication_.readBackSnippet(id, flag, fact, QByteArray(stream ? stream : ""));
         });
     }
 
@@ -113,7 +114,10 @@ QList<QByteArray> EngineBinding::producePdf(const QByteArray &fileName)
     Call call(*this);
     errors_.clear();
     pushPublication();
-    producepdf(fileName.constData());
+    // A fact the engine refused would be missing from the PDF: nothing is
+    // written, and the messages say why.
+    if (errors_.isEmpty())
+        producepdf(fileName.constData());
     return errors_;
 }
 
@@ -122,7 +126,9 @@ QList<QByteArray> EngineBinding::saveSim(const QByteArray &fileName)
     Call call(*this);
     errors_.clear();
     pushPublication();
-    savesimfile(fileName.constData());
+    // Saving without a refused fact would lose it from the file.
+    if (errors_.isEmpty())
+        savesimfile(fileName.constData());
     return errors_;
 }
 

@@ -36,6 +36,7 @@ public:
     // Each returns the messages the engine reported during the call; an
     // empty list means the engine reported no failure.
     // initializesim, one pushsim per fact of the publication, producepdf.
+    // When the engine refuses a fact, nothing is produced or saved.
     QList<QByteArray> producePdf(const QByteArray &fileName);
     // initializesim, one pushsim per fact, savesimfile.
     QList<QByteArray> saveSim(const QByteArray &fileName);

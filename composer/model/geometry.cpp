@@ -24,30 +24,39 @@ Inches inchesOf(const QRect &window, const PageScale &page)
     const double pw = page.panel.width();
     const double ph = page.panel.height();
     Inches in;
-    in.x = page.widthInches * window.left() / pw;
-    in.y = page.heightInches * (ph - window.top() - window.height()) / ph;
+    in.x = page.originX + page.widthInches * window.left() / pw;
+    in.y = page.originY + page.heightInches * (ph - window.top() - window.height()) / ph;
     in.width = window.width() * page.widthInches / pw;
     in.height = window.height() * page.heightInches / ph;
     return in;
 }
 
-QRect pixelsOf(const Inches &inches, const PageScale &page)
+QRect placedPixels(const Inches &inches, const PageScale &page)
 {
     const double pw = page.panel.width();
     const double ph = page.panel.height();
     const double w = page.widthInches;
     const double h = page.heightInches;
     const int width = pixels(pw * inches.width / w);
-    int height = pixels(ph * inches.height / h);
-    int left = pixels(pw * inches.x / w);
-    int top = page.panel.height() - pixels(ph * inches.y / h) - height;
+    const int height = pixels(ph * inches.height / h);
+    const int left = pixels(pw * (inches.x - page.originX) / w);
+    const int top = page.panel.height() - pixels(ph * (inches.y - page.originY) / h) - height;
+    return QRect(left, top, width, height);
+}
+
+QRect pixelsOf(const Inches &inches, const PageScale &page)
+{
+    const QRect placed = placedPixels(inches, page);
+    int left = placed.left();
+    int top = placed.top();
+    int height = placed.height();
     if (top < 0) {
         height += top;
         top = 0;
     }
     if (left < 0)
         left = 0;
-    return QRect(left, top, width, height);
+    return QRect(left, top, placed.width(), height);
 }
 
 QSize panelSize(double widthInches, double heightInches, QSize tabArea)

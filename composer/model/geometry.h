@@ -12,24 +12,34 @@ struct Inches {
     double y = 0;  // from the page's bottom edge, upwards
     double width = 0;
     double height = 0;
+    bool operator==(const Inches &) const = default;
 };
 
-// The page in inches (W, H) and its panel in pixels (PW, PH).
+// The page in inches (W, H) and its panel in pixels (PW, PH). A page whose
+// paper does not start at 0, 0 shows from its paper's corner: inches are
+// page coordinates, the panel shows the paper.
 struct PageScale {
     double widthInches = 0;
     double heightInches = 0;
     QSize panel;
+    double originX = 0;
+    double originY = 0;
 };
 
 // Exact, unrounded inches of a window rectangle (left, top, width, height
 // relative to the page's top-left corner).
 Inches inchesOf(const QRect &window, const PageScale &page);
 
-// The window rectangle for inch values: sizes and the left edge rounded to
-// whole pixels (ties to even), the top measured down from the panel's
-// bottom. A window that would start above the panel loses that part of its
-// height; one that would start left of it is moved to the left edge. The
-// right and bottom edges are not clipped.
+// The rectangle inch values cover on the panel: sizes and the left edge
+// rounded to whole pixels (ties to even), the top measured down from the
+// panel's bottom. It may reach past any edge of the panel.
+QRect placedPixels(const Inches &inches, const PageScale &page);
+
+// The window rectangle for inch values, as placedPixels but clipped at the
+// top and left: a window that would start above the panel loses that part
+// of its height; one that would start left of it is moved to the left edge.
+// The right and bottom edges are not clipped. Only what is shown is
+// clipped; the inches stay as they are.
 QRect pixelsOf(const Inches &inches, const PageScale &page);
 
 // The page panel for a page of W by H inches in a tab whose client area is

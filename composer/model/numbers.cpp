@@ -72,6 +72,17 @@ QByteArray fixedBytes(double value, int decimals)
     return out;
 }
 
+QByteArray shortestBytes(double value)
+{
+    if (!std::isfinite(value))
+        return fixedBytes(value, 0);
+    if (value == 0)
+        return "0";
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return QByteArray(text, static_cast<int>(result.ptr - text));
+}
+
 QString fixed(double value, int decimals)
 {
     return QString::fromLatin1(fixedBytes(value, decimals));

@@ -17,6 +17,12 @@ namespace composer {
 QByteArray fixedBytes(double value, int decimals);
 QString fixed(double value, int decimals);
 
+// The shortest decimal text that reads back as the same double ("0.966",
+// "8.5", "1e-07"), with "." whatever the locale and no "-0". For values
+// handed over by the engine that the user did not change: written this way
+// they come back exactly as they were read.
+QByteArray shortestBytes(double value);
+
 // A decimal number with "." as its point (an exponent is allowed), blanks
 // around it ignored. Nothing when the text is not such a number or is not
 // finite, so "NAN" and "INF" count as not converting.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace composer {
 
@@ -14,6 +13,9 @@ namespace {
 
 constexpr double defaultPageWidth = 8.5;
 constexpr double defaultPageHeight = 10.5;
+// A picture's scale is kept to three decimals: what the sim says is then
+// exactly what the window shows.
+constexpr double scaleStep = 1000;
 
 const std::vector<SnippetUse *> noUses;
 
@@ -27,17 +29,50 @@ double pi()
     return 4 * std::atan(1.0);
 }
 
-}  // namespace
-
-double SnippetUse::degrees() const
+double roundedScale(double scale)
 {
-    return toNumber(angle_).value_or(0);
+    return std::max(1.0, std::round(scale * scaleStep)) / scaleStep;
 }
 
-PageScale Page::scale() const
+// The page-size fields as a page takes them: a value that does not convert
+// or is below 0.001 (a page of no size cannot be shown or placed on) gives
+// way to the default.
+std::pair<QString, QString> checkedFields(const QString &width, const QString &height)
 {
-    return PageScale{toNumber(widthText_).value_or(defaultPageWidth), toNumber(heightText_).value_or(defaultPageHeight),
-                     panel_};
+    const std::optional<double> w = toNumber(width);
+    const std::optional<double> h = toNumber(height);
+    return {w && *w >= 0.001 ? width : QStringLiteral("8.5"), h && *h >= 0.001 ? height : QStringLiteral("10.5")};
+}
+
+}  // namespace
+
+double Shape::degrees() const
+{
+    return toNumber(angle).value_or(0);
+}
+
+double Page::widthInches() const
+{
+    if (paperRead_)
+        return std::fabs((*paperRead_)[2] - (*paperRead_)[0]);
+    return toNumber(widthText_).value_or(defaultPageWidth);
+}
+
+double Page::heightInches() const
+{
+    if (paperRead_)
+        return std::fabs((*paperRead_)[3] - (*paperRead_)[1]);
+    return toNumber(heightText_).value_or(defaultPageHeight);
+}
+
+PageScale Page::scale(QSize panel) const
+{
+    PageScale s{widthInches(), heightInches(), panel, 0, 0};
+    if (paperRead_) {
+        s.originX = std::min((*paperRead_)[0], (*paperRead_)[2]);
+        s.originY = std::min((*paperRead_)[1], (*paperRead_)[3]);
+    }
+    return s;
 }
 
 QString Page::caption(int position) const
@@ -85,8 +120,16 @@ void Publication::setStream(int number, const QByteArray &stream)
 {
     if (number < 1 || number > streams_.size())
         return;
+    const bool wasPicture = pictureOf(number).has_value();
     streams_[number - 1] = stream;
+    // A box read back means inches for a text and pixels for a picture: a
+    // stream that turns from one into the other needs a box of its own.
+    const auto shape = shapes_.find(number);
+    if (shape != shapes_.end() && shape->read && wasPicture != pictureOf(number).has_value())
+        shape->resized = true;
+    setModified(true);
     emit streamsChanged();
+    emit snippetChanged(number);
 }
 
 void Publication::setExtras(const QList<QByteArray> &extras)
@@ -125,46 +168,77 @@ SnippetUse *Publication::useOn(const Page *page, int number) const
     return nullptr;
 }
 
-void Publication::addPage()
+const Shape &Publication::shape(int number) const
 {
+    static const Shape none;
+    const auto it = shapes_.constFind(number);
+    return it == shapes_.cend() ? none : *it;
+}
+
+std::optional<QSize> Publication::pictureOf(int number) const
+{
+    return jpegPixelSize(stream(number));
+}
+
+Inches Publication::inchesOf(int number) const
+{
+    const Shape &s = shape(number);
+    Inches in = s.at;
+    if (const std::optional<QSize> pixels = pictureOf(number)) {
+        double width = pixels->width();
+        double height = pixels->height();
+        // The engine draws a picture by its box and its scale: one point
+        // per pixel at scale 1.
+        if (s.read && !s.resized) {
+            width = s.read->box[2];
+            height = s.read->box[3];
+        }
+        in.width = width * s.scaleX / 72;
+        in.height = height * s.scaleY / 72;
+    }
+    return in;
+}
+
+QString Publication::captionOf(int number) const
+{
+    const Inches in = inchesOf(number);
+    return fixed(in.x, 2) + QLatin1String("\" ") + fixed(in.y, 2) + QLatin1String("\" W: ") + fixed(in.width, 2) +
+           QLatin1String("\" H: ") + fixed(in.height, 2) + QLatin1Char('"');
+}
+
+void Publication::appendPage(const std::optional<std::array<double, 4>> &paper)
+{
+    const auto [width, height] = checkedFields(widthField_, heightField_);
+    setPageFields(width, height);
     auto page = std::make_unique<Page>();
-    page->widthText_ = widthField_;
-    page->heightText_ = heightField_;
+    page->widthText_ = width;
+    page->heightText_ = height;
+    page->paperRead_ = paper;
     pages_.push_back(std::move(page));
     const int index = pageCount() - 1;
     emit pageAdded(index);
     setCurrentPage(index);
-    layoutCurrentPage();
     switchOn();
+}
+
+void Publication::addPage()
+{
+    appendPage(std::nullopt);
     setModified(true);
 }
 
-void Publication::layoutCurrentPage()
+void Publication::resizeCurrentPage()
 {
-    std::optional<double> width = toNumber(widthField_);
-    std::optional<double> height = toNumber(heightField_);
-    QString widthText = widthField_;
-    QString heightText = heightField_;
-    if (!width) {
-        widthText = QStringLiteral("8.5");
-        width = defaultPageWidth;
-    }
-    if (!height || *height < 0.001) {
-        heightText = QStringLiteral("10.5");
-        height = defaultPageHeight;
-    }
-    setPageFields(widthText, heightText);
+    const auto [width, height] = checkedFields(widthField_, heightField_);
+    setPageFields(width, height);
     Page *page = currentPage();
-    if (!page)
+    if (!page || (page->widthText_ == width && page->heightText_ == height))
         return;
-    page->widthText_ = widthText;
-    page->heightText_ = heightText;
-    page->panel_ = panelSize(*width, *height, tabArea_);
+    page->widthText_ = width;
+    page->heightText_ = height;
+    page->paperRead_.reset();
     emit pageChanged(currentPage_);
-    // Updating can only change the windows' captions and the geometry of
-    // their twins, never this page's list.
-    for (const auto &use : page->uses_)
-        updateUse(use.get());
+    setModified(true);
 }
 
 void Publication::destroyUses(Page *page)
@@ -188,7 +262,7 @@ void Publication::deleteCurrentPage()
     else if (currentPage_ > old)
         --currentPage_;
     emit pageRemoved(old);
-    for (int i = 0; i < pageCount(); ++i)
+    for (int i = old; i < pageCount(); ++i)
         emit pageChanged(i);
     setModified(true);
     if (pages_.empty())
@@ -197,15 +271,13 @@ void Publication::deleteCurrentPage()
 
 void Publication::deleteAllPages()
 {
-    while (!pages_.empty()) {
-        const int last = pageCount() - 1;
-        emit pageAboutToBeRemoved(last);
-        destroyUses(pages_.back().get());
-        pages_.pop_back();
-        if (currentPage_ >= last)
-            currentPage_ = last - 1;
-        emit pageRemoved(last);
-    }
+    // One announcement for the lot: the windows let go of every page at once
+    // instead of page by page, which grows with the square of the pages.
+    setCurrentUse(nullptr);
+    emit allPagesAboutToBeDeleted();
+    pages_.clear();
+    byNumber_.clear();
+    shapes_.clear();
     currentPage_ = -1;
     setModified(false);
     emit allPagesDeleted();
@@ -224,6 +296,7 @@ void Publication::switchOff()
 {
     streams_.clear();
     extras_.clear();
+    shapes_.clear();
     resetChooser(true);
     setCurrentUse(nullptr);
     setModified(false);
@@ -248,9 +321,9 @@ void Publication::appendStream(const QByteArray &stream)
     emit streamsChanged();
 }
 
-SnippetUse *Publication::createUse(int number, Page *page, const QRect &geometry)
+SnippetUse *Publication::createUse(int number, Page *page)
 {
-    page->uses_.push_back(std::unique_ptr<SnippetUse>(new SnippetUse(number, page, geometry)));
+    page->uses_.push_back(std::unique_ptr<SnippetUse>(new SnippetUse(number, page)));
     SnippetUse *use = page->uses_.back().get();
     byNumber_[number].push_back(use);
     emit useAdded(use);
@@ -281,14 +354,18 @@ void Publication::setCurrentUse(SnippetUse *use)
     emit currentUseChanged(use);
 }
 
-SnippetUse *Publication::insertChosenSnippet()
+void Publication::makeCurrent(SnippetUse *use)
+{
+    if (use)
+        setCurrentUse(use);
+}
+
+SnippetUse *Publication::insertChosenSnippet(const Inches &start)
 {
     Page *page = currentPage();
     if (!page)
         return nullptr;
-    QRect geometry = currentUse_ ? currentUse_->geometry_ : QRect(55, 55, 300, 300);
-    double degrees = 0;
-    bool rotated = false;
+    const Inches from = currentUse_ ? inchesOf(currentUse_) : start;
     const int position = chooserIndex_;
     currentNumber_ = position + 1;
     if (position >= streams_.size()) {
@@ -298,28 +375,27 @@ SnippetUse *Publication::insertChosenSnippet()
         emit streamsChanged();
         emit chooserChanged();
     }
-    SnippetUse *here = nullptr;
-    for (SnippetUse *twin : usesOf(currentNumber_)) {
-        geometry = twin->geometry_;
-        degrees = twin->degrees();
-        rotated = twin->rotated_;
-        if (twin->page_ == page && !here)
-            here = twin;
-    }
     setModified(true);
-    if (here) {
+    if (SnippetUse *here = useOn(page, currentNumber_)) {
+        makeCurrent(here);
         emit useRaised(here);
         return here;
     }
-    SnippetUse *use = createUse(currentNumber_, page, geometry);
-    use->angle_ = fixed(degrees, 2);
-    use->rotated_ = rotated || std::fabs(degrees) > 0.001;
-    updateUse(use);
+    // A number shown nowhere yet starts afresh where the current window is;
+    // one shown elsewhere keeps the place, size and angle it has there.
+    if (usesOf(currentNumber_).empty()) {
+        Shape fresh;
+        fresh.at = from;
+        fresh.angle = fixed(0, 2);
+        shapes_.insert(currentNumber_, fresh);
+    }
+    SnippetUse *use = createUse(currentNumber_, page);
+    makeCurrent(use);
     emit useRaised(use);
     return use;
 }
 
-SnippetUse *Publication::dropFile(const QByteArray &fileName, QPoint at)
+SnippetUse *Publication::dropFile(const QByteArray &fileName, const Inches &window)
 {
     Page *page = currentPage();
     if (!page)
@@ -333,90 +409,115 @@ SnippetUse *Publication::dropFile(const QByteArray &fileName, QPoint at)
     emit chooserChanged();
     appendStream(fileName);
     currentNumber_ = number;
-    SnippetUse *use = createUse(number, page, QRect(at, droppedSnippetSize));
-    updateUse(use);
+    Shape fresh;
+    fresh.at = window;
+    if (const std::optional<QSize> pixels = pictureOf(number)) {
+        // A picture prints a point per pixel. One larger than the page is
+        // scaled down to fit it, and then lies on the page.
+        const PageScale paper = page->scale(QSize());
+        double width = pixels->width() / 72.0;
+        double height = pixels->height() / 72.0;
+        const double fit = std::min({1.0, paper.widthInches / width, paper.heightInches / height});
+        const double top = window.y + window.height;
+        fresh.at.y = top - height;
+        if (fit < 1) {
+            fresh.scaleX = fresh.scaleY = std::max(1.0, std::floor(fit * scaleStep)) / scaleStep;
+            width *= fresh.scaleX;
+            height *= fresh.scaleY;
+            fresh.at.x = std::clamp(window.x, paper.originX, paper.originX + paper.widthInches - width);
+            fresh.at.y = std::clamp(top - height, paper.originY, paper.originY + paper.heightInches - height);
+        }
+        fresh.at.width = width;
+        fresh.at.height = height;
+    }
+    shapes_.insert(number, fresh);
+    SnippetUse *use = createUse(number, page);
+    makeCurrent(use);
     emit useRaised(use);
     setModified(true);
     return use;
 }
 
-QString Publication::captionOf(const SnippetUse *use) const
+Shape Publication::placedShape(int number, const Inches &inches) const
 {
-    const Inches in = inchesOf(use);
-    return fixed(in.x, 2) + QLatin1String("\" ") + fixed(in.y, 2) + QLatin1String("\" W: ") + fixed(in.width, 2) +
-           QLatin1String("\" H: ") + fixed(in.height, 2) + QLatin1Char('"');
-}
-
-void Publication::updateUse(SnippetUse *use)
-{
-    if (!use)
-        return;
-    setCurrentUse(use);
-    const QString caption = captionOf(use);
-    if (caption != use->caption_) {
-        use->caption_ = caption;
-        setModified(true);
+    Shape s = shape(number);
+    if (!finite(inches))
+        return s;
+    const Inches now = inchesOf(number);
+    if (inches.x != now.x || inches.y != now.y) {
+        s.at.x = inches.x;
+        s.at.y = inches.y;
+        s.moved = true;
     }
-    for (SnippetUse *twin : usesOf(use->number_)) {
-        if (twin == use)
-            continue;
-        if (twin->geometry_ == use->geometry_ && twin->angle_ == use->angle_ && twin->rotated_ == use->rotated_)
-            continue;
-        twin->geometry_ = use->geometry_;
-        twin->angle_ = use->angle_;
-        twin->rotated_ = use->rotated_;
-        emit useChanged(twin);
+    if (inches.width == now.width && inches.height == now.height)
+        return s;
+    if (const std::optional<QSize> pixels = pictureOf(number)) {
+        // A picture keeps its aspect: the side that changed sets the scale.
+        const double scale = inches.width != now.width ? inches.width * 72 / pixels->width()
+                                                       : inches.height * 72 / pixels->height();
+        s.scaleX = s.scaleY = roundedScale(scale);
+        s.at.width = pixels->width() * s.scaleX / 72;
+        s.at.height = pixels->height() * s.scaleY / 72;
+    } else {
+        s.at.width = inches.width;
+        s.at.height = inches.height;
     }
-    // A picture is previewed as a thumbnail: its window shrinks to a square
-    // that keeps its bottom edge where it was.
-    const QByteArray stream = this->stream(use->number_);
-    if (hasJpegExtension(stream) && use->geometry_.size() != QSize(pictureWindowSide, pictureWindowSide) &&
-        jpegPixelSize(stream)) {
-        const int bottom = use->geometry_.top() + use->geometry_.height();
-        use->geometry_ = QRect(use->geometry_.left(), bottom - pictureWindowSide, pictureWindowSide, pictureWindowSide);
-    }
-    emit useChanged(use);
-    emit useUpdated(use);
+    s.resized = true;
+    return s;
 }
 
-void Publication::setGeometry(SnippetUse *use, const QRect &geometry)
+Shape Publication::movedShape(int number, double x, double y) const
 {
-    if (!use || use->geometry_ == geometry)
-        return;
-    use->geometry_ = geometry;
-    emit useChanged(use);
+    const Inches now = inchesOf(number);
+    return placedShape(number, Inches{x, y, now.width, now.height});
 }
 
-Inches Publication::inchesOf(const SnippetUse *use) const
+Shape Publication::resizedShape(int number, const Inches &inches) const
 {
-    return composer::inchesOf(use->geometry_, use->page_->scale());
+    Shape s = placedShape(number, inches);
+    if (!pictureOf(number) || !finite(inches))
+        return s;
+    // A picture that kept its aspect keeps the edges that were not dragged
+    // where they were: the bottom edge unless it moved, the left edge
+    // unless it moved.
+    const Inches now = inchesOf(number);
+    const Inches placed{s.at.x, s.at.y, s.at.width, s.at.height};
+    if (inches.y != now.y)
+        s.at.y = inches.y + inches.height - placed.height;
+    if (inches.x != now.x)
+        s.at.x = inches.x + inches.width - placed.width;
+    return s;
 }
 
-void Publication::placeInches(SnippetUse *use, const Inches &inches)
+Shape Publication::turnedShape(int number, const QString &angle) const
 {
-    if (!use)
-        return;
-    if (finite(inches))
-        use->geometry_ = pixelsOf(inches, use->page_->scale());
-    updateUse(use);
-}
-
-void Publication::setAngle(SnippetUse *use, const QString &angle)
-{
-    if (!use)
-        return;
+    Shape s = shape(number);
     const std::optional<double> degrees = toNumber(angle);
-    use->angle_ = degrees ? angle : QStringLiteral("0.0");
-    use->rotated_ = degrees && std::fabs(*degrees) >= 0.001;
-    emit useChanged(use);
+    const double before = s.degrees();
+    s.angle = degrees ? angle : QStringLiteral("0.0");
+    s.rotated = degrees && std::fabs(*degrees) >= 0.001;
+    if (degrees.value_or(0) != before)
+        s.turned = true;
+    return s;
 }
 
-void Publication::setReloc(SnippetUse *use, const QString &reloc)
+Shape Publication::relocShape(int number, const QString &reloc) const
 {
-    if (!use || use->reloc_ == reloc)
+    Shape s = shape(number);
+    s.reloc = reloc;
+    return s;
+}
+
+void Publication::setShape(int number, const Shape &shape)
+{
+    if (number < 1 || number > streams_.size())
         return;
-    use->reloc_ = reloc;
-    emit useChanged(use);
+    auto it = shapes_.find(number);
+    if (it != shapes_.end() && *it == shape)
+        return;
+    shapes_.insert(number, shape);
+    setModified(true);
+    emit snippetChanged(number);
 }
 
 void Publication::raiseUse(SnippetUse *use)
@@ -425,33 +526,50 @@ void Publication::raiseUse(SnippetUse *use)
         emit useRaised(use);
 }
 
+QByteArray Publication::snippetFact(int number, std::optional<QSize> picture) const
+{
+    const Shape &s = shape(number);
+    const double radiansPerDegree = std::atan(1.0) / 45;
+    const std::optional<SnippetFact> &read = s.read;
+    QByteArray box;
+    QByteArray linear;
+    if (picture) {
+        const bool asRead = read && !s.resized;
+        box = asRead ? exactly(read->box.data(), 4) : pictureBox(*picture);
+        linear = asRead ? exactly(read->matrix.data(), 4) : scaling(s.scaleX, s.scaleY);
+    } else {
+        if (!finite(s.at))
+            return {};
+        box = read && !s.resized ? exactly(read->box.data(), 4) : textBox(s.at.width, s.at.height);
+        linear = read && !s.turned ? exactly(read->matrix.data(), 4) : rotation(s.degrees() * radiansPerDegree);
+    }
+    if (!std::isfinite(s.at.x) || !std::isfinite(s.at.y))
+        return {};
+    const QByteArray place = read && !s.moved ? exactly(read->matrix.data() + 4, 2) : translation(s.at.x, s.at.y);
+    return composer::snippetFact(number, toInteger(s.reloc).value_or(0), box, linear, place,
+                                 escapeForSim(stream(number)));
+}
+
 void Publication::pushPageFacts(const Page &page, PictureSizes &pictures,
                                 const std::function<void(const QByteArray &)> &sink) const
 {
-    const double radiansPerDegree = std::atan(1.0) / 45;
-    const PageScale scale = page.scale();
-    QByteArray fact = pageFactStart(scale.widthInches, scale.heightInches);
+    QByteArray fact = page.paperRead_ ? pageFactStart(*page.paperRead_)
+                                      : pageFactStart(page.widthInches(), page.heightInches());
     const auto &uses = page.uses_;
     for (std::size_t i = 0; i < uses.size(); ++i) {
-        const SnippetUse &use = *uses[i];
-        fact += QByteArray::number(use.number_);
+        const int number = uses[i]->number_;
+        fact += QByteArray::number(number);
         if (i + 1 < uses.size())
             fact += ',';
-        // A snippet whose fact cannot be built (a panel of no size gives
-        // no inches) is left out; the rest of the publication still goes.
-        const Inches at = composer::inchesOf(use.geometry_, scale);
-        if (!finite(at))
-            continue;
-        const QByteArray stream = this->stream(use.number_);
-        const QByteArray escaped = escapeForSim(stream);
-        const int reloc = toInteger(use.reloc_).value_or(0);
+        const QByteArray stream = this->stream(number);
         auto picture = pictures.constFind(stream);
         if (picture == pictures.cend())
             picture = pictures.insert(stream, jpegPixelSize(stream));
-        if (*picture)
-            sink(pictureSnippetFact(use.number_, reloc, **picture, at, escaped));
-        else
-            sink(textSnippetFact(use.number_, reloc, at, use.degrees() * radiansPerDegree, escaped));
+        // A snippet whose fact cannot be built is left out; the rest of the
+        // publication still goes.
+        const QByteArray snippet = snippetFact(number, *picture);
+        if (!snippet.isEmpty())
+            sink(snippet);
     }
     fact += "])";
     sink(fact);
@@ -466,7 +584,7 @@ void Publication::pushExtras(const std::function<void(const QByteArray &)> &sink
 
 void Publication::push(const std::function<void(const QByteArray &)> &sink) const
 {
-    // One header read per picture file and push, however often it is placed.
+    // One header look per picture file and push, however often it is placed.
     PictureSizes pictures;
     for (const auto &page : pages_)
         pushPageFacts(*page, pictures, sink);
@@ -485,8 +603,10 @@ void Publication::pushPage(int index, const std::function<void(const QByteArray 
 void Publication::beginReadBack()
 {
     readingBack_ = true;
+    readBackWhole_ = true;
     emit readBackBegan();
     streams_.clear();
+    shapes_.clear();
     resetChooser(false);
     emit streamsChanged();
 }
@@ -494,16 +614,21 @@ void Publication::beginReadBack()
 void Publication::readBackPage(double x1, double y1, double x2, double y2)
 {
     setPageFields(fixed(std::fabs(x2 - x1), 2), fixed(std::fabs(y2 - y1), 2));
-    addPage();
+    // The paper goes back to the engine as it came, until the user resizes
+    // the page; a paper of no size is shown and written as the fields say.
+    std::optional<std::array<double, 4>> paper;
+    if (std::fabs(x2 - x1) >= 0.001 && std::fabs(y2 - y1) >= 0.001)
+        paper = std::array<double, 4>{x1, y1, x2, y2};
+    appendPage(paper);
 }
 
-void Publication::readBackSnippet(int number, int reloc, double x1, double y1, double x2, double y2, double a,
-                                  double e, double f, const QByteArray &stream)
+void Publication::readBackSnippet(int number, int reloc, const SnippetFact &fact, const QByteArray &stream)
 {
     Page *page = currentPage();
     if (number <= 0 || !page)
         return;
     if (number > largestSnippetNumber) {
+        readBackWhole_ = false;
         emit notice(QStringLiteral("Snippet %1 is not shown: snippet numbers above %2 cannot be edited here.")
                         .arg(number)
                         .arg(largestSnippetNumber));
@@ -516,15 +641,29 @@ void Publication::readBackSnippet(int number, int reloc, double x1, double y1, d
         chooser_.append(QString::number(streams_.size()));
     }
     currentNumber_ = number;
-    SnippetUse *use = createUse(number, page, QRect(QPoint(0, 0), droppedSnippetSize));
-    const double degrees = std::atan2(std::sqrt(1 - a * a), a) * 180 / pi();
-    use->angle_ = fixed(degrees, 1);
-    use->reloc_ = QString::number(reloc);
-    use->rotated_ = std::fabs(degrees) > 0.001;
     streams_[number - 1] = unescapeFromEngine(stream);
+    // The engine hands over the first fact of a number for every page that
+    // places it; the first arrival gives the number its shape.
+    if (usesOf(number).empty()) {
+        const auto &[a, b, c, d, e, f] = fact.matrix;
+        Shape s;
+        s.read = fact;
+        s.at = Inches{e, f, std::fabs(fact.box[2] - fact.box[0]), std::fabs(fact.box[3] - fact.box[1])};
+        // The angle is read with its sign and whatever the scale: a matrix
+        // turned by -30 degrees reads -30, a half-size one 0.
+        const double degrees = std::atan2(b, a) * 180 / pi();
+        s.angle = fixed(degrees, 1);
+        s.rotated = std::fabs(degrees) > 0.001;
+        s.reloc = QString::number(reloc);
+        if (jpegPixelSize(streams_[number - 1])) {
+            s.scaleX = a;
+            s.scaleY = d;
+        }
+        shapes_.insert(number, s);
+    }
+    SnippetUse *use = createUse(number, page);
+    makeCurrent(use);
     emit useRaised(use);
-    setModified(true);
-    placeInches(use, Inches{e, f, std::fabs(x2 - x1), std::fabs(y2 - y1)});
 }
 
 void Publication::beginReadBackExtras()

@@ -1,9 +1,15 @@
-// The publication the user lays out: pages with their size in inches and
-// the snippet windows placed on them, one stream per snippet number, the
-// extra sim facts, the snippet number chooser, the current snippet and the
-// modified flag. Every change goes through the operations below; windows
-// only ask for changes and redraw when told, so all of it is testable
-// without a screen.
+// The publication the user lays out: pages with their size in inches, the
+// snippet numbers placed on them with their place, size and angle in inches,
+// one stream per snippet number, the extra sim facts, the snippet number
+// chooser, the current snippet and the modified flag.
+//
+// Inches are the truth. Pixels belong to whatever view shows a page: it
+// converts a snippet's inches to its panel whenever it lays the page out,
+// and converts back only when the user moves or resizes a window. Resizing
+// a window, switching tabs or zooming therefore never changes the document.
+//
+// Every change goes through the operations below; windows only ask for
+// changes and redraw when told, so all of it is testable without a screen.
 #pragma once
 
 #include "model/geometry.h"
@@ -12,11 +18,11 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,49 +32,77 @@ namespace composer {
 
 class Page;
 
+// A snippet fact exactly as the engine handed it over when a sim was read
+// back: what Save and Create PDF hand back as long as the user leaves it.
+struct SnippetFact {
+    std::array<double, 4> box{};     // x1, y1, x2, y2 (a picture: x1, y1, pixel width, pixel height)
+    std::array<double, 6> matrix{};  // a, b, c, d, e, f
+    bool operator==(const SnippetFact &) const = default;
+};
+
+// Where and how a snippet number is placed. A sim gives a number one fact,
+// so every page that shows the number shows it alike: the shape belongs to
+// the number, not to one window.
+struct Shape {
+    // Text snippets: the box's place (from the page's bottom-left corner)
+    // and size. Pictures: the place only; their size is the picture's.
+    Inches at;
+    // Pictures: points per pixel across and up (the matrix's a and d), so
+    // a picture prints pixels x scale / 72 inches wide.
+    double scaleX = 1;
+    double scaleY = 1;
+    // Rotation in degrees as text; a text that does not convert counts as 0.
+    QString angle = QStringLiteral("00.0");
+    // Rotated snippets show a pale green bar.
+    bool rotated = false;
+    // The reuse flag, 1 to repeat the snippet on generated pages. The engine
+    // keeps one fact per number, so it is one flag per number as well.
+    QString reloc = QStringLiteral("0");
+    // What was read back, and which of it the user has changed since: a
+    // move changes only the matrix's translation, a resize only the box
+    // (and a picture's scale), a turn the rest of the matrix.
+    std::optional<SnippetFact> read;
+    bool moved = false;
+    bool resized = false;
+    bool turned = false;
+
+    // The angle in degrees; a text that does not convert counts as 0.
+    double degrees() const;
+    bool operator==(const Shape &) const = default;
+};
+
 // One use of a snippet number on one page: what a snippet window shows.
 class SnippetUse {
 public:
     int number() const { return number_; }
-    const QString &angle() const { return angle_; }
-    const QString &reloc() const { return reloc_; }
+    Page *page() const { return page_; }
+    // Where the stream editor's caret was when this snippet was last edited.
     int caret() const { return caret_; }
     void setCaret(int position) { caret_ = position; }
-    // Left, top, width and height in pixels from the page's top-left corner.
-    const QRect &geometry() const { return geometry_; }
-    Page *page() const { return page_; }
-    // The caption the window shows; empty until the first update.
-    const QString &caption() const { return caption_; }
-    // The angle in degrees; a text that does not convert counts as 0.
-    double degrees() const;
-    // Rotated snippets show a pale green bar; set where an angle is given
-    // as a number (read back, Snippet button, Rot field) and shared with the
-    // angle text.
-    bool rotated() const { return rotated_; }
 
 private:
     friend class Publication;
-    SnippetUse(int number, Page *page, const QRect &geometry) : number_(number), geometry_(geometry), page_(page) {}
+    SnippetUse(int number, Page *page) : number_(number), page_(page) {}
     int number_;
-    QString angle_ = QStringLiteral("00.0");
-    QString reloc_ = QStringLiteral("0");
-    int caret_ = -1;
-    QRect geometry_;
     Page *page_;
-    QString caption_;
-    bool rotated_ = false;
+    int caret_ = -1;
 };
 
 class Page {
 public:
     const QString &widthText() const { return widthText_; }
     const QString &heightText() const { return heightText_; }
-    QSize panel() const { return panel_; }
     // The snippet windows in creation order; the page's fact lists them so.
     const std::vector<std::unique_ptr<SnippetUse>> &uses() const { return uses_; }
-    // The page in inches (texts converted; 8.5 by 10.5 where they do not)
-    // and its panel in pixels.
-    PageScale scale() const;
+    // The page's width and height in inches: the paper read back, exactly,
+    // until the page is resized; otherwise the texts (8.5 by 10.5 where they
+    // do not convert).
+    double widthInches() const;
+    double heightInches() const;
+    // The page shown on a panel of this many pixels.
+    PageScale scale(QSize panel) const;
+    // The paper as read back (x1, y1, x2, y2), until the page is resized.
+    const std::optional<std::array<double, 4>> &paperRead() const { return paperRead_; }
     // "Page: 2 (8.5" x 11")" for the tab at position (from 1).
     QString caption(int position) const;
 
@@ -76,14 +110,13 @@ private:
     friend class Publication;
     QString widthText_;
     QString heightText_;
-    QSize panel_;
+    std::optional<std::array<double, 4>> paperRead_;
     std::vector<std::unique_ptr<SnippetUse>> uses_;
 };
 
-// The size a snippet window gets when a file is dropped on a page.
+// The size a snippet window gets when a file is dropped on a page, in
+// pixels of the panel it is dropped on.
 inline constexpr QSize droppedSnippetSize{294, 286};
-// A picture's window shows a thumbnail of this size.
-inline constexpr int pictureWindowSide = 125;
 // Snippet numbers a loaded sim may use: every number up to the largest gets
 // a stream entry and a chooser line, so a sim naming snippet 2,000,000,000
 // must not make the composer build two billion of them.
@@ -104,13 +137,11 @@ public:
     Page *currentPage() const { return currentPage_ < 0 ? nullptr : page(currentPage_); }
     void setCurrentPage(int index);
 
-    // The page-size fields W and H of the workspace, and the client area of
-    // a page tab: what Add and the page layout work from.
+    // The page-size fields W and H of the workspace: what Add and resizing
+    // a page work from.
     const QString &widthField() const { return widthField_; }
     const QString &heightField() const { return heightField_; }
     void setPageFields(const QString &width, const QString &height);
-    QSize tabArea() const { return tabArea_; }
-    void setTabArea(QSize area) { tabArea_ = area; }
 
     // Streams: snippet number k uses entry k (from 1).
     const QList<QByteArray> &streams() const { return streams_; }
@@ -141,33 +172,58 @@ public:
     // The use of a number on a page, if any.
     SnippetUse *useOn(const Page *page, int number) const;
 
-    // Add: a page sized by the fields, made current and laid out.
+    // The shape of a snippet number; a number without one has the default.
+    const Shape &shape(int number) const;
+    // Its place and size in inches as it prints: a picture's size is its
+    // pixel size x its scale / 72.
+    Inches inchesOf(int number) const;
+    Inches inchesOf(const SnippetUse *use) const { return inchesOf(use->number()); }
+    // The pixel size of the picture a number shows, if its stream is one.
+    std::optional<QSize> pictureOf(int number) const;
+    // "1.00" 2.00" W: 3.00" H: 4.00"", the caption of its windows.
+    QString captionOf(int number) const;
+
+    // Add: a page sized by the fields, made current.
     void addPage();
-    // The fields applied to the current page and its panel fitted into the
-    // tab area; every snippet window of the page is updated.
-    void layoutCurrentPage();
+    // The fields applied to the current page (a double-click on them). A
+    // width or height that does not convert, or is below 0.001, resets its
+    // field to 8.5 or 10.5.
+    void resizeCurrentPage();
     // Del of one page: the next page (wrapping) becomes current.
     void deleteCurrentPage();
     // Every page destroyed; the controls switch off.
     void deleteAllPages();
 
     // The Snippet button: the chooser's number on the current page, either
-    // an existing window brought to the front or a new one.
-    SnippetUse *insertChosenSnippet();
-    // A file from the file list dropped at a point of the current page.
-    SnippetUse *dropFile(const QByteArray &fileName, QPoint at);
+    // an existing window brought to the front or a new one. A number with
+    // no window yet starts from the current window's place and size, or
+    // from start when there is none.
+    SnippetUse *insertChosenSnippet(const Inches &start);
+    // A file from the file list dropped on the current page. window is the
+    // dropped window's place and size; a picture keeps its top-left corner
+    // and takes its own size, scaled down to fit a page it would not fit.
+    SnippetUse *dropFile(const QByteArray &fileName, const Inches &window);
 
-    // The snippet window update: the window becomes current, its caption
-    // follows its inches (a change marks the publication modified), and the
-    // other windows of its number take over its angle and geometry.
-    void updateUse(SnippetUse *use);
-    // The user moved or resized a window; nothing else follows.
-    void setGeometry(SnippetUse *use, const QRect &geometry);
-    Inches inchesOf(const SnippetUse *use) const;
-    // Moves and resizes a window from inches, then updates it.
-    void placeInches(SnippetUse *use, const Inches &inches);
-    void setAngle(SnippetUse *use, const QString &angle);
-    void setReloc(SnippetUse *use, const QString &reloc);
+    // The snippet window update: the use becomes current.
+    void makeCurrent(SnippetUse *use);
+    // What a move, a resize, a turn or a typed value would make of a
+    // number's shape. A move changes only the place; a resize of a picture
+    // changes its scale, keeping its aspect ratio.
+    Shape movedShape(int number, double x, double y) const;
+    Shape resizedShape(int number, const Inches &inches) const;
+    Shape turnedShape(int number, const QString &angle) const;
+    Shape placedShape(int number, const Inches &inches) const;
+    Shape relocShape(int number, const QString &reloc) const;
+    // Gives a number a new shape; every window of the number follows.
+    void setShape(int number, const Shape &shape);
+    // Shortcuts for the above.
+    void moveSnippet(int number, double x, double y) { setShape(number, movedShape(number, x, y)); }
+    void resizeSnippet(int number, const Inches &in) { setShape(number, resizedShape(number, in)); }
+    void setAngle(int number, const QString &angle) { setShape(number, turnedShape(number, angle)); }
+    void setReloc(int number, const QString &reloc) { setShape(number, relocShape(number, reloc)); }
+    // The strip's values: place and size at once. Values below 0.001 have
+    // already become 1.5 inches.
+    void placeInches(int number, const Inches &inches) { setShape(number, placedShape(number, inches)); }
     // Brings a window to the front and makes it current.
     void raiseUse(SnippetUse *use);
     // Closing a window removes that use; its stream stays.
@@ -185,24 +241,26 @@ public:
     // Rebuilding from the engine's step-through of a loaded sim.
     void beginReadBack();
     void readBackPage(double x1, double y1, double x2, double y2);
-    void readBackSnippet(int number, int reloc, double x1, double y1, double x2, double y2, double a, double e,
-                         double f, const QByteArray &stream);
+    void readBackSnippet(int number, int reloc, const SnippetFact &fact, const QByteArray &stream);
     void beginReadBackExtras();
     void readBackExtra(const QByteArray &text);
     // The chooser gets "New"; the controls follow whether pages exist.
     void endReadBack();
+    // Whether the last read-back showed all of the sim: false when a snippet
+    // number was too large to be shown here.
+    bool readBackWhole() const { return readBackWhole_; }
 
 signals:
     void pageAdded(int index);
     void pageAboutToBeRemoved(int index);
     void pageRemoved(int index);
-    void pageChanged(int index);  // size texts, panel or caption
+    void pageChanged(int index);  // size texts or caption
     void currentPageChanged(int index);
     void useAdded(composer::SnippetUse *use);
     void useAboutToBeRemoved(composer::SnippetUse *use);
-    void useChanged(composer::SnippetUse *use);  // geometry, angle, reloc or caption
-    void useRaised(composer::SnippetUse *use);   // to the front, focused
-    void useUpdated(composer::SnippetUse *use);  // after the snippet window update
+    void useRaised(composer::SnippetUse *use);  // to the front, focused
+    // A number's shape changed: every window of it follows.
+    void snippetChanged(int number);
     void currentUseChanged(composer::SnippetUse *use);
     void streamsChanged();
     void extrasChanged();
@@ -210,6 +268,9 @@ signals:
     void fieldsChanged();
     void modifiedChanged(bool modified);
     void controlsSwitched(bool on);
+    // Every page is about to go at once, and then has gone: windows let go of
+    // all of them in one step.
+    void allPagesAboutToBeDeleted();
     void allPagesDeleted();
     // A loaded sim is being read back: many pages and snippets arrive at
     // once, and windows may wait until it ends before following them.
@@ -221,24 +282,25 @@ signals:
 
 private:
     using PictureSizes = QHash<QByteArray, std::optional<QSize>>;
+    void appendPage(const std::optional<std::array<double, 4>> &paper);
     void pushPageFacts(const Page &page, PictureSizes &pictures,
                        const std::function<void(const QByteArray &)> &sink) const;
     void pushExtras(const std::function<void(const QByteArray &)> &sink) const;
-    SnippetUse *createUse(int number, Page *page, const QRect &geometry);
+    QByteArray snippetFact(int number, std::optional<QSize> picture) const;
+    SnippetUse *createUse(int number, Page *page);
     void destroyUses(Page *page);
     void switchOn();
     void switchOff();
     void setCurrentUse(SnippetUse *use);
     void appendStream(const QByteArray &stream);
     void resetChooser(bool withNew);
-    QString captionOf(const SnippetUse *use) const;
 
     std::vector<std::unique_ptr<Page>> pages_;
     int currentPage_ = -1;
     QString widthField_ = QStringLiteral("8.5");
     QString heightField_ = QStringLiteral("10.5");
-    QSize tabArea_{800, 600};
     QList<QByteArray> streams_;
+    QHash<int, Shape> shapes_;
     QList<QByteArray> extras_;
     QStringList chooser_{QStringLiteral("New")};
     int chooserIndex_ = 0;
@@ -247,6 +309,7 @@ private:
     bool modified_ = false;
     bool controlsOn_ = false;
     bool readingBack_ = false;
+    bool readBackWhole_ = true;
     QHash<int, std::vector<SnippetUse *>> byNumber_;
 };
 

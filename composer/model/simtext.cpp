@@ -48,21 +48,65 @@ QByteArray pageFactStart(double widthInches, double heightInches)
     return "apage([paper(0.00,0.00," + fixedBytes(widthInches, 2) + ',' + fixedBytes(heightInches, 2) + ")],[";
 }
 
+QByteArray pageFactStart(const std::array<double, 4> &paper)
+{
+    return "apage([paper(" + exactly(paper.data(), 4) + ")],[";
+}
+
+QByteArray snippetFact(int number, int reloc, const QByteArray &box, const QByteArray &linear,
+                       const QByteArray &translation, const QByteArray &escapedStream)
+{
+    return "snippet(" + QByteArray::number(number) + ',' + QByteArray::number(reloc) + ",[" + box + "],[" + linear +
+           ',' + translation + "],\"" + escapedStream + "\")";
+}
+
+QByteArray textBox(double widthInches, double heightInches)
+{
+    return "0,0," + fixedBytes(widthInches, 1) + ',' + fixedBytes(heightInches, 1);
+}
+
+QByteArray pictureBox(QSize pixels)
+{
+    return "0,0," + QByteArray::number(pixels.width()) + ',' + QByteArray::number(pixels.height());
+}
+
+QByteArray rotation(double radians)
+{
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    return fixedBytes(c, 1) + ',' + fixedBytes(s, 1) + ',' + fixedBytes(-s, 1) + ',' + fixedBytes(c, 1);
+}
+
+QByteArray scaling(double scaleX, double scaleY)
+{
+    return shortestBytes(scaleX) + ",0,0," + shortestBytes(scaleY);
+}
+
+QByteArray translation(double x, double y)
+{
+    return fixedBytes(x, 2) + ',' + fixedBytes(y, 2);
+}
+
+QByteArray exactly(const double *values, int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            out += ',';
+        out += shortestBytes(values[i]);
+    }
+    return out;
+}
+
 QByteArray pictureSnippetFact(int number, int reloc, QSize pixels, const Inches &at, const QByteArray &escapedStream)
 {
-    return "snippet(" + QByteArray::number(number) + ',' + QByteArray::number(reloc) + ",[0,0," +
-           QByteArray::number(pixels.width()) + ',' + QByteArray::number(pixels.height()) + "],[1,0,0,1," +
-           fixedBytes(at.x, 2) + ',' + fixedBytes(at.y, 2) + "],\"" + escapedStream + "\")";
+    return snippetFact(number, reloc, pictureBox(pixels), scaling(1, 1), translation(at.x, at.y), escapedStream);
 }
 
 QByteArray textSnippetFact(int number, int reloc, const Inches &at, double radians, const QByteArray &escapedStream)
 {
-    const double c = std::cos(radians);
-    const double s = std::sin(radians);
-    return "snippet(" + QByteArray::number(number) + ',' + QByteArray::number(reloc) + ",[0,0," +
-           fixedBytes(at.width, 1) + ',' + fixedBytes(at.height, 1) + "],[" + fixedBytes(c, 1) + ',' +
-           fixedBytes(s, 1) + ',' + fixedBytes(-s, 1) + ',' + fixedBytes(c, 1) + ',' + fixedBytes(at.x, 2) + ',' +
-           fixedBytes(at.y, 2) + "],\"" + escapedStream + "\")";
+    return snippetFact(number, reloc, textBox(at.width, at.height), rotation(radians), translation(at.x, at.y),
+                       escapedStream);
 }
 
 }  // namespace composer

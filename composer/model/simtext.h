@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <array>
+
 namespace composer {
 
 // Stream bytes as they stand between the double quotes of a sim string:
@@ -18,9 +20,29 @@ QByteArray unescapeFromEngine(const QByteArray &text);
 
 // "apage([paper(0.00,0.00,W,H)],[" without the snippet numbers and the end.
 QByteArray pageFactStart(double widthInches, double heightInches);
+// The same for a paper read back and left as it was: its four values as
+// they were read.
+QByteArray pageFactStart(const std::array<double, 4> &paper);
 
-// The two forms of a snippet fact. Pictures carry their pixel size in the
-// box and an unrotated matrix; texts their size in inches and the rotation.
+// A snippet fact from its parts: the box's four numbers and the matrix's
+// six, each already written.
+QByteArray snippetFact(int number, int reloc, const QByteArray &box, const QByteArray &linear,
+                       const QByteArray &translation, const QByteArray &escapedStream);
+
+// The parts a new value is written with. Texts carry their size in inches
+// with one decimal and their rotation with one decimal; pictures their pixel
+// size and their scale; places have two decimals.
+QByteArray textBox(double widthInches, double heightInches);
+QByteArray pictureBox(QSize pixels);
+QByteArray rotation(double radians);
+QByteArray scaling(double scaleX, double scaleY);
+QByteArray translation(double x, double y);
+// Values read back and not changed, each as its shortest exact text.
+QByteArray exactly(const double *values, int count);
+
+// The two forms of a snippet fact as a new snippet gets them. Pictures
+// carry their pixel size in the box and an unrotated matrix; texts their
+// size in inches and the rotation.
 QByteArray pictureSnippetFact(int number, int reloc, QSize pixels, const Inches &at, const QByteArray &escapedStream);
 QByteArray textSnippetFact(int number, int reloc, const Inches &at, double radians, const QByteArray &escapedStream);
 

@@ -68,6 +68,13 @@ std::optional<BorderBox> readBorderBox(const std::array<QString, 4> &fields)
     return BorderBox{values[0], values[1], values[2], values[3]};
 }
 
+StatementRect statementRect(const BorderBox &box, const Inches &snippet)
+{
+    const double x1 = box.x - snippet.x;
+    const double y1 = box.y - snippet.y;
+    return StatementRect{x1, y1, x1 + box.width, y1 + box.height};
+}
+
 std::array<QString, 4> borderBoxTexts(const BorderBox &box)
 {
     return {fixed(box.x, 1), fixed(box.y, 1), fixed(box.width, 1), fixed(box.height, 1)};
@@ -93,13 +100,13 @@ QString fillColour(int red, int green, int blue)
     return fill(u"pdf(\" %0.1f %0.1f %0.1f rg \")\n", {red / 255.0, green / 255.0, blue / 255.0});
 }
 
-QString command(const BorderBox &box, const QString &border, const QString &command)
+QString command(const StatementRect &box, const QString &border, const QString &command)
 {
     return fill(u"link([%0.1f,%0.1f,%0.1f,%0.1f],\"%s\",go(-1,\"%s\"))\n",
-                {box.x, box.y, box.width, box.height, border, command});
+                {box.x1, box.y1, box.x2, box.y2, border, command});
 }
 
-QString annotation(const BorderBox &box, const QString &border, const QString &text)
+QString annotation(const StatementRect &box, const QString &border, const QString &text)
 {
     QStringList lines = text.split(u'\n');
     if (lines.last().isEmpty())
@@ -111,19 +118,19 @@ QString annotation(const BorderBox &box, const QString &border, const QString &t
         contents += line + QStringLiteral("\\r\\n");
     }
     return fill(u"textannotation([%0.1f,%0.1f,%0.1f,%0.1f],\"%s\",\"%s\")\n",
-                {box.x, box.y, box.width, box.height, border, contents});
+                {box.x1, box.y1, box.x2, box.y2, border, contents});
 }
 
-QString webLink(const BorderBox &box, const QString &border, const QString &address)
+QString webLink(const StatementRect &box, const QString &border, const QString &address)
 {
     return fill(u"link([%0.1f,%0.1f,%0.1f,%0.1f],\"%s\",go(0,\"%s\"))\n",
-                {box.x, box.y, box.width, box.height, border, address});
+                {box.x1, box.y1, box.x2, box.y2, border, address});
 }
 
-QString pageLink(const BorderBox &box, const QString &border, int page)
+QString pageLink(const StatementRect &box, const QString &border, int page)
 {
     return fill(u"link([%0.1f,%0.1f,%0.1f,%0.1f],\"%s\",goto(%d,\"\"))\n",
-                {box.x, box.y, box.width, box.height, border, page});
+                {box.x1, box.y1, box.x2, box.y2, border, page});
 }
 
 QString boilerplate(const QStringList &lines)
@@ -134,18 +141,18 @@ QString boilerplate(const QStringList &lines)
     return text;
 }
 
-QString sound(const BorderBox &box, const QString &border, const QString &rate, const QString &encoding,
+QString sound(const StatementRect &box, const QString &border, const QString &rate, const QString &encoding,
               const QString &file)
 {
     const QString separator = !rate.isEmpty() && !encoding.isEmpty() ? QStringLiteral(" ") : QString();
     return fill(u"link([%0.1f,%0.1f,%0.1f,%0.1f],\"%s\",go(-2,\"%s%s%s%s%s\"))\n",
-                {box.x, box.y, box.width, box.height, border, rate, separator, encoding, separator, file});
+                {box.x1, box.y1, box.x2, box.y2, border, rate, separator, encoding, separator, file});
 }
 
-QString movie(const BorderBox &box, const QString &border, const QString &name)
+QString movie(const StatementRect &box, const QString &border, const QString &name)
 {
     return fill(u"annot([%0.1f,%0.1f,%0.1f,%0.1f],\"%s\",\"%s\")\n",
-                {box.x, box.y, box.width, box.height, border, name});
+                {box.x1, box.y1, box.x2, box.y2, border, name});
 }
 
 }  // namespace statement

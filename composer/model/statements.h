@@ -8,6 +8,8 @@
 // string syntax on purpose.
 #pragma once
 
+#include "model/geometry.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -26,6 +28,21 @@ struct BorderBox {
     double width = 0;
     double height = 0;
 };
+
+// A statement's box as the engine reads it: two opposite corners in
+// inches, measured from the place of the snippet the statement is in (its
+// matrix's translation), so that the box moves with the snippet.
+struct StatementRect {
+    double x1 = 0;
+    double y1 = 0;
+    double x2 = 0;
+    double y2 = 0;
+};
+
+// The box the user typed (from the page's bottom-left corner, with a width
+// and a height) for a statement of the snippet placed at snippet.x,
+// snippet.y.
+StatementRect statementRect(const BorderBox &box, const Inches &snippet);
 
 // The box a statement gets when a field of its border box did not convert.
 inline constexpr BorderBox defaultBorderBox{1.5, 1.5, 1.75, 1.75};
@@ -47,20 +64,20 @@ namespace statement {
 QString font(int fontNumber, const QString &size, const QString &leading);
 // Components 0 to 255.
 QString fillColour(int red, int green, int blue);
-QString command(const BorderBox &box, const QString &border, const QString &command);
+QString command(const StatementRect &box, const QString &border, const QString &command);
 // Every line of text (lines end at LF; a final empty line does not count)
 // followed by a line break of the note. The line breaks are written as the
 // sim string escapes \r\n: a raw line end would cut the statement in two,
 // and the engine reads a stream one line at a time.
-QString annotation(const BorderBox &box, const QString &border, const QString &text);
-QString webLink(const BorderBox &box, const QString &border, const QString &address);
-QString pageLink(const BorderBox &box, const QString &border, int page);
+QString annotation(const StatementRect &box, const QString &border, const QString &text);
+QString webLink(const StatementRect &box, const QString &border, const QString &address);
+QString pageLink(const StatementRect &box, const QString &border, int page);
 // Each line between two line breaks (CR LF), in order.
 QString boilerplate(const QStringList &lines);
 // rate and encoding are both given or both empty (see soundOptionsComplete).
-QString sound(const BorderBox &box, const QString &border, const QString &rate, const QString &encoding,
+QString sound(const StatementRect &box, const QString &border, const QString &rate, const QString &encoding,
               const QString &file);
-QString movie(const BorderBox &box, const QString &border, const QString &name);
+QString movie(const StatementRect &box, const QString &border, const QString &name);
 
 }  // namespace statement
 

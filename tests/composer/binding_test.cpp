@@ -6,6 +6,7 @@
 #include "engine/binding.h"
 #include "model/numbers.h"
 #include "model/publication.h"
+#include "model/statements.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 
@@ -45,14 +46,19 @@ struct Composer {
     explicit Composer(const QString &folder)
     {
         host.folder = folder;
-        publication.setTabArea(QSize(850, 1100));
         binding.start();
     }
     SnippetUse *place(const QByteArray &stream, const Inches &at)
     {
-        SnippetUse *use = publication.dropFile(stream, QPoint(0, 0));
-        publication.placeInches(use, at);
+        SnippetUse *use = publication.dropFile(stream, Inches{0, 0, 2.94, 2.86});
+        publication.placeInches(use->number(), at);
         return use;
+    }
+    QList<QByteArray> pushed() const
+    {
+        QList<QByteArray> facts;
+        publication.push([&](const QByteArray &fact) { facts.append(fact); });
+        return facts;
     }
     void addPage(const QString &w, const QString &h)
     {
@@ -119,12 +125,12 @@ private slots:
         Composer c(dir_.path());
         c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
         SnippetUse *text = c.place("first line\r\nsecond \"line\"", Inches{1.234, 2.345, 3.96, 1.04});
-        c.publication.setAngle(text, QStringLiteral("-90"));
-        c.publication.setReloc(text, QStringLiteral("1"));
+        c.publication.setAngle(text->number(), QStringLiteral("-90"));
+        c.publication.setReloc(text->number(), QStringLiteral("1"));
         c.place(QFile::encodeName(jpeg), Inches{4, 5, 1, 1});
         c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
         c.publication.setChooserIndex(0);
-        c.publication.insertChosenSnippet();
+        c.publication.insertChosenSnippet(Inches{});
         c.addPage(QStringLiteral("11"), QStringLiteral("8.5"));
         c.publication.setExtras({"toc(1,\"Start\",goto(1,\"\"),0,1,1,empty)", "info(\"Ada\",\"composer\",\"T\",\"S\",\"K\")"});
         const QString sim = dir_.filePath(QStringLiteral("pub.sim"));
@@ -148,13 +154,13 @@ private slots:
         QCOMPARE(p.page(1)->uses().size(), std::size_t(1));
         const SnippetUse *back = p.usesOf(2).front();
         // Positions come back to two decimals, text sizes to one, and the
-        // angle without its sign.
+        // angle with its sign.
         const Inches in = p.inchesOf(back);
         QCOMPARE(fixed(in.x, 2), QStringLiteral("1.23"));
         QCOMPARE(fixed(in.width, 2), QStringLiteral("4.00"));
         QCOMPARE(fixed(in.height, 2), QStringLiteral("1.00"));
-        QCOMPARE(back->angle(), QStringLiteral("90.0"));
-        QCOMPARE(back->reloc(), QStringLiteral("1"));
+        QCOMPARE(p.shape(2).angle, QStringLiteral("-90.0"));
+        QCOMPARE(p.shape(2).reloc, QStringLiteral("1"));
         QCOMPARE(p.extras(), (QList<QByteArray>{"info(\"Ada\",\"composer\",\"T\",\"S\",\"K\")",
                                                 "toc(1,\"Start\",goto(1,\"\"),0,1,1,empty)"}));
         QVERIFY(!p.isModified());
@@ -330,6 +336,144 @@ private slots:
         expected.replace("\n", "\r\n");
         QCOMPARE(d.publication.streams(), (QList<QByteArray>{name, expected}));
         std::remove(name.constData());  // a name the temporary folder cannot spell
+    }
+
+    void tourIsPushedAsItsFile()
+    {
+        // Opened and handed back untouched, every snippet of the tour goes
+        // to the engine exactly as its line in the file: scales, turns and
+        // fractions included.
+        const QString tour = QStringLiteral(KORVEL_SOURCE_DIR "/examples/tour.sim");
+        const QString here = QDir::currentPath();
+        QDir::setCurrent(QStringLiteral(KORVEL_SOURCE_DIR "/examples"));
+        Composer c(dir_.path());
+        c.actions.openSimFile(tour);
+        const QList<QByteArray> facts = c.pushed();
+        QDir::setCurrent(here);
+        QVERIFY(MessageBox::shown().isEmpty());
+        const QList<QByteArray> lines = composertest::readBytes(tour).split('\n');
+        int snippets = 0;
+        for (const QByteArray &fact : facts) {
+            if (!fact.startsWith("snippet("))
+                continue;
+            ++snippets;
+            QVERIFY2(lines.contains(fact), fact.constData());
+        }
+        QCOMPARE(snippets, 14);  // snippet 8 is placed on all three pages
+        QVERIFY(facts.contains("apage([paper(0,0,8.5,11)],[9,10,8])"));
+    }
+
+    void refusedFactWritesNothing()
+    {
+        // A fact the engine refuses stops Save and Create PDF before
+        // anything is written: the file on disk stays as it was.
+        Composer c(dir_.path());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        c.place("kept", Inches{1, 1, 1, 1});
+        const QString sim = dir_.filePath(QStringLiteral("refused.sim"));
+        const QString pdf = dir_.filePath(QStringLiteral("refused.pdf"));
+        composertest::writeBytes(sim, "the sim as it was\n");
+        composertest::writeBytes(pdf, "%PDF-1.2 as it was\n");
+        c.publication.setExtras({"info(\"an extra with a typo\""});
+        platform::FileDialog::queueName(sim);
+        QVERIFY(!c.actions.saveSim());
+        platform::FileDialog::queueName(pdf);
+        QVERIFY(!c.actions.createPdf({}));
+        QCOMPARE(composertest::readBytes(sim), QByteArray("the sim as it was\n"));
+        QCOMPARE(composertest::readBytes(pdf), QByteArray("%PDF-1.2 as it was\n"));
+        QVERIFY(c.publication.isModified());
+        QCOMPARE(MessageBox::shown().size(), 2);
+        QVERIFY(c.host.shownPdfs.isEmpty());
+    }
+
+    void anOldPdfIsReplacedOnlyByAWholeOne()
+    {
+        // Create PDF leaves the old file to the library, which replaces it
+        // only once the new one is complete, and keeps its mode.
+        const QString pdf = dir_.filePath(QStringLiteral("private.pdf"));
+        composertest::writeBytes(pdf, "%PDF-1.2 an older file");
+        QVERIFY(QFile::setPermissions(pdf, QFile::ReadOwner | QFile::WriteOwner));
+        Composer c(dir_.path());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        platform::FileDialog::queueName(pdf);
+        QVERIFY(c.actions.createPdf({}));
+        QCOMPARE(QFileInfo(pdf).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                            QFile::WriteUser);
+        QCOMPARE(composertest::pdfReadersComplaint(pdf), QString());
+
+        // On a full file system the new PDF cannot be written: the old one
+        // stays whole.
+        const QString full = dir_.filePath(QStringLiteral("full"));
+        QVERIFY(QDir().mkpath(full));
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                         QStringLiteral("-o"), QStringLiteral("size=64k"),
+                                                         QStringLiteral("tmpfs"), full}) != 0)
+            QSKIP("no small file system can be mounted here");
+        const QString kept = full + QStringLiteral("/kept.pdf");
+        composertest::writeBytes(kept, "%PDF-1.2 the PDF of yesterday");
+        c.place(QByteArray(200 * 1024, 'x'), Inches{1, 1, 6, 9});
+        platform::FileDialog::queueName(kept);
+        const bool produced = c.actions.createPdf({});
+        const QByteArray after = composertest::readBytes(kept);
+        const QStringList left = QDir(full).entryList(QDir::Files | QDir::Hidden);
+        QProcess::execute(QStringLiteral("umount"), {full});
+        QVERIFY(!produced);
+        QCOMPARE(after, QByteArray("%PDF-1.2 the PDF of yesterday"));
+        QCOMPARE(left, QStringList{QStringLiteral("kept.pdf")});
+        QCOMPARE(MessageBox::shown().size(), 1);
+    }
+
+    void simShownInPartIsNotSavedWithoutAsking()
+    {
+        // Snippet 200000 is too large a number to be shown: Save asks for a
+        // name, even with the save dialog switched off, instead of writing
+        // the sim without it.
+        const QString sim = dir_.filePath(QStringLiteral("huge-number.sim"));
+        const QByteArray original = "snippet(200000,0,[0,0,1,1],[1,0,0,1,1,1],\"far away\")\n"
+                                    "snippet(1,0,[0,0,1,1],[1,0,0,1,2,2],\"near\")\n"
+                                    "apage([paper(0,0,8.5,11)],[1,200000])\n";
+        composertest::writeBytes(sim, original);
+        Composer c(dir_.path());
+        c.host.dialog = false;
+        c.actions.openSimFile(sim);
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(c.publication.pageCount(), 1);
+        QVERIFY(!c.actions.saveSim());  // the dialog was asked, and cancelled
+        QCOMPARE(platform::FileDialog::requests().size(), 1);
+        QCOMPARE(composertest::readBytes(sim), original);
+    }
+
+    void pageExtrasAreWarnedAboutOnce()
+    {
+        const QString sim = dir_.filePath(QStringLiteral("cropped.sim"));
+        composertest::writeBytes(sim, "apage([paper(0,0,8.5,11),crop(1,1,7.5,10)],[])\napage([ex(\"/Rotate 90\")],[])\n");
+        Composer c(dir_.path());
+        c.actions.openSimFile(sim);
+        QCOMPARE(c.publication.pageCount(), 2);
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QVERIFY(MessageBox::shown()[0].text.contains(QStringLiteral("crop or ex")));
+        composertest::resetSeams();
+        c.actions.openSimFile(dir_.filePath(QStringLiteral("pub.sim")));
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+
+    void linkBoxIsWhereTheUserSaid()
+    {
+        // A link of the URL tab 2.5 inches from the page's left edge and 3.5
+        // up, 1 by 0.5 inches, in a snippet placed at 2, 3: its rectangle in
+        // the PDF is 180 to 252 points across and 252 to 288 up.
+        const Inches snippet{2, 3, 4, 2};
+        const QString link =
+            statement::webLink(statementRect(BorderBox{2.5, 3.5, 1, 0.5}, snippet), defaultBorder, "https://x.org");
+        QCOMPARE(link, QStringLiteral("link([0.5,0.5,1.5,1.0],\"/Border [0 0 1]\",go(0,\"https://x.org\"))\n"));
+        Composer c(dir_.path());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        c.place("Linked text\n" + link.toLatin1(), snippet);
+        const QString pdf = dir_.filePath(QStringLiteral("link.pdf"));
+        platform::FileDialog::queueName(pdf);
+        QVERIFY(c.actions.createPdf({}));
+        QCOMPARE(composertest::pdfReadersComplaint(pdf), QString());
+        QVERIFY(composertest::readBytes(pdf).contains("/Rect [180.00 252.00 252.00 288.00]"));
     }
 
     void simsThatDoNotLoad_data()

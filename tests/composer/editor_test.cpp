@@ -14,6 +14,7 @@
 #include "snippet.h"
 #include "theEditor.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFontDialog>
@@ -92,6 +93,12 @@ private slots:
         QCOMPARE(e->windowTitle(), QStringLiteral("Stream editor"));
         QCOMPARE(child<QLabel>(e, "fileLabel")->text(), QStringLiteral("**Internal Stream**"));
         QCOMPARE(child<QLabel>(e, "numberLabel")->text(), QStringLiteral("1"));
+        // Assistive technology reads what the labels show.
+        for (const char *label : {"fileLabel", "numberLabel"}) {
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(child<QLabel>(e, label));
+            QVERIFY(read);
+            QCOMPARE(read->text(QAccessible::Name), child<QLabel>(e, label)->text());
+        }
         QCOMPARE(e->textArea()->toPlainText(), QString());
         QTest::keyClicks(e->textArea(), QStringLiteral("Hello"));
         QTest::keyClick(e->textArea(), Qt::Key_Return);
@@ -165,7 +172,7 @@ private slots:
         // The same snippet on another page remembers the same place.
         QTest::mouseClick(child<QPushButton>(workspace_.get(), "AddPageBtn"), Qt::LeftButton);
         publication().setChooserIndex(0);
-        SnippetUse *twin = publication().insertChosenSnippet();
+        SnippetUse *twin = publication().insertChosenSnippet(composer::Inches{1, 1, 3, 3});
         QVERIFY(twin && twin != first && twin->number() == 1);
         caret.setPosition(4);
         text->setTextCursor(caret);
@@ -230,16 +237,19 @@ private slots:
         }
         SnippetUse *text = snippet("some text");
         openEditor(text);
-        SnippetUse *use = publication().dropFile(QFile::encodeName(path), QPoint(30, 200));
+        SnippetUse *use = snippet(QFile::encodeName(path), QPoint(30, 200));
         TForm2 *f = frame(use);
         auto *picture = child<QLabel>(f, "streamPicture");
         QVERIFY(picture->isVisible());
         QVERIFY(!child<QLabel>(f, "streamText")->isVisible());
         QCOMPARE(!picture->pixmap().isNull(), shown);
-        // A picture the engine draws shrinks its window to a thumbnail that
-        // keeps its bottom edge; others keep their window.
-        const QRect expected = shown ? QRect(30, 200 + 286 - 125, 125, 125) : QRect(30, 200, 294, 286);
-        QCOMPARE(f->geometry(), expected);
+        // A picture the engine draws shows at the size it prints, from the
+        // drop's corner; others keep the window they were dropped as.
+        QCOMPARE(f->geometry().topLeft(), QPoint(30, 200));
+        if (shown)
+            QCOMPARE(f->geometry(), composer::pixelsOf(publication().inchesOf(use), f->scale()));
+        else
+            QCOMPARE(f->geometry(), QRect(30, 200, 294, 286));
         editor()->close();
         QVERIFY(!editor()->isVisible());
         MessageBox::clearShown();
@@ -879,7 +889,9 @@ private:
     // A new snippet on the current page with the stream given.
     SnippetUse *snippet(const QByteArray &stream, QPoint at = QPoint(20, 20))
     {
-        return publication().dropFile(stream, at);
+        auto *pages = child<PageTabs>(workspace_.get(), "pages");
+        const auto *tab = static_cast<PageTab *>(pages->widget(publication().currentPageIndex()));
+        return publication().dropFile(stream, composer::inchesOf(QRect(at, composer::droppedSnippetSize), tab->scale()));
     }
 
     TForm2 *frame(SnippetUse *use)

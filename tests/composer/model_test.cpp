@@ -5,6 +5,7 @@
 #include "model/geometry.h"
 #include "model/numbers.h"
 #include "model/publication.h"
+#include "model/simscan.h"
 #include "model/simtext.h"
 #include "platform/encoding.h"
 
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace composer;
 
@@ -25,20 +27,39 @@ QList<QByteArray> pushed(const Publication &publication)
     return facts;
 }
 
-// A publication whose first page is 8.5 by 10.5 inches on a panel of 850 by
-// 1050 pixels: 100 pixels to the inch both ways.
+// A publication whose first page is 8.5 by 10.5 inches (or as given).
 void addExactPage(Publication &p, const QString &w = QStringLiteral("8.5"), const QString &h = QStringLiteral("10.5"))
 {
-    p.setTabArea(QSize(850, 1050));
     p.setPageFields(w, h);
     p.addPage();
 }
 
+// A file dropped on the current page and then placed from the strip.
 SnippetUse *placeText(Publication &p, const QByteArray &stream, const Inches &at)
 {
-    SnippetUse *use = p.dropFile(stream, QPoint(0, 0));
-    p.placeInches(use, at);
+    SnippetUse *use = p.dropFile(stream, Inches{0, 0, 2.94, 2.86});
+    p.placeInches(use->number(), at);
     return use;
+}
+
+using Box = std::array<double, 4>;
+using Matrix = std::array<double, 6>;
+
+// What the engine hands over for one snippet of a loaded sim.
+void readBack(Publication &p, int number, int reloc, Box box, Matrix matrix,
+              const QByteArray &stream)
+{
+    p.readBackSnippet(number, reloc, SnippetFact{box, matrix}, stream);
+}
+
+// A sim of one page read back with the given snippets.
+void readBackPage(Publication &p, const std::function<void()> &snippets, Box paper = {0, 0, 8.5, 11})
+{
+    p.beginReadBack();
+    p.readBackPage(paper[0], paper[1], paper[2], paper[3]);
+    snippets();
+    p.beginReadBackExtras();
+    p.endReadBack();
 }
 
 }  // namespace
@@ -168,10 +189,10 @@ private slots:
         Publication p;
         addExactPage(p);
         SnippetUse *rotated = placeText(p, "say \"hi\"\r\n", Inches{1, 2, 2.96, 1});
-        p.setAngle(rotated, QStringLiteral("30"));
+        p.setAngle(rotated->number(), QStringLiteral("30"));
         SnippetUse *quarter = placeText(p, "x", Inches{0.5, 0.5, 1, 1});
-        p.setAngle(quarter, QStringLiteral("90"));
-        p.setReloc(quarter, QStringLiteral("1"));
+        p.setAngle(quarter->number(), QStringLiteral("90"));
+        p.setReloc(quarter->number(), QStringLiteral("1"));
         const QList<QByteArray> facts = pushed(p);
         QCOMPARE(facts.size(), 3);
         // 2.96 inches wide is written 3.0; the rotation entries carry one
@@ -181,20 +202,49 @@ private slots:
         QCOMPARE(facts[2], QByteArray("apage([paper(0.00,0.00,8.50,10.50)],[1,2])"));
     }
 
-    void pictureFacts()
+    void picturesPrintWhereTheyShow()
     {
         const QString jpeg = dir_.filePath(QStringLiteral("p640.JPG"));
         QVERIFY(QImage(640, 480, QImage::Format_RGB32).save(jpeg, "JPEG"));
-        QCOMPARE(jpegPixelSize(QFile::encodeName(jpeg)), std::optional<QSize>(QSize(640, 480)));
-        for (const QString &angle : {QStringLiteral("30"), QStringLiteral("90")}) {
-            Publication p;
-            addExactPage(p);
-            SnippetUse *use = placeText(p, QFile::encodeName(jpeg), Inches{1, 2, 5, 5});
-            p.setAngle(use, angle);
-            // The window's size and angle do not matter for a picture.
-            QCOMPARE(pushed(p).value(0),
-                     "snippet(1,0,[0,0,640,480],[1,0,0,1,1.00,2.00],\"" + QFile::encodeName(jpeg) + "\")");
-        }
+        const QByteArray name = QFile::encodeName(jpeg);
+        QCOMPARE(jpegPixelSize(name), std::optional<QSize>(QSize(640, 480)));
+        Publication p;
+        addExactPage(p, QStringLiteral("11"), QStringLiteral("8.5"));
+        // Dropped, it takes its own size (a point per pixel) and keeps the
+        // drop's top-left corner.
+        SnippetUse *use = p.dropFile(name, Inches{1, 5, 2.94, 2.86});
+        const Inches dropped = p.inchesOf(use);
+        QCOMPARE(dropped.width, 640 / 72.0);
+        QCOMPARE(dropped.height, 480 / 72.0);
+        QCOMPARE(dropped.y + dropped.height, 5 + 2.86);
+        // Turning it changes nothing the engine draws, and at scale 1 the
+        // fact is the one every picture had.
+        p.setAngle(use->number(), QStringLiteral("30"));
+        p.placeInches(use->number(), Inches{1, 2, dropped.width, dropped.height});
+        QCOMPARE(pushed(p).value(0), "snippet(1,0,[0,0,640,480],[1,0,0,1,1.00,2.00],\"" + name + "\")");
+        // A resize scales it, keeping its aspect: 3.2 inches wide is 0.36.
+        p.resizeSnippet(use->number(), Inches{1, 2, 3.2, 1});
+        const Inches scaled = p.inchesOf(use);
+        QCOMPARE(scaled.width, 640 * 0.36 / 72);
+        QCOMPARE(scaled.height, 480 * 0.36 / 72);
+        QCOMPARE(scaled.y, 2.0);  // the bottom edge was not dragged
+        QCOMPARE(pushed(p).value(0), "snippet(1,0,[0,0,640,480],[0.36,0,0,0.36,1.00,2.00],\"" + name + "\")");
+    }
+
+    void pictureLargerThanThePageFits()
+    {
+        const QString jpeg = dir_.filePath(QStringLiteral("wide.jpg"));
+        QVERIFY(QImage(2000, 1000, QImage::Format_RGB32).save(jpeg, "JPEG"));
+        Publication p;
+        addExactPage(p);
+        SnippetUse *use = p.dropFile(QFile::encodeName(jpeg), Inches{3, 5, 2.94, 2.86});
+        const Inches in = p.inchesOf(use);
+        // 27.8 inches wide on a page of 8.5: scaled to 0.306 and on the page.
+        QCOMPARE(p.shape(use->number()).scaleX, 0.306);
+        QVERIFY(in.width <= 8.5);
+        QVERIFY(in.x >= 0 && in.x + in.width <= 8.5);
+        QVERIFY(in.y >= 0 && in.y + in.height <= 10.5);
+        QVERIFY(pushed(p).value(0).startsWith("snippet(1,0,[0,0,2000,1000],[0.306,0,0,0.306,"));
     }
 
     void picturesThatAreNot()
@@ -231,9 +281,9 @@ private slots:
         SnippetUse *three = placeText(q, "three", Inches{1, 1, 1, 1});
         addExactPage(q);
         q.setChooserIndex(2);
-        SnippetUse *again = q.insertChosenSnippet();
+        SnippetUse *again = q.insertChosenSnippet(Inches{});
         QVERIFY(again != three);
-        QCOMPARE(again->geometry(), three->geometry());
+        QCOMPARE(q.inchesOf(again), q.inchesOf(three));
         const QList<QByteArray> facts = pushed(q);
         QCOMPARE(facts.size(), 6);
         QVERIFY(facts[2].startsWith("snippet(3,"));
@@ -272,30 +322,24 @@ private slots:
         QVERIFY(none.isEmpty());
     }
 
-    void brokenSnippetLeftOut()
+    void pageFieldsThatDoNotFit()
     {
-        // A page of no width gives its snippets no inches: their facts are
-        // left out, their numbers stay in the page's list, and the rest of
-        // the publication is pushed.
+        // A page of no width could not be shown or placed on: like a
+        // height below 0.001, it gives way to the default.
         Publication p;
         addExactPage(p, QStringLiteral("0"), QStringLiteral("10"));
-        p.dropFile("a", QPoint(10, 10));
-        addExactPage(p);
-        placeText(p, "b", Inches{1, 1, 1, 1});
-        const QList<QByteArray> facts = pushed(p);
-        QCOMPARE(facts.size(), 3);
-        QCOMPARE(facts[0], QByteArray("apage([paper(0.00,0.00,0.00,10.00)],[1])"));
-        QVERIFY(facts[1].startsWith("snippet(2,"));
+        QCOMPARE(p.page(0)->widthText(), QStringLiteral("8.5"));
+        placeText(p, "a", Inches{1, 1, 1, 1});
+        QCOMPARE(pushed(p).value(1), QByteArray("apage([paper(0.00,0.00,8.50,10.00)],[1])"));
     }
 
     void readBackRebuilds()
     {
         Publication p;
-        p.setTabArea(QSize(850, 1100));
         QSignalSpy chooser(&p, &Publication::chooserChanged);
         p.beginReadBack();
         p.readBackPage(0, 0, 8.5, 11);
-        p.readBackSnippet(5, 1, 0, 0, 3, 4, 1, 1, 2, "line\nnext");
+        readBack(p, 5, 1, {0, 0, 3, 4}, {1, 0, 0, 1, 1, 2}, "line\nnext");
         p.beginReadBackExtras();
         p.readBackExtra("info(\"a\",\"b\",\"c\",\"d\",\"e\")");
         p.endReadBack();
@@ -307,89 +351,157 @@ private slots:
         QCOMPARE(p.extras().size(), 1);
         QVERIFY(!p.isModified());
         QVERIFY(p.controlsOn());
+        QVERIFY(p.readBackWhole());
         SnippetUse *use = p.currentUse();
         QVERIFY(use);
         QCOMPARE(use->number(), 5);
-        QCOMPARE(use->reloc(), QStringLiteral("1"));
-        QCOMPARE(use->geometry(), QRect(100, 500, 300, 400));
+        QCOMPARE(p.shape(5).reloc, QStringLiteral("1"));
+        QCOMPARE(p.inchesOf(use), (Inches{1, 2, 3, 4}));
         QCOMPARE(p.page(0)->caption(1), QStringLiteral("Page: 1 (8.50\" x 11.00\")"));
         QVERIFY(chooser.count() <= 3);  // announced when the read-back ends, not per snippet
     }
 
+    void readBackPushedAsRead_data()
+    {
+        // What the engine handed over for a snippet, and the fact pushed
+        // back when nobody touched it: every number exactly as read.
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<Box>("box");
+        QTest::addColumn<Matrix>("matrix");
+        QTest::addColumn<QByteArray>("fact");
+        QTest::newRow("turned 15 degrees, a fractional box")
+            << QByteArray("x") << Box{0, 0, 2.1, 0.45} << Matrix{0.966, 0.259, -0.259, 0.966, 5.95, 5.8}
+            << QByteArray("snippet(1,0,[0,0,2.1,0.45],[0.966,0.259,-0.259,0.966,5.95,5.8],\"x\")");
+        QTest::newRow("half size") << QByteArray("x") << Box{0, 0, 3, 1} << Matrix{0.5, 0, 0, 0.5, 1, 2}
+                                   << QByteArray("snippet(1,0,[0,0,3,1],[0.5,0,0,0.5,1,2],\"x\")");
+        QTest::newRow("turned -30 degrees")
+            << QByteArray("x") << Box{0, 0, 1, 1}
+            << Matrix{0.8660254037844387, -0.5, 0.5, 0.8660254037844387, 0.123456789, 4.55}
+            << QByteArray("snippet(1,0,[0,0,1,1],[0.8660254037844387,-0.5,0.5,0.8660254037844387,0.123456789,4.55],"
+                          "\"x\")");
+        QTest::newRow("box not at the origin")
+            << QByteArray("x") << Box{-1, 0.5, 2, 3.25} << Matrix{1, 0, 0, 1, 0, 0}
+            << QByteArray("snippet(1,0,[-1,0.5,2,3.25],[1,0,0,1,0,0],\"x\")");
+        QTest::newRow("tiny and huge") << QByteArray("x") << Box{0, 0, 1e-7, 1e10} << Matrix{1, 0, 0, 1, -0.0, 1e-300}
+                                       << QByteArray("snippet(1,0,[0,0,1e-07,1e+10],[1,0,0,1,0,1e-300],\"x\")");
+    }
+
+    void readBackPushedAsRead()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(Box, box);
+        QFETCH(Matrix, matrix);
+        QFETCH(QByteArray, fact);
+        Publication p;
+        readBackPage(p, [&] { readBack(p, 1, 0, box, matrix, stream); }, {0, 0, 8.4999, 11.25});
+        QCOMPARE(pushed(p), (QList<QByteArray>{fact, "apage([paper(0,0,8.4999,11.25)],[1])"}));
+    }
+
+    void readBackChangesOnlyWhatTheUserChanged()
+    {
+        Publication p;
+        readBackPage(p, [&] { readBack(p, 1, 0, {0, 0, 2.1, 0.45}, {0.966, 0.259, -0.259, 0.966, 5.95, 5.8}, "x"); });
+        // A move writes a new place and keeps the rest as read.
+        p.moveSnippet(1, 1.234, 4.5);
+        QCOMPARE(pushed(p).value(0), QByteArray("snippet(1,0,[0,0,2.1,0.45],[0.966,0.259,-0.259,0.966,1.23,4.50],\"x\")"));
+        // A resize writes the box, the turn and the place stay.
+        p.resizeSnippet(1, Inches{1.234, 4.5, 3, 1});
+        QCOMPARE(pushed(p).value(0), QByteArray("snippet(1,0,[0,0,3.0,1.0],[0.966,0.259,-0.259,0.966,1.23,4.50],\"x\")"));
+        // Turning it writes the rotation as a new snippet has it.
+        p.setAngle(1, QStringLiteral("90"));
+        QCOMPARE(pushed(p).value(0), QByteArray("snippet(1,0,[0,0,3.0,1.0],[0.0,1.0,-1.0,0.0,1.23,4.50],\"x\")"));
+        // The page's paper goes back as read until the page is resized.
+        QCOMPARE(pushed(p).value(1), QByteArray("apage([paper(0,0,8.5,11)],[1])"));
+        p.setPageFields(QStringLiteral("8.5"), QStringLiteral("14"));
+        p.resizeCurrentPage();
+        QCOMPARE(pushed(p).value(1), QByteArray("apage([paper(0.00,0.00,8.50,14.00)],[1])"));
+    }
+
+    void pictureReadBackKeepsItsScale()
+    {
+        const QString jpeg = dir_.filePath(QStringLiteral("sunset.jpg"));
+        QVERIFY(QImage(480, 320, QImage::Format_RGB32).save(jpeg, "JPEG"));
+        const QByteArray name = QFile::encodeName(jpeg);
+        Publication p;
+        readBackPage(p, [&] { readBack(p, 3, 0, {0, 0, 480, 320}, {0.48, 0, 0, 0.48, 4.55, 7.15}, name); });
+        // Shown at its printed size, 480 pixels at 0.48 points each.
+        QCOMPARE(p.inchesOf(3), (Inches{4.55, 7.15, 480 * 0.48 / 72, 320 * 0.48 / 72}));
+        QCOMPARE(pushed(p).value(0), "snippet(3,0,[0,0,480,320],[0.48,0,0,0.48,4.55,7.15],\"" + name + "\")");
+        p.moveSnippet(3, 1, 1);
+        QCOMPARE(pushed(p).value(0), "snippet(3,0,[0,0,480,320],[0.48,0,0,0.48,1.00,1.00],\"" + name + "\")");
+    }
+
     void readBackAngles_data()
     {
-        QTest::addColumn<double>("degrees");
+        QTest::addColumn<Matrix>("matrix");
         QTest::addColumn<QString>("angle");
         QTest::addColumn<bool>("green");
-        QTest::newRow("minus 30 reads back as 30") << -30.0 << "30.0" << true;
-        QTest::newRow("0.0009 stays plain") << 0.0009 << "0.0" << false;
-        QTest::newRow("0.002 is rotated") << 0.002 << "0.0" << true;
-        QTest::newRow("unrotated") << 0.0 << "0.0" << false;
-        QTest::newRow("120") << 120.0 << "120.0" << true;
+        const double radians = std::atan(1.0) / 45;
+        auto turned = [radians](double degrees) {
+            return Matrix{std::cos(degrees * radians), std::sin(degrees * radians),
+                                         -std::sin(degrees * radians), std::cos(degrees * radians), 1, 1};
+        };
+        QTest::newRow("minus 30 keeps its sign") << turned(-30) << "-30.0" << true;
+        QTest::newRow("240 is -120") << turned(240) << "-120.0" << true;
+        QTest::newRow("120") << turned(120) << "120.0" << true;
+        QTest::newRow("0.0009 stays plain") << turned(0.0009) << "0.0" << false;
+        QTest::newRow("0.002 is rotated") << turned(0.002) << "0.0" << true;
+        QTest::newRow("half size is not turned") << Matrix{0.5, 0, 0, 0.5, 1, 1} << "0.0" << false;
+        QTest::newRow("a beyond 1 is a scale") << Matrix{2.5, 0, 0, 1, 1, 1} << "0.0" << false;
     }
 
     void readBackAngles()
     {
-        QFETCH(double, degrees);
+        QFETCH(Matrix, matrix);
         QFETCH(QString, angle);
         QFETCH(bool, green);
         Publication p;
-        p.beginReadBack();
-        p.readBackPage(0, 0, 8.5, 11);
-        p.readBackSnippet(1, 0, 0, 0, 1, 1, std::cos(degrees * std::atan(1.0) / 45), 1, 1, "x");
-        p.endReadBack();
-        QCOMPARE(p.currentUse()->angle(), angle);
-        QCOMPARE(p.currentUse()->rotated(), green);
-    }
-
-    void matrixWithoutArcCosine()
-    {
-        Publication p;
-        p.setTabArea(QSize(850, 1100));
-        p.beginReadBack();
-        p.readBackPage(0, 0, 8.5, 11);
-        p.readBackSnippet(1, 0, 0, 0, 1, 1, 2.5, 1, 1, "x");
-        p.endReadBack();
-        QCOMPARE(p.currentUse()->angle(), QStringLiteral("NAN"));
-        // "NAN" counts as no rotation when the publication is pushed.
-        QVERIFY(pushed(p).value(0).contains(",[1.0,0.0,0.0,1.0,"));
+        readBackPage(p, [&] { readBack(p, 1, 0, {0, 0, 1, 1}, matrix, "x"); });
+        QCOMPARE(p.shape(1).angle, angle);
+        QCOMPARE(p.shape(1).rotated, green);
+        // Read and pushed unchanged, the matrix is the one read.
+        QCOMPARE(pushed(p).value(0), "snippet(1,0,[0,0,1,1],[" + exactly(matrix.data(), 6) + "],\"x\")");
     }
 
     void readBackRefusesHugeNumbers()
     {
         Publication p;
         QSignalSpy notices(&p, &Publication::notice);
-        p.beginReadBack();
-        p.readBackPage(0, 0, 8.5, 11);
-        p.readBackSnippet(2000000000, 0, 0, 0, 1, 1, 1, 1, 1, "x");
-        p.readBackSnippet(0, 0, 0, 0, 1, 1, 1, 1, 1, "ignored");
-        p.readBackSnippet(2, 0, 0, 0, 1, 1, 1, 1, 1, "kept");
-        p.endReadBack();
+        readBackPage(p, [&] {
+            readBack(p, 2000000000, 0, {0, 0, 1, 1}, {1, 0, 0, 1, 1, 1}, "x");
+            readBack(p, 0, 0, {0, 0, 1, 1}, {1, 0, 0, 1, 1, 1}, "ignored");
+            readBack(p, 2, 0, {0, 0, 1, 1}, {1, 0, 0, 1, 1, 1}, "kept");
+        });
         QCOMPARE(notices.count(), 1);
         QCOMPARE(p.streams(), (QList<QByteArray>{"", "kept"}));
         QCOMPARE(p.page(0)->uses().size(), std::size_t(1));
+        QVERIFY(!p.readBackWhole());
     }
 
-    void updateSharesGeometryAndAngle()
+    void aNumberHasOneShape()
     {
+        // The engine keeps one fact per number: its place, size, angle and
+        // reuse flag are the same on every page that shows it.
         Publication p;
         addExactPage(p);
         SnippetUse *first = placeText(p, "s", Inches{1, 1, 2, 2});
-        p.setAngle(first, QStringLiteral("30"));
-        p.setReloc(first, QStringLiteral("1"));
+        p.setAngle(1, QStringLiteral("30"));
+        p.setReloc(1, QStringLiteral("1"));
         addExactPage(p);
         addExactPage(p);
         p.setChooserIndex(0);
-        SnippetUse *third = p.insertChosenSnippet();
-        QCOMPARE(third->angle(), QStringLiteral("30.00"));
-        QCOMPARE(third->geometry(), first->geometry());
-        QCOMPARE(third->reloc(), QStringLiteral("0"));  // reloc belongs to each window
-        QVERIFY(third->rotated());
+        SnippetUse *third = p.insertChosenSnippet(Inches{});
+        QCOMPARE(p.shape(third->number()).angle, QStringLiteral("30"));
+        QCOMPARE(p.inchesOf(third), p.inchesOf(first));
+        QVERIFY(p.shape(1).rotated);
 
-        p.setGeometry(first, first->geometry().translated(40, 30));
-        QVERIFY(third->geometry() != first->geometry());  // moving alone shares nothing
-        p.updateUse(first);
-        QCOMPARE(third->geometry(), first->geometry());
+        QSignalSpy changed(&p, &Publication::snippetChanged);
+        p.moveSnippet(1, 3, 4);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(p.inchesOf(third), (Inches{3, 4, 2, 2}));
+        const QList<QByteArray> facts = pushed(p);
+        QCOMPARE(facts[0], QByteArray("snippet(1,1,[0,0,2.0,2.0],[0.9,0.5,-0.5,0.9,3.00,4.00],\"s\")"));
+        QCOMPARE(facts[3], facts[0]);
         QCOMPARE(p.usesOf(1).size(), std::size_t(2));
         p.closeUse(third);
         QCOMPARE(p.usesOf(1).size(), std::size_t(1));
@@ -399,19 +511,21 @@ private slots:
     void snippetButton()
     {
         Publication p;
-        QVERIFY(!p.insertChosenSnippet());  // without pages nothing happens
+        const Inches start{0.5, 6, 3, 3};
+        QVERIFY(!p.insertChosenSnippet(start));  // without pages nothing happens
         addExactPage(p);
-        // "New" selected: a fresh number, an empty stream, 55,55 300x300.
-        SnippetUse *one = p.insertChosenSnippet();
+        // "New" selected: a fresh number, an empty stream, at the start
+        // given, since there is no current window to start from.
+        SnippetUse *one = p.insertChosenSnippet(start);
         QCOMPARE(one->number(), 1);
-        QCOMPARE(one->geometry(), QRect(55, 55, 300, 300));
-        QCOMPARE(one->angle(), QStringLiteral("0.00"));
+        QCOMPARE(p.inchesOf(one), start);
+        QCOMPARE(p.shape(1).angle, QStringLiteral("0.00"));
         QCOMPARE(p.chooser(), (QStringList{"1", "New"}));
         QCOMPARE(p.chooserIndex(), 0);
         // The same number again on the same page only raises its window.
         p.setModified(false);
         QSignalSpy raised(&p, &Publication::useRaised);
-        QCOMPARE(p.insertChosenSnippet(), one);
+        QCOMPARE(p.insertChosenSnippet(start), one);
         QCOMPARE(raised.count(), 1);
         QVERIFY(p.isModified());
         QCOMPARE(p.page(0)->uses().size(), std::size_t(1));
@@ -421,7 +535,7 @@ private slots:
     {
         Publication p;
         addExactPage(p);
-        p.dropFile("a", QPoint(1, 1));
+        p.dropFile("a", Inches{1, 1, 1, 1});
         addExactPage(p);
         addExactPage(p);
         p.setCurrentPage(2);
@@ -436,13 +550,12 @@ private slots:
         QVERIFY(p.streams().isEmpty());
         QCOMPARE(p.chooser(), QStringList{"New"});
         addExactPage(p);
-        QCOMPARE(p.dropFile("b", QPoint(1, 1))->number(), 1);  // numbering starts again
+        QCOMPARE(p.dropFile("b", Inches{1, 1, 1, 1})->number(), 1);  // numbering starts again
     }
 
     void layoutResetsBadFields()
     {
         Publication p;
-        p.setTabArea(QSize(800, 500));
         p.setPageFields(QStringLiteral("wide"), QStringLiteral("0.0001"));
         p.addPage();
         QCOMPARE(p.widthField(), QStringLiteral("8.5"));
@@ -450,15 +563,26 @@ private slots:
         QCOMPARE(p.page(0)->caption(1), QStringLiteral("Page: 1 (8.5\" x 10.5\")"));
     }
 
-    void pictureWindowsShrink()
+    void pageExtrasInASim_data()
     {
-        const QString jpeg = dir_.filePath(QStringLiteral("thumb.jpeg"));
-        QVERIFY(QImage(64, 32, QImage::Format_RGB32).save(jpeg, "JPEG"));
-        Publication p;
-        addExactPage(p);
-        SnippetUse *use = p.dropFile(QFile::encodeName(jpeg), QPoint(20, 120));
-        // 125 by 125, keeping the bottom edge of the 294 by 286 drop.
-        QCOMPARE(use->geometry(), QRect(20, 120 + 286 - 125, 125, 125));
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("extras");
+        QTest::newRow("paper only") << QByteArray("apage([paper(0,0,8.5,11)],[1])") << false;
+        QTest::newRow("crop") << QByteArray("apage([paper(0,0,8.5,11),crop(1,1,7,9)],[1])") << true;
+        QTest::newRow("ex, blanks first") << QByteArray("  apage([ex(\"/Rotate 90\")],[])") << true;
+        QTest::newRow("names inside strings") << QByteArray("snippet(1,0,[],[],\"crop(1) ex(\")") << false;
+        QTest::newRow("a string with a quote") << QByteArray("apage([ex(\"a\\\" crop\")],[])") << true;
+        QTest::newRow("defaults are kept as an extra") << QByteArray("defaults([crop(0,0,1,1)])") << false;
+    }
+
+    void pageExtrasInASim()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, extras);
+        QCOMPARE(pageLineHasExtras(line), extras);
+        const QString sim = dir_.filePath(QStringLiteral("extras.sim"));
+        composertest::writeBytes(sim, "info(\"a\",\"b\",\"c\",\"d\",\"e\")\r\n" + line);
+        QCOMPARE(simHasPageExtras(QFile::encodeName(sim)), extras);
     }
 
     void windows1252RoundTrip()

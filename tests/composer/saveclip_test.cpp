@@ -7,6 +7,7 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "saveClip.h"
+#include "snippet.h"
 
 #include <QImageReader>
 #include <QLineEdit>
@@ -116,6 +117,7 @@ private slots:
         if (answer)
             platform::MessageBox::queueAnswer(answer);
         fillAndSave(typed, 85);
+        const QString currentBefore = QDir::currentPath();
 
         TForm1 &w = *workspace_;
         QMimeData picture;
@@ -143,13 +145,16 @@ private slots:
         QImageReader reader(file);
         QCOMPARE(reader.format(), QByteArray("jpeg"));
         QCOMPARE(reader.size(), QSize(160, 120));
-        QCOMPARE(p.streams(), QList<QByteArray>{saved.toUtf8()});
+        // The snippet names the file in full, so it is found whatever the
+        // current folder, which saving the picture leaves where it was.
+        QCOMPARE(p.streams(), QList<QByteArray>{QFile::encodeName(file)});
+        QCOMPARE(QDir::currentPath(), currentBefore);
         QCOMPARE(p.page(0)->uses().size(), std::size_t(1));
-        // Dropped at left 20, top 120; a picture's window is a thumbnail that
-        // keeps the bottom edge of the window it was made as.
-        const QRect placed = p.page(0)->uses().front()->geometry();
-        QCOMPARE(placed.left(), 20);
-        QCOMPARE(placed.top() + placed.height(), 120 + composer::droppedSnippetSize.height());
+        // Dropped at left 20, top 120, at the size it prints.
+        TForm2 *frame = w.frameOf(p.page(0)->uses().front().get());
+        QVERIFY(frame);
+        QCOMPARE(frame->geometry().topLeft(), QPoint(20, 120));
+        QCOMPARE(p.inchesOf(p.page(0)->uses().front().get()).width, 160 / 72.0);
         // No temporary file stays behind.
         QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList{saved});
     }
@@ -163,7 +168,8 @@ private slots:
         for (int quality : {1, 40, 85, 100}) {
             const QString name = QStringLiteral("q%1.jpg").arg(quality);
             fillAndSave(name, quality);
-            QCOMPARE(TForm12::saveImage(workspace_.get(), picture, folder_->path()), std::optional<QString>(name));
+            QCOMPARE(TForm12::saveImage(workspace_.get(), picture, folder_->path()),
+                     std::optional<QString>(folder_->filePath(name)));
             const qint64 size = QFileInfo(folder_->filePath(name)).size();
             QVERIFY2(size > previous, qPrintable(QStringLiteral("quality %1 gave %2 bytes").arg(quality).arg(size)));
             previous = size;

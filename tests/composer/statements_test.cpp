@@ -71,6 +71,8 @@ bool selectPlugin(TForm7 &dialog, const QString &name)
     return true;
 }
 
+// A snippet away from the page's corner: a statement's box is typed from the
+// page's corner and written from the snippet's place.
 const Inches snippet{1.5, 2.25, 3.0, 0.5};
 const QString annotationWarning = QStringLiteral("Border box values were not given correctly\nDefaults assumed!");
 const QString loadMessage = QStringLiteral("Could not load the plugin:\n");
@@ -158,35 +160,35 @@ private slots:
             d.tabs()->setCurrentIndex(TForm7::Command);
             setBox(d, "commandBox", "1", "2", "3", "0.5");
             child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("setup.exe"));
-        }) << QStringLiteral("link([1.0,2.0,3.0,0.5],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n") << none;
+        }) << QStringLiteral("link([-0.5,-0.3,2.5,0.3],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n") << none;
         QTest::newRow("command typed with quotes, as typed") << Fill([](TForm7 &d) {
             d.tabs()->setCurrentIndex(TForm7::Command);
             child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("run \\\"a b\\\" 100%"));
-        }) << QStringLiteral("link([1.0,1.0,2.0,0.5],\"/Border [0 0 1]\",go(-1,\"run \\\"a b\\\" 100%\"))\n") << none;
+        }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-1,\"run \\\"a b\\\" 100%\"))\n") << none;
         QTest::newRow("annotation first: empty border") << Fill([](TForm7 &d) {
             d.tabs()->setCurrentIndex(TForm7::Annotation);
             child<QPlainTextEdit>(&d, "annotationText")->setPlainText(QStringLiteral("Look here"));
-        }) << QStringLiteral("textannotation([1.0,1.0,2.0,0.5],\"\",\"Look here\\r\\n\")\n") << none;
+        }) << QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"\",\"Look here\\r\\n\")\n") << none;
         QTest::newRow("annotation lines stay on the statement's line") << Fill([](TForm7 &d) {
             d.tabs()->setCurrentIndex(TForm7::Annotation);
             child<QPlainTextEdit>(&d, "annotationText")->setPlainText(QStringLiteral("one\ntwo\n"));
-        }) << QStringLiteral("textannotation([1.0,1.0,2.0,0.5],\"\",\"one\\r\\ntwo\\r\\n\")\n") << none;
+        }) << QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"\",\"one\\r\\ntwo\\r\\n\")\n") << none;
         QTest::newRow("empty annotation") << Fill([](TForm7 &d) { d.tabs()->setCurrentIndex(TForm7::Annotation); })
-                                          << QStringLiteral("textannotation([1.0,1.0,2.0,0.5],\"\",\"\")\n") << none;
+                                          << QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"\",\"\")\n") << none;
         QTest::newRow("\"x\" in a box field: the default box") << Fill([](TForm7 &d) {
             d.tabs()->setCurrentIndex(TForm7::Url);
             boxField(d, "urlBox", 2)->setText(QStringLiteral("x"));
             child<QLineEdit>(&d, "urlField")->setText(QStringLiteral("https://example.com/a?b=1&c=2"));
-        }) << QStringLiteral("link([1.5,1.5,1.8,1.8],\"/Border [0 0 1]\",go(0,\"https://example.com/a?b=1&c=2\"))\n")
+        }) << QStringLiteral("link([0.0,-0.8,1.8,1.0],\"/Border [0 0 1]\",go(0,\"https://example.com/a?b=1&c=2\"))\n")
            << QStringList{annotationWarning};
         QTest::newRow("a decimal comma does not convert") << Fill([](TForm7 &d) {
             d.tabs()->setCurrentIndex(TForm7::Movie);
             boxField(d, "movieBox", 0)->setText(QStringLiteral("1,5"));
             child<QLineEdit>(&d, "movieName")->setText(QStringLiteral("clip.avi"));
-        }) << QStringLiteral("annot([1.5,1.5,1.8,1.8],\"/Border [0 0 1]\",\"clip.avi\")\n")
+        }) << QStringLiteral("annot([0.0,-0.8,1.8,1.0],\"/Border [0 0 1]\",\"clip.avi\")\n")
            << QStringList{annotationWarning};
         QTest::newRow("url as made: a mail") << Fill([](TForm7 &d) { d.tabs()->setCurrentIndex(TForm7::Url); })
-                                             << QStringLiteral("link([1.0,1.0,2.0,0.5],\"/Border [0 0 1]\",go(0,"
+                                             << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(0,"
                                                                "\"mailto:info@example.com?subject=Hello&bcc="
                                                                "archive@example.com&cc=office@example.com&body="
                                                                "Hello\"))\n")
@@ -194,7 +196,7 @@ private slots:
         QTest::newRow("link to page 3") << Fill([](TForm7 &d) {
             d.tabs()->setCurrentIndex(TForm7::LinkPage);
             child<QLineEdit>(&d, "pageField")->setText(QStringLiteral("3"));
-        }) << QStringLiteral("link([1.0,1.0,2.0,0.5],\"/Border [0 0 1]\",goto(3,\"\"))\n") << none;
+        }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",goto(3,\"\"))\n") << none;
         const QStringList pageWarning{QStringLiteral("The page to link to was not given correctly\nNothing inserted!")};
         for (const char *page : {"abc", "0", "-2", "2.5", ""})
             QTest::addRow("link to page \"%s\": nothing", page) << Fill([page](TForm7 &d) {
@@ -217,11 +219,11 @@ private slots:
             child<QLineEdit>(&d, "soundFile")->setText(QStringLiteral("/snd/a.snd"));
             child<QComboBox>(&d, "rateList")->setCurrentText(QStringLiteral("10000"));
             child<QComboBox>(&d, "encodingList")->setCurrentText(QStringLiteral("RAW"));
-        }) << QStringLiteral("link([1.0,1.0,2.0,0.5],\"/Border [0 0 1]\",go(-2,\"10000 RAW /snd/a.snd\"))\n") << none;
+        }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-2,\"10000 RAW /snd/a.snd\"))\n") << none;
         QTest::newRow("sound file alone") << Fill([](TForm7 &d) {
             d.tabs()->setCurrentIndex(TForm7::Sound);
             child<QLineEdit>(&d, "soundFile")->setText(QStringLiteral("/snd/a.snd"));
-        }) << QStringLiteral("link([1.0,1.0,2.0,0.5],\"/Border [0 0 1]\",go(-2,\"/snd/a.snd\"))\n") << none;
+        }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-2,\"/snd/a.snd\"))\n") << none;
         const QStringList soundWarning{
             QStringLiteral("Encoding and sample rate go together: give both or neither\nNothing inserted!")};
         QTest::newRow("sound with only the rate: nothing") << Fill([](TForm7 &d) {
@@ -237,7 +239,7 @@ private slots:
             d.tabs()->setCurrentIndex(TForm7::Movie);
             setBox(d, "movieBox", "-1", " 2.25 ", "1e1", "0.05");
             child<QLineEdit>(&d, "movieName")->setText(QStringLiteral("320 240 clip.avi"));
-        }) << QStringLiteral("annot([-1.0,2.3,10.0,0.1],\"/Border [0 0 1]\",\"320 240 clip.avi\")\n") << none;
+        }) << QStringLiteral("annot([-2.5,0.0,7.5,0.1],\"/Border [0 0 1]\",\"320 240 clip.avi\")\n") << none;
         QTest::newRow("plug-in") << Fill([](TForm7 &d) {
             d.tabs()->setCurrentIndex(TForm7::Plugins);
             QVERIFY(selectPlugin(d, QStringLiteral("good.so")));
@@ -298,7 +300,7 @@ private slots:
             child<QPushButton>(&d, "applyBtn")->click();
         });
         QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_),
-                 QStringLiteral("link([1.5,1.5,1.8,1.8],\"/Border [0 0 1]\",go(-1,\"\"))\n"));
+                 QStringLiteral("link([0.0,-0.8,1.8,1.0],\"/Border [0 0 1]\",go(-1,\"\"))\n"));
         TForm7 &d = *TForm7::kept();
         const std::array<QString, 4> shown = child<BorderBoxFields>(&d, "commandBox")->texts();
         QCOMPARE(QStringList(shown.begin(), shown.end()).join(u' '), QStringLiteral("1.5 1.5 1.8 1.8"));
@@ -322,7 +324,7 @@ private slots:
             child<QPushButton>(&d, "applyBtn")->click();
         });
         QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_),
-                 QStringLiteral("link([1.0,1.0,2.0,0.5],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n"));
+                 QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n"));
         // The next round finds the tab, the field and the border as left; the
         // annotation now takes that border.
         platform::queueModalHandler([&](QDialog &dialog) {
@@ -335,7 +337,7 @@ private slots:
             child<QPushButton>(&d, "applyBtn")->click();
         });
         QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_),
-                 QStringLiteral("textannotation([1.0,1.0,2.0,0.5],\"/Border [0 0 1]\",\"\")\n"));
+                 QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",\"\")\n"));
         // Done, and closing the dialog, end the editor's loop.
         platform::queueModalHandler([](QDialog &dialog) { child<QPushButton>(&dialog, "doneBtn")->click(); });
         QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_), std::nullopt);
@@ -404,7 +406,7 @@ private slots:
         dialog.chooseBorder();
         QCOMPARE(dialog.border(), QString());
         dialog.tabs()->setCurrentIndex(TForm7::Movie);
-        QCOMPARE(dialog.statement(snippet), QStringLiteral("annot([1.0,1.0,2.0,0.5],\"/Border [0 0 1]\",\"\")\n"));
+        QCOMPARE(dialog.statement(snippet), QStringLiteral("annot([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",\"\")\n"));
         QCOMPARE(dialog.border(), QStringLiteral("/Border [0 0 1]"));
     }
 
@@ -779,14 +781,13 @@ private slots:
 
         composer::Publication publication;
         composer::EngineBinding binding(publication);
-        publication.setTabArea(QSize(850, 1100));
         binding.start();
         publication.setPageFields(QStringLiteral("8.5"), QStringLiteral("11"));
         publication.addPage();
         const std::optional<QByteArray> bytes = platform::toWindows1252(stream);
         QVERIFY(bytes);
-        composer::SnippetUse *use = publication.dropFile(*bytes, QPoint(0, 0));
-        publication.placeInches(use, Inches{0.5, 0.5, 7, 9});
+        composer::SnippetUse *use = publication.dropFile(*bytes, Inches{0, 0, 1, 1});
+        publication.placeInches(use->number(), Inches{0.5, 0.5, 7, 9});
         publication.addPage();
         publication.addPage();
         const QString pdf = QDir(work_).filePath(QStringLiteral("statements.pdf"));
@@ -819,7 +820,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(workspace.get()));
         QTest::mouseClick(child<QPushButton>(workspace.get(), "AddPageBtn"), Qt::LeftButton);
         composer::Publication &publication = workspace->publication();
-        composer::SnippetUse *use = publication.dropFile("ab", QPoint(20, 20));
+        composer::SnippetUse *use = publication.dropFile("ab", Inches{0.25, 7, 3, 3});
         QTest::mouseDClick(child<QWidget>(workspace->frameOf(use), "bottomBar"), Qt::LeftButton);
         TForm4 *editor = workspace->editor();
         QVERIFY(editor->isVisible());

@@ -121,10 +121,12 @@ private slots:
         QCOMPARE(pages->tabText(0), QStringLiteral("Page: 1 (11\" x 8.5\")"));
         QVERIFY(child<QPushButton>(&w, "generatePDF")->isEnabled());
         QVERIFY(child<QPushButton>(&w, "DelPageBtn")->isEnabled());
-        // The panel spans the tab's width, 11 by 8.5 inches in proportion.
-        QWidget *panel = pages->widget(0)->findChild<QWidget *>(QStringLiteral("pagePanel"));
-        const QSize area = w.publication().tabArea();
-        QCOMPARE(panel->width(), std::min(area.width(), qRound(area.height() * 11 / 8.5)));
+        // The panel fits the part of the tab that shows it, 11 by 8.5
+        // inches in proportion.
+        auto *tab = static_cast<PageTab *>(pages->widget(0));
+        const QSize area = tab->viewport()->size();
+        QCOMPARE(tab->panel()->size(), composer::panelSize(11, 8.5, area));
+        QCOMPARE(tab->panel()->width(), std::min(area.width(), qRound(area.height() * 11 / 8.5)));
         QVERIFY(w.publication().isModified());
     }
 
@@ -153,10 +155,10 @@ private slots:
         Publication &p = w.publication();
         QCOMPARE(p.streams(), QList<QByteArray>{QFile::encodeName(folder_->filePath(QStringLiteral("hello.txt")))});
         SnippetUse *use = p.page(0)->uses().front().get();
-        QCOMPARE(use->geometry(), QRect(40, 50, 294, 286));
         TForm2 *frame = w.frameOf(use);
         QVERIFY(frame);
-        QCOMPARE(frame->geometry(), use->geometry());
+        QCOMPARE(frame->geometry(), QRect(40, 50, 294, 286));
+        QCOMPARE(p.inchesOf(use), composer::inchesOf(QRect(40, 50, 294, 286), frame->scale()));
         QCOMPARE(child<QLabel>(frame, "snippetNumber")->text(), QStringLiteral("1"));
         QCOMPARE(child<QLabel>(frame, "streamText")->text(), QStringLiteral("Hello there\n"));
         QCOMPARE(child<QComboBox>(&w, "snippetChooser")->count(), 2);
@@ -310,6 +312,58 @@ private slots:
         QVERIFY(panel->height() < 500);
     }
 
+    // However the window is sized, the page shows whole and the snippets
+    // keep their inches: only the pixels follow the window.
+    void layingOutChangesNoInch()
+    {
+        TForm1 &w = *workspace_;
+        composertest::writeBytes(folder_->filePath(QStringLiteral("body.txt")), "Body text\n");
+        child<QLineEdit>(&w, "pageWidth")->setText(QStringLiteral("8.5"));
+        child<QLineEdit>(&w, "pageHeight")->setText(QStringLiteral("11"));
+        auto *add = child<QPushButton>(&w, "AddPageBtn");
+        QTest::mouseClick(add, Qt::LeftButton);
+        auto *pages = child<PageTabs>(&w, "pages");
+        dropListedFile(w, QStringLiteral("body.txt"), pages->widget(0), QPoint(60, 90));
+        Publication &p = w.publication();
+        p.placeInches(1, composer::Inches{0.75, 0, 7, 2});  // a footer at the page's bottom edge
+        QTest::mouseClick(add, Qt::LeftButton);
+        p.setChooserIndex(0);
+        w.insertSnippet();  // the footer on the second page too
+        QList<QByteArray> before;
+        p.push([&](const QByteArray &fact) { before << fact; });
+        for (QSize size : {QSize(700, 450), QSize(1400, 1000), QSize(1000, 1300), QSize(1200, 800)}) {
+            w.resize(size);
+            QTest::qWait(20);
+            for (int page : {0, 1}) {
+                pages->setCurrentIndex(page);
+                auto *tab = static_cast<PageTab *>(pages->widget(page));
+                QTRY_VERIFY(tab->isVisible());
+                const QRect visible(QPoint(0, 0), tab->viewport()->size());
+                QVERIFY2(visible.contains(tab->panel()->geometry()), qPrintable(QStringLiteral("at %1 x %2")
+                                                                                   .arg(size.width())
+                                                                                   .arg(size.height())));
+                // The footer stands on the page's bottom edge.
+                TForm2 *footer = w.frameOf(p.page(page)->uses().front().get());
+                QVERIFY(footer);
+                QCOMPARE(footer->geometry().bottom(), tab->panel()->height() - 1);
+            }
+            // Two pages of one size have panels of one size.
+            QCOMPARE(static_cast<PageTab *>(pages->widget(0))->panel()->size(),
+                     static_cast<PageTab *>(pages->widget(1))->panel()->size());
+        }
+        QList<QByteArray> after;
+        p.push([&](const QByteArray &fact) { after << fact; });
+        QCOMPARE(after, before);
+        QCOMPARE(p.page(0)->widthText(), QStringLiteral("8.5"));
+        // The page fields apply only when asked to: Add, or a double-click.
+        child<QLineEdit>(&w, "pageHeight")->setText(QStringLiteral("14"));
+        w.resize(900, 700);
+        QTest::qWait(20);
+        QCOMPARE(p.currentPage()->heightText(), QStringLiteral("11"));
+        QTest::mouseDClick(child<QLineEdit>(&w, "pageHeight"), Qt::LeftButton);
+        QCOMPARE(p.currentPage()->heightText(), QStringLiteral("14"));
+    }
+
     void snippetButtonRaisesOrCopies()
     {
         TForm1 &w = *workspace_;
@@ -323,8 +377,8 @@ private slots:
         QTest::mouseClick(snippet, Qt::LeftButton);  // snippet 2
         SnippetUse *two = p.currentUse();
         QCOMPARE(two->number(), 2);
-        p.setGeometry(two, QRect(100, 80, 200, 150));
-        p.setAngle(two, QStringLiteral("30"));
+        p.placeInches(2, composer::Inches{1, 2, 2, 1.5});
+        p.setAngle(2, QStringLiteral("30"));
         // Snippet with 2 selected while page 1 holds 2: only to the front.
         chooser->setCurrentIndex(0);
         QTest::mouseClick(snippet, Qt::LeftButton);
@@ -333,8 +387,8 @@ private slots:
         QTest::mouseClick(snippet, Qt::LeftButton);
         QCOMPARE(p.page(0)->uses().size(), std::size_t(2));
         QVERIFY(p.isModified());
-        QWidget *tab = child<PageTabs>(&w, "pages")->widget(0);
-        QCOMPARE(tab->children().constLast(), w.frameOf(two));  // the top-most child
+        QWidget *panel = static_cast<PageTab *>(child<PageTabs>(&w, "pages")->widget(0))->panel();
+        QCOMPARE(panel->children().constLast(), w.frameOf(two));  // the top-most child
         // Snippet 2 on page 3: the same place and size, angle 30.00.
         QTest::mouseClick(add, Qt::LeftButton);
         QTest::mouseClick(add, Qt::LeftButton);
@@ -342,9 +396,12 @@ private slots:
         QTest::mouseClick(snippet, Qt::LeftButton);
         SnippetUse *copy = p.currentUse();
         QCOMPARE(copy->page(), p.page(2));
-        QCOMPARE(copy->geometry(), QRect(100, 80, 200, 150));
-        QCOMPARE(copy->angle(), QStringLiteral("30.00"));
-        QCOMPARE(w.frameOf(copy)->geometry(), QRect(100, 80, 200, 150));
+        QCOMPARE(p.inchesOf(copy), (composer::Inches{1, 2, 2, 1.5}));
+        QCOMPARE(p.shape(2).angle, QStringLiteral("30"));
+        QTRY_VERIFY(w.frameOf(copy));
+        const QRect onPageThree = w.frameOf(copy)->geometry();
+        child<PageTabs>(&w, "pages")->setCurrentIndex(0);
+        QCOMPARE(w.frameOf(two)->geometry(), onPageThree);
     }
 
     void propertiesStrip()
@@ -354,36 +411,43 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
         SnippetUse *use = p.currentUse();
+        const int n = use->number();
         const composer::Inches before = p.inchesOf(use);
         QCOMPARE(child<QLineEdit>(&w, "xField")->text(), composer::fixed(before.x, 2));
         // "abc" in Rot: the window's angle becomes "0.0".
         auto *rot = child<QLineEdit>(&w, "rotField");
         rot->clear();
         QTest::keyClicks(rot, QStringLiteral("abc"));
-        QCOMPARE(use->angle(), QStringLiteral("0.0"));
-        QVERIFY(!use->rotated());
+        QCOMPARE(p.shape(n).angle, QStringLiteral("0.0"));
+        QVERIFY(!p.shape(n).rotated);
+        QCOMPARE(rot->text(), QStringLiteral("abc"));  // what is typed stays while typing
         rot->clear();
-        QTest::keyClicks(rot, QStringLiteral("45"));
-        QCOMPARE(use->angle(), QStringLiteral("45"));
-        QVERIFY(use->rotated());
+        QTest::keyClicks(rot, QStringLiteral("-45"));
+        QCOMPARE(p.shape(n).angle, QStringLiteral("-45"));
+        QVERIFY(p.shape(n).rotated);
         // A double click on X holding 0 places the window 1.5 inches from
-        // the left; the other values stay.
+        // the left; the other values stay exactly.
         auto *x = child<QLineEdit>(&w, "xField");
         x->setText(QStringLiteral("0"));
         QTest::mouseDClick(x, Qt::LeftButton);
-        const composer::Inches after = p.inchesOf(use);
-        const double pixel = 10.5 / p.page(0)->panel().width();
-        QVERIFY(std::abs(after.x - 1.5) <= pixel);
-        QVERIFY(std::abs(after.width - before.width) <= pixel);
-        QCOMPARE(x->text(), composer::fixed(after.x, 2));
+        QCOMPARE(p.inchesOf(use), (composer::Inches{1.5, before.y, before.width, before.height}));
+        QCOMPARE(x->text(), QStringLiteral("1.50"));
+        // Enter applies a typed value as well.
+        auto *height = child<QLineEdit>(&w, "heightField");
+        height->setFocus();
+        height->selectAll();
+        QTest::keyClicks(height, QStringLiteral("2.25"));
+        QTest::keyClick(height, Qt::Key_Return);
+        QCOMPARE(p.inchesOf(use).height, 2.25);
+        QCOMPARE(p.inchesOf(use).y, before.y);
         // Reloc takes one digit.
         auto *reloc = child<QLineEdit>(&w, "RlocNo");
         reloc->clear();
         QTest::keyClicks(reloc, QStringLiteral("12"));
-        QCOMPARE(use->reloc(), QStringLiteral("1"));
+        QCOMPARE(p.shape(n).reloc, QStringLiteral("1"));
     }
 
-    void movedThenClickedMovesTwins()
+    void movingMovesEveryUse()
     {
         TForm1 &w = *workspace_;
         Publication &p = w.publication();
@@ -401,27 +465,36 @@ private slots:
         QTRY_VERIFY(frame && frame->isVisible());
         // Drag the frame by its caption bar 40 pixels right, 30 down.
         QWidget *bar = child<QWidget>(frame, "caption");
-        const QRect start = first->geometry();
+        auto *caption = child<QLabel>(frame, "caption");
+        auto *x = child<QLineEdit>(&w, "xField");
+        const QRect start = frame->geometry();
+        const composer::Inches sizeBefore = p.inchesOf(first);
         // The bar moves with the frame: every point is given from where the
         // drag began, on the screen.
         const QPoint grabbed = bar->mapToGlobal(QPoint(20, 5));
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(20, 5));
         QTest::mouseMove(bar, bar->mapFromGlobal(grabbed + QPoint(20, 15)));
+        // The caption and the strip follow the window while it moves.
+        QCOMPARE(caption->text(), p.captionOf(first->number()));
+        QCOMPARE(x->text(), composer::fixed(p.inchesOf(first).x, 2));
         QTest::mouseMove(bar, bar->mapFromGlobal(grabbed + QPoint(40, 30)));
         QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(grabbed + QPoint(40, 30)));
-        QCOMPARE(first->geometry(), start.translated(40, 30));
-        QCOMPARE(frame->geometry(), first->geometry());
-        QCOMPARE(twin->geometry(), start);  // moving alone shares nothing
-        QTest::mouseClick(child<QWidget>(frame, "preview")->findChild<QWidget *>(QStringLiteral("qt_scrollarea_viewport")),
-                          Qt::LeftButton);
-        QCOMPARE(twin->geometry(), first->geometry());
+        QCOMPARE(frame->geometry(), start.translated(40, 30));
+        // A move changes the place alone; the size stays as it was.
+        const composer::Inches moved = composer::inchesOf(start.translated(40, 30), frame->scale());
+        QCOMPARE(p.inchesOf(first).x, moved.x);
+        QCOMPARE(p.inchesOf(first).y, moved.y);
+        QCOMPARE(p.inchesOf(first).width, sizeBefore.width);
+        // The snippet is one, wherever it is shown.
+        QCOMPARE(p.inchesOf(twin), p.inchesOf(first));
         // Resizing by the bottom-right corner updates at once.
         const QPoint corner(frame->width() - 2, frame->height() - 2);
         QTest::mousePress(frame, Qt::LeftButton, {}, corner);
         QTest::mouseMove(frame, corner + QPoint(25, 15));
+        QCOMPARE(caption->text(), p.captionOf(first->number()));
         QTest::mouseRelease(frame, Qt::LeftButton, {}, corner + QPoint(25, 15));
-        QCOMPARE(first->geometry().size(), start.size() + QSize(25, 15));
-        QCOMPARE(twin->geometry(), first->geometry());
+        QCOMPARE(frame->size(), start.size() + QSize(25, 15));
+        QCOMPARE(p.inchesOf(twin), p.inchesOf(first));
     }
 
     void fileListDeletion()
@@ -511,9 +584,15 @@ private slots:
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &drop);
         Publication &p = w.publication();
-        QCOMPARE(p.streams(), QList<QByteArray>{"dropped.jpg"});
-        // A picture's window shrinks to 125 x 125 keeping its bottom edge.
-        QCOMPARE(p.page(0)->uses().front()->geometry(), QRect(20, 120 + 286 - 125, 125, 125));
+        const QByteArray dropped = QFile::encodeName(folder_->filePath(QStringLiteral("dropped.jpg")));
+        QCOMPARE(p.streams(), QList<QByteArray>{dropped});
+        // The picture shows at the size it prints, 30 by 30 points, from
+        // the drop's top-left corner.
+        TForm2 *frame = w.frameOf(p.page(0)->uses().front().get());
+        QVERIFY(frame);
+        const composer::Inches placed = p.inchesOf(p.page(0)->uses().front().get());
+        QCOMPARE(placed.width, 30 / 72.0);
+        QCOMPARE(frame->geometry().topLeft(), QPoint(20, 120));
         // A name that exists, answered No: nothing written, no snippet.
         composertest::writeBytes(folder_->filePath(QStringLiteral("taken.jpg")), "old");
         platform::queueModalHandler([](QDialog &d) {
