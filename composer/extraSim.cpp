@@ -1,6 +1,6 @@
 #include "extraSim.h"
 
-#include "model/publication.h"
+#include "commands/document.h"
 #include "platform/encoding.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
@@ -12,7 +12,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-TForm6::TForm6(composer::Publication &publication, QWidget *parent) : QDialog(parent), publication_(publication)
+TForm6::TForm6(composer::PublicationDocument &document, QWidget *parent) : QDialog(parent), document_(document)
 {
     setObjectName(QStringLiteral("TForm6"));
     setWindowTitle(QStringLiteral("Edit Extra SIM info"));
@@ -28,7 +28,7 @@ TForm6::TForm6(composer::Publication &publication, QWidget *parent) : QDialog(pa
     lines_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     lines_->setTabChangesFocus(true);
     QStringList shown;
-    for (const QByteArray &extra : publication_.extras())
+    for (const QByteArray &extra : document_.publication().extras())
         shown << platform::fromWindows1252(extra);
     lines_->setPlainText(shown.join(QLatin1Char('\n')));
 
@@ -46,9 +46,9 @@ TForm6::TForm6(composer::Publication &publication, QWidget *parent) : QDialog(pa
     setFixedSize(560, 360);
 }
 
-void TForm6::edit(QWidget *parent, composer::Publication &publication)
+void TForm6::edit(QWidget *parent, composer::PublicationDocument &document)
 {
-    TForm6 editor(publication, parent);
+    TForm6 editor(document, parent);
     platform::runModal(editor);
 }
 
@@ -87,6 +87,6 @@ void TForm6::accepted()
         }
         extras << *bytes;
     }
-    publication_.setExtras(extras);
+    document_.setExtras(extras);
     accept();
 }

@@ -1,8 +1,9 @@
 // "Edit Extra SIM info": the publication's extra sim facts (info, catalog,
 // defaults, bookmarks), one per line, edited as plain text. Ok replaces the
-// list with the lines, Cancel keeps it; neither marks the publication as
-// changed, since the extras are pushed as they stand at the next Create PDF
-// or Save SIM and the engine reports the lines it cannot read then.
+// list with the lines, one undoable step that marks the publication as
+// changed; Cancel keeps it. The extras are pushed as they stand at the next
+// Create PDF or Save SIM, and the engine reports the lines it cannot read
+// then.
 #pragma once
 
 #include <QDialog>
@@ -11,17 +12,17 @@
 class QPlainTextEdit;
 
 namespace composer {
-class Publication;
+class PublicationDocument;
 }
 
 class TForm6 : public QDialog {
     Q_OBJECT
 
 public:
-    TForm6(composer::Publication &publication, QWidget *parent = nullptr);
+    TForm6(composer::PublicationDocument &document, QWidget *parent = nullptr);
 
     // Runs the editor once, modally, on the publication's extras.
-    static void edit(QWidget *parent, composer::Publication &publication);
+    static void edit(QWidget *parent, composer::PublicationDocument &document);
 
     QPlainTextEdit *lines() const { return lines_; }
 
@@ -32,6 +33,6 @@ public:
 private:
     void accepted();
 
-    composer::Publication &publication_;
+    composer::PublicationDocument &document_;
     QPlainTextEdit *lines_;
 };

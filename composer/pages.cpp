@@ -1,6 +1,7 @@
 #include "pages.h"
 
 #include "aboutthis.h"
+#include "commands/document.h"
 #include "engine/binding.h"
 #include "extraSim.h"
 #include "minihelp.h"
@@ -46,6 +47,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <sys/stat.h>
@@ -382,11 +384,12 @@ QSize PageTabs::pageArea() const
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TForm1"));
-    setWindowTitle(composer::version::startCaption());
+    setWindowTitle(composer::version::startCaption() + QStringLiteral("[*]"));
     publication_ = std::make_unique<Publication>();
+    document_ = std::make_unique<composer::PublicationDocument>(*publication_);
     binding_ = std::make_unique<composer::EngineBinding>(*publication_);
     composer::ActionsHost &host = *this;
-    actions_ = std::make_unique<composer::PublicationActions>(*publication_, *binding_, host);
+    actions_ = std::make_unique<composer::PublicationActions>(*document_, *binding_, host);
     programFolder_ = QCoreApplication::applicationDirPath();
     workingFolder_ = programFolder_;
 
@@ -398,9 +401,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildControlPanel();
     buildPagesArea();
     connectModel();
+    buildUndo();
 
     readSettings();
-    editor_ = new TForm4(*publication_, [this] { return workingFolder_; }, this);
+    editor_ = new TForm4(*document_, [this] { return workingFolder_; }, this);
     editor_->setStatementSource([this](QWidget *parent, const composer::Inches &snippet) {
         return TForm7::runOnce(parent, snippet, workingFolder_);
     });
@@ -493,7 +497,9 @@ void TForm1::buildControlPanel()
     copy->setObjectName(QStringLiteral("copyToClipboard"));
     QAction *saveClip = fileMenu_->addAction(QStringLiteral("&Save clipboard image"), this, &TForm1::saveClipboardImage);
     saveClip->setObjectName(QStringLiteral("saveClipboardImage"));
-    QAction *remove = fileMenu_->addAction(QStringLiteral("&Delete file"), this, [this] { deleteSelectedFile(false); });
+    // Deleting a file cannot be undone: the menu asks first, as the Delete
+    // key does.
+    QAction *remove = fileMenu_->addAction(QStringLiteral("&Delete file"), this, [this] { deleteSelectedFile(); });
     remove->setObjectName(QStringLiteral("deleteFile"));
     connect(fileMenu_, &QMenu::aboutToShow, this, [saveClip] {
         const QMimeData *data = QApplication::clipboard()->mimeData();
@@ -636,6 +642,12 @@ void TForm1::buildControlPanel()
     connect(aboutBtn_, &QPushButton::clicked, this, &TForm1::showAbout);
     connect(exitBtn_, &QToolButton::clicked, this, &QWidget::close);
 
+    auto *undoRow = new QHBoxLayout;
+    undoRow->setSpacing(2);
+    undoRow->setObjectName(QStringLiteral("undoRow"));
+    column->addLayout(undoRow);
+    undoRow_ = undoRow;
+
     trayBtn_ = new QToolButton(panel2_);
     trayBtn_->setObjectName(QStringLiteral("trayBtn"));
     trayBtn_->setText(QStringLiteral("Minimize to tray"));
@@ -715,16 +727,17 @@ void TForm1::buildPagesArea()
     row->addWidget(productLabel_);
     connect(rotField_, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (const SnippetUse *use = publication_->currentUse())
-            publication_->setAngle(use->number(), text);
+            document_->turnSnippet(use->number(), text, stripGesture(rotField_));
     });
     connect(relocField_, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (const SnippetUse *use = publication_->currentUse())
-            publication_->setReloc(use->number(), text);
+            document_->setReloc(use->number(), text, stripGesture(relocField_));
     });
     // Once the user leaves them, the fields show what the snippet took.
     for (QLineEdit *field : {rotField_, relocField_})
         connect(field, &QLineEdit::editingFinished, this, [this, field] {
             field->setModified(false);
+            stripGestures_.remove(field);
             syncStrip();
         });
     // A typed place or size applies on Enter, or when the user moves on to
@@ -741,17 +754,7 @@ void TForm1::buildPagesArea()
 void TForm1::connectModel()
 {
     Publication &p = *publication_;
-    connect(&p, &Publication::pageAdded, this, [this](int index) {
-        const composer::Page *page = publication_->page(index);
-        auto *tab = new PageTab(*page, pages_);
-        connect(tab, &PageTab::firstShown, this, &TForm1::populate);
-        connect(tab, &PageTab::fileDropped, this, [this, tab](const QString &name, QPoint at) {
-            publication_->dropFile(QFile::encodeName(name),
-                                   composer::inchesOf(QRect(at, composer::droppedSnippetSize), tab->scale()));
-        });
-        pages_->insertTab(index, tab, page->caption(index + 1));
-        delBtn_->setEnabled(true);
-    });
+    connect(&p, &Publication::pageAdded, this, &TForm1::addTab);
     connect(&p, &Publication::pageRemoved, this, [this](int index) {
         QWidget *tab = pages_->widget(index);
         pages_->removeTab(index);
@@ -766,6 +769,8 @@ void TForm1::connectModel()
         frames_.clear();
         pages_->clear();
     });
+    connect(&p, &Publication::publicationReset, this, &TForm1::rebuildPages);
+    connect(&p, &Publication::modifiedChanged, this, &QWidget::setWindowModified);
     // While a sim is read back the tabs stay where they are: switching to
     // each new page would show (and make the windows of) every page in
     // turn. The last page read becomes current when the read-back ends.
@@ -818,7 +823,9 @@ void TForm1::connectModel()
             heightField_->setText(publication_->heightField());
     });
     connect(&p, &Publication::controlsSwitched, this, &TForm1::switchControls);
-    connect(actions_.get(), &composer::PublicationActions::titleChanged, this, &QWidget::setWindowTitle);
+    // The title shows unsaved changes as desktop programs do.
+    connect(actions_.get(), &composer::PublicationActions::titleChanged, this,
+            [this](const QString &title) { setWindowTitle(title + QStringLiteral("[*]")); });
     connect(actions_.get(), &composer::PublicationActions::createPdfHintChanged, this,
             [this](const QString &text) { setHint(createBtn_, text); });
     connect(actions_.get(), &composer::PublicationActions::saveHintChanged, this,
@@ -850,7 +857,7 @@ void TForm1::createFrame(SnippetUse *use)
     PageTab *tab = tabOf(use->page());
     if (!tab)
         return;
-    auto *frame = new TForm2(*publication_, *use, tab->panel());
+    auto *frame = new TForm2(*document_, *use, tab->panel());
     connect(frame, &TForm2::editRequested, this, &TForm1::editStream);
     frames_.insert(use, frame);
     frame->show();
@@ -872,8 +879,12 @@ void TForm1::syncChooser()
 void TForm1::syncStrip()
 {
     SnippetUse *use = publication_->currentUse();
-    if (!use)
+    if (!use) {
+        // No snippet is current: the strip shows none.
+        for (QLineEdit *field : {rotField_, streamField_, relocField_, xField_, yField_, wField_, hField_})
+            field->setText(QString());
         return;
+    }
     // A field the user is typing into keeps what was typed until it is
     // applied; everything else follows the snippet as it moves.
     auto show = [](QLineEdit *field, const QString &text) {
@@ -912,7 +923,7 @@ void TForm1::placeFromStrip()
         const double v = composer::toNumber(field->text()).value_or(current);
         return v < 0.001 ? 1.5 : v;
     };
-    publication_->placeInches(use->number(), {value(xField_, now.x), value(yField_, now.y),
+    document_->placeSnippet(use->number(), {value(xField_, now.x), value(yField_, now.y),
                                               value(wField_, now.width), value(hField_, now.height)});
     for (QLineEdit *field : {xField_, yField_, wField_, hField_})
         field->setModified(false);
@@ -1069,7 +1080,7 @@ void TForm1::viewFromQuickBar()
 
 void TForm1::editExtras()
 {
-    TForm6::edit(this, *publication_);
+    TForm6::edit(this, *document_);
 }
 
 void TForm1::showAbout()
@@ -1135,7 +1146,7 @@ void TForm1::editStream(SnippetUse *use)
 void TForm1::addPage()
 {
     publication_->setPageFields(widthField_->text(), heightField_->text());
-    publication_->addPage();
+    document_->addPage();
 }
 
 void TForm1::deletePage()
@@ -1157,7 +1168,7 @@ void TForm1::deletePage()
     // settled first.
     if (publication_->pageCount() == 1 && !closeEditor())
         return;
-    publication_->deleteCurrentPage();
+    document_->deletePage();
 }
 
 void TForm1::insertSnippet()
@@ -1171,7 +1182,7 @@ void TForm1::insertSnippet()
     const PageTab *tab = currentTab();
     const composer::Inches start = tab ? composer::inchesOf(QRect(55, 55, 300, 300), tab->scale())
                                        : composer::Inches{0.5, 0.5, 3, 3};
-    publication_->insertChosenSnippet(start);
+    document_->insertSnippet(start);
     QApplication::restoreOverrideCursor();
 }
 
@@ -1188,6 +1199,70 @@ void TForm1::saveSim()
 void TForm1::openSim()
 {
     actions_->openSim();
+}
+
+void TForm1::addTab(int index)
+{
+    const composer::Page *page = publication_->page(index);
+    auto *tab = new PageTab(*page, pages_);
+    connect(tab, &PageTab::firstShown, this, &TForm1::populate);
+    connect(tab, &PageTab::fileDropped, this, [this, tab](const QString &name, QPoint at) {
+        document_->dropFile(QFile::encodeName(name),
+                            composer::inchesOf(QRect(at, composer::droppedSnippetSize), tab->scale()));
+    });
+    pages_->insertTab(index, tab, page->caption(index + 1));
+    delBtn_->setEnabled(true);
+}
+
+int TForm1::stripGesture(QLineEdit *field)
+{
+    auto it = stripGestures_.find(field);
+    if (it == stripGestures_.end())
+        it = stripGestures_.insert(field, document_->newGesture());
+    return *it;
+}
+
+void TForm1::rebuildPages()
+{
+    // A hidden tab bar lays its tabs out once, not once per page.
+    qDeleteAll(frames_);
+    frames_.clear();
+    pages_->clear();
+    pages_->tabBar()->hide();
+    for (int i = 0; i < publication_->pageCount(); ++i)
+        addTab(i);
+    pages_->tabBar()->show();
+    pages_->setCurrentIndex(publication_->currentPageIndex());
+    delBtn_->setEnabled(publication_->pageCount() > 0);
+    syncChooser();
+    syncStrip();
+}
+
+void TForm1::buildUndo()
+{
+    // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y anywhere in the workspace and its
+    // snippet windows; a text field that has the focus keeps them for its
+    // own undo. The buttons name the step they undo or redo.
+    QUndoStack &stack = document_->undoStack();
+    undo_ = stack.createUndoAction(this, QStringLiteral("Undo"));
+    undo_->setObjectName(QStringLiteral("undoAction"));
+    undo_->setShortcuts(QKeySequence::Undo);
+    redo_ = stack.createRedoAction(this, QStringLiteral("Redo"));
+    redo_->setObjectName(QStringLiteral("redoAction"));
+    redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    undo_->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo"), style()->standardIcon(QStyle::SP_ArrowBack)));
+    redo_->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo"), style()->standardIcon(QStyle::SP_ArrowForward)));
+    addAction(undo_);
+    addAction(redo_);
+    for (QAction *action : {undo_, redo_}) {
+        auto *button = new QToolButton(panel2_);
+        button->setObjectName(action == undo_ ? QStringLiteral("undoBtn") : QStringLiteral("redoBtn"));
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setAutoRaise(true);
+        undoRow_->addWidget(button);
+    }
+    undoRow_->addStretch(1);
 }
 
 PageTab *TForm1::currentTab() const
@@ -1243,13 +1318,13 @@ void TForm1::saveClipboardImage()
     TForm12::saveImage(this, image, workingFolder_);
 }
 
-void TForm1::deleteSelectedFile(bool ask)
+void TForm1::deleteSelectedFile()
 {
     const QModelIndex index = fileList_->currentIndex();
     const QString name = selectedFile();
     if (name.isEmpty())
         return;
-    if (ask && MessageBox::ask(this, Icon::Question, QStringLiteral("Delete file: \r") + name + QStringLiteral("?"),
+    if (MessageBox::ask(this, Icon::Question, QStringLiteral("Delete file: \r") + name + QStringLiteral("?"),
                                platform::Yes | platform::No) != platform::Yes)
         return;
     const int row = index.row();
@@ -1262,8 +1337,6 @@ void TForm1::deleteSelectedFile(bool ask)
         MessageBox::tell(this, Icon::Warning, QStringLiteral("Could not delete\nFile is probably readonly"));
         return;
     }
-    if (!ask)
-        return;
     // The list learns of the deletion a moment later; the same position, or
     // the new last entry, is selected once it has.
     disconnect(reselect_);
@@ -1273,13 +1346,24 @@ void TForm1::deleteSelectedFile(bool ask)
     });
 }
 
+void TForm1::snippetFromSelectedFile()
+{
+    const QString name = selectedFile();
+    const PageTab *tab = currentTab();
+    if (name.isEmpty() || !tab)
+        return;
+    const composer::Inches window =
+        composer::inchesOf(QRect(QPoint(20, 120), composer::droppedSnippetSize), tab->scale());
+    document_->dropFile(QFile::encodeName(name), publication_->freePlace(publication_->currentPage(), window));
+}
+
 void TForm1::pictureDropped(const QImage &image)
 {
     const std::optional<QString> typed = TForm12::saveImage(this, image, workingFolder_);
     if (!typed)
         return;
     if (const PageTab *tab = currentTab())
-        publication_->dropFile(QFile::encodeName(*typed),
+        document_->dropFile(QFile::encodeName(*typed),
                                composer::inchesOf(QRect(QPoint(20, 120), composer::droppedSnippetSize), tab->scale()));
 }
 
@@ -1403,7 +1487,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         if (watched == widthField_ || watched == heightField_) {
             // The fields apply to the current page only when asked to.
             publication_->setPageFields(widthField_->text(), heightField_->text());
-            publication_->resizeCurrentPage();
+            document_->resizePage();
             return false;
         }
         if (watched == xField_ || watched == yField_ || watched == wField_ || watched == hField_ ||
@@ -1418,7 +1502,13 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::KeyPress:
         if (watched == fileList_ && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-            deleteSelectedFile(true);
+            deleteSelectedFile();
+            return true;
+        }
+        // Enter makes a snippet of the selected file, as dragging it does.
+        if (watched == fileList_ && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+                                     static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter)) {
+            snippetFromSelectedFile();
             return true;
         }
         break;

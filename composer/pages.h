@@ -37,6 +37,7 @@ class TForm11;
 
 namespace composer {
 class EngineBinding;
+class PublicationDocument;
 class Page;
 class Publication;
 class SnippetUse;
@@ -124,6 +125,7 @@ public:
     ~TForm1() override;
 
     composer::Publication &publication() { return *publication_; }
+    composer::PublicationDocument &document() { return *document_; }
     composer::EngineBinding &binding() { return *binding_; }
     composer::PublicationActions &actions() { return *actions_; }
 
@@ -171,7 +173,11 @@ public:
     // The file list's commands on the selected file.
     void copyFileToClipboard();
     void saveClipboardImage();
-    void deleteSelectedFile(bool ask);
+    // Deletes the selected file after asking.
+    void deleteSelectedFile();
+    // Enter on the file list: a snippet of the selected file on the current
+    // page, as a drop makes it.
+    void snippetFromSelectedFile();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -201,6 +207,13 @@ private:
     void placeFromStrip();
     // The current page's tab, if there is a page.
     PageTab *currentTab() const;
+    // The gesture a strip field's typing belongs to: one undoable step per
+    // value typed, until the user leaves the field.
+    int stripGesture(QLineEdit *field);
+    // Every page shown afresh, as the publication now is.
+    void rebuildPages();
+    void addTab(int index);
+    void buildUndo();
     void pictureDropped(const QImage &image);
     void selectFileRow(int row);
     QString selectedFile() const;
@@ -210,6 +223,7 @@ private:
     TForm5 *makeMiniHelp();
 
     std::unique_ptr<composer::Publication> publication_;
+    std::unique_ptr<composer::PublicationDocument> document_;
     std::unique_ptr<composer::EngineBinding> binding_;
     std::unique_ptr<composer::PublicationActions> actions_;
     QString startupSim_;
@@ -261,6 +275,10 @@ private:
     QLabel *productLabel_ = nullptr;
 
     QHash<composer::SnippetUse *, TForm2 *> frames_;
+    QHash<QLineEdit *, int> stripGestures_;
+    QAction *undo_ = nullptr;
+    QAction *redo_ = nullptr;
+    QHBoxLayout *undoRow_ = nullptr;
     // Selects a row again once the file list has seen a deleted file go.
     QMetaObject::Connection reselect_;
     QPointer<TForm11> viewer_;

@@ -1,5 +1,6 @@
 #include "snippet.h"
 
+#include "commands/document.h"
 #include "model/files.h"
 #include "model/publication.h"
 #include "platform/encoding.h"
@@ -7,10 +8,12 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,8 +33,8 @@ const QColor rotatedColour(220, 253, 215);
 
 }  // namespace
 
-TForm2::TForm2(Publication &publication, SnippetUse &use, QWidget *panel)
-    : QFrame(panel), publication_(publication), use_(use)
+TForm2::TForm2(composer::PublicationDocument &document, SnippetUse &use, QWidget *panel)
+    : QFrame(panel), document_(document), publication_(document.publication()), use_(use)
 {
     setObjectName(QStringLiteral("TForm2"));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -65,6 +68,8 @@ TForm2::TForm2(Publication &publication, SnippetUse &use, QWidget *panel)
     close_->setObjectName(QStringLiteral("closeBox"));
     close_->setText(QStringLiteral("\u00D7"));
     close_->setAccessibleName(QStringLiteral("Close"));
+    close_->setToolTip(QStringLiteral("Close this window: the snippet leaves this page, its stream stays.\r\n"
+                                      "Undo (Ctrl+Z) brings it back."));
     close_->setAutoRaise(true);
     close_->setFixedSize(captionHeight - 2, captionHeight - 2);
     topRow->addWidget(caption_, 1);
@@ -111,7 +116,9 @@ TForm2::TForm2(Publication &publication, SnippetUse &use, QWidget *panel)
                        static_cast<QWidget *>(body_->verticalScrollBar())})
         w->installEventFilter(this);
 
-    connect(close_, &QToolButton::clicked, this, [this] { publication_.closeUse(&use_); });
+    connect(close_, &QToolButton::clicked, this, &TForm2::closeLater);
+    // Arrow keys move the window, Delete closes it, Enter edits its stream.
+    setFocusPolicy(Qt::StrongFocus);
     connect(edit_, &QToolButton::clicked, this, [this] {
         clicked();
         emit editRequested(&use_);
@@ -238,6 +245,7 @@ void TForm2::startDrag(int edges, QPoint globalPosition)
 {
     dragEdges_ = edges;
     dragStart_ = globalPosition;
+    gesture_ = document_.newGesture();
     // The whole rectangle, even where the panel clips what is shown of it:
     // a drag moves the snippet, not what is left of it on the screen.
     startRect_ = composer::placedPixels(publication_.inchesOf(&use_), scale());
@@ -250,7 +258,7 @@ void TForm2::dragTo(QPoint globalPosition)
     const composer::PageScale page = scale();
     if (dragEdges_ == Move) {
         const composer::Inches at = composer::inchesOf(g.translated(delta), page);
-        publication_.moveSnippet(use_.number(), at.x, at.y);
+        document_.moveSnippet(use_.number(), at.x, at.y, gesture_);
         return;
     }
     if (dragEdges_ & Left)
@@ -277,7 +285,45 @@ void TForm2::dragTo(QPoint globalPosition)
     } else if (!(dragEdges_ & Bottom)) {
         after.y = before.y;
     }
-    publication_.resizeSnippet(use_.number(), after);
+    document_.resizeSnippet(use_.number(), after, gesture_);
+}
+
+void TForm2::closeLater()
+{
+    // Closed once the click or key is over: closing destroys this window.
+    QTimer::singleShot(0, this, [this] { document_.closeUse(&use_); });
+}
+
+void TForm2::nudge(QPoint pixels)
+{
+    const composer::PageScale page = scale();
+    const QRect placed = composer::placedPixels(publication_.inchesOf(&use_), page);
+    const composer::Inches at = composer::inchesOf(placed.translated(pixels), page);
+    document_.moveSnippet(use_.number(), at.x, at.y, composer::PublicationDocument::nudging);
+}
+
+void TForm2::keyPressEvent(QKeyEvent *event)
+{
+    const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        return nudge(QPoint(-step, 0));
+    case Qt::Key_Right:
+        return nudge(QPoint(step, 0));
+    case Qt::Key_Up:
+        return nudge(QPoint(0, -step));
+    case Qt::Key_Down:
+        return nudge(QPoint(0, step));
+    case Qt::Key_Delete:
+        return closeLater();
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        publication_.makeCurrent(&use_);
+        emit editRequested(&use_);
+        return;
+    default:
+        QFrame::keyPressEvent(event);
+    }
 }
 
 void TForm2::mousePressEvent(QMouseEvent *event)

@@ -20,6 +20,7 @@ class QToolButton;
 
 namespace composer {
 class Publication;
+class PublicationDocument;
 class SnippetUse;
 }  // namespace composer
 
@@ -29,7 +30,7 @@ class TForm2 : public QFrame {
 public:
     // panel is the page panel the frame sits on; its size is the page's
     // size in pixels.
-    TForm2(composer::Publication &publication, composer::SnippetUse &use, QWidget *panel);
+    TForm2(composer::PublicationDocument &document, composer::SnippetUse &use, QWidget *panel);
 
     composer::SnippetUse &use() const { return use_; }
     // Place, caption, number, bar colour and preview from the model.
@@ -52,6 +53,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -63,7 +65,11 @@ private:
     void startDrag(int edges, QPoint globalPosition);
     void dragTo(QPoint globalPosition);
     void arrangeParts();
+    // Moves the snippet by whole pixels of the panel, as an arrow key does.
+    void nudge(QPoint pixels);
+    void closeLater();
 
+    composer::PublicationDocument &document_;
     composer::Publication &publication_;
     composer::SnippetUse &use_;
     QWidget *captionBar_ = nullptr;
@@ -76,6 +82,7 @@ private:
     QLabel *number_ = nullptr;
     QToolButton *edit_ = nullptr;
     int dragEdges_ = None;
+    int gesture_ = 0;   // the drag's steps are one undoable step
     QPoint dragStart_;  // global position where the drag began
     QRect startRect_;   // the snippet's whole rectangle on the panel then
     QByteArray previewOf_;  // the stream the preview shows

@@ -1,5 +1,6 @@
 #include "theEditor.h"
 
+#include "commands/document.h"
 #include "copyfrmfile.h"
 #include "model/files.h"
 #include "model/publication.h"
@@ -197,8 +198,9 @@ private:
     QPushButton *replaceAll_ = nullptr;
 };
 
-TForm4::TForm4(Publication &publication, std::function<QString()> workingFolder, QWidget *parent)
-    : QWidget(parent, Qt::Window), publication_(publication), workingFolder_(std::move(workingFolder))
+TForm4::TForm4(composer::PublicationDocument &document, std::function<QString()> workingFolder, QWidget *parent)
+    : QWidget(parent, Qt::Window), document_(document), publication_(document.publication()),
+      workingFolder_(std::move(workingFolder))
 {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QStringLiteral("Stream editor"));
@@ -583,15 +585,14 @@ bool TForm4::apply()
     if (!file_.isEmpty()) {
         if (!saveTo(file_))
             return false;
-        publication_.setStream(number_, file_);
+        document_.setStream(number_, file_);
     } else {
         const std::optional<QByteArray> bytes = encodedText();
         if (!bytes)
             return false;
-        publication_.setStream(number_, *bytes);
+        document_.setStream(number_, *bytes);
     }
     text_->document()->setModified(false);
-    publication_.setModified(true);
     return true;
 }
 

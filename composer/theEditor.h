@@ -28,6 +28,7 @@ class QToolButton;
 
 namespace composer {
 class Publication;
+class PublicationDocument;
 class SnippetUse;
 }  // namespace composer
 
@@ -40,7 +41,7 @@ class TForm4 : public QWidget {
 public:
     // workingFolder tells where the file dialogs start when the editor's
     // text is no file yet.
-    TForm4(composer::Publication &publication, std::function<QString()> workingFolder, QWidget *parent = nullptr);
+    TForm4(composer::PublicationDocument &document, std::function<QString()> workingFolder, QWidget *parent = nullptr);
     ~TForm4() override;
 
     // Where "Insert PDF statements" gets its text; without one the command
@@ -123,6 +124,7 @@ private:
     bool replaceNext(const QString &what, const QString &with, QTextDocument::FindFlags flags);
     void placeBesideText(QDialog *dialog);
 
+    composer::PublicationDocument &document_;
     composer::Publication &publication_;
     std::function<QString()> workingFolder_;
     composer::StatementSource statements_;

@@ -1,5 +1,6 @@
 #include "engine/actions.h"
 
+#include "commands/document.h"
 #include "engine/binding.h"
 #include "model/publication.h"
 #include "model/simscan.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <climits>
@@ -92,9 +94,9 @@ Replacement checkOldPdf(const QByteArray &name)
 
 }  // namespace
 
-PublicationActions::PublicationActions(Publication &publication, EngineBinding &binding, ActionsHost &host,
+PublicationActions::PublicationActions(PublicationDocument &document, EngineBinding &binding, ActionsHost &host,
                                        QObject *parent)
-    : QObject(parent), publication_(publication), binding_(binding), host_(host)
+    : QObject(parent), document_(document), publication_(document.publication()), binding_(binding), host_(host)
 {
     binding_.setMessageShower([this](const QByteArray &message) { showEngineMessage(message); });
     connect(&publication_, &Publication::notice, this,
@@ -223,45 +225,72 @@ bool PublicationActions::handOver(Output output)
     mustAskSimName_ = false;
     emit saveHintChanged(QStringLiteral("Save SIM (") + simName_ + QLatin1Char(')'));
     emit titleChanged(version::productName + QStringLiteral(": ") + simName_);
-    publication_.setModified(false);
+    document_.markSaved();
     return true;
 }
 
 bool PublicationActions::deleteAllPages()
+{
+    if (!mayDeleteAllPages())
+        return publication_.pageCount() == 0;
+    clearAllPages();
+    return true;
+}
+
+bool PublicationActions::mayDeleteAllPages()
 {
     const int answer = MessageBox::ask(host_.dialogParent(), Icon::Warning,
                                        QStringLiteral("\rYou are about to delete ALL ") +
                                            QString::number(publication_.pageCount()) + QStringLiteral(" pages") +
                                            QStringLiteral("\r") + QStringLiteral("Are you really sure?"),
                                        platform::Yes | platform::No);
-    if (answer != platform::Yes)
-        return publication_.pageCount() == 0;
     // The streams go with the pages: the editor's changes are settled first,
     // and its Cancel keeps everything.
-    if (!host_.closeEditor())
-        return publication_.pageCount() == 0;
-    publication_.deleteAllPages();
+    return answer == platform::Yes && host_.closeEditor();
+}
+
+void PublicationActions::clearAllPages()
+{
+    document_.deleteAllPages();
     pdfName_ = QStringLiteral("new.pdf");
     simName_ = QStringLiteral("default.sim");
     emit createPdfHintChanged(createPdfHint());
     emit saveHintChanged(QStringLiteral("Save SIM (") + simName_ + QLatin1Char(')'));
     emit titleChanged(version::clearedCaption());
-    return true;
 }
 
 void PublicationActions::openSim()
 {
     if (refuseWhileBusy())
         return;
-    if (publication_.pageCount() > 0 && !deleteAllPages())
-        return;
+    // Changes not saved yet are offered to be saved before anything goes.
+    if (publication_.isModified()) {
+        const int answer = MessageBox::ask(host_.dialogParent(), Icon::Question,
+                                           QStringLiteral("Publication has changed. Save before opening another?"),
+                                           platform::Yes | platform::No | platform::Cancel);
+        if (answer == platform::Cancel || (answer == platform::Yes && !saveSim()))
+            return;
+    }
+    // Deleting the pages and reading the sim are one step to undo.
+    const bool pages = publication_.pageCount() > 0;
+    if (pages) {
+        if (!mayDeleteAllPages())
+            return;
+        document_.beginStep(QStringLiteral("Open"));
+        clearAllPages();
+    }
     const QString name = platform::FileDialog::choose(
         host_.dialogParent(), {platform::FileRequest::Open, QStringLiteral("Open .SIM file"), host_.workingFolder(),
                                QStringLiteral("SIM Files (*.sim)|*.sim"), openName_, QStringLiteral("sim")});
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        if (pages)
+            document_.endStep(QStringLiteral("Delete all pages"));
         return;
+    }
     openName_ = name;
     openSimFile(name);
+    if (pages)
+        document_.endStep(QStringLiteral("Open ") + QFileInfo(name).fileName());
 }
 
 void PublicationActions::openSimFile(const QString &fileName)
@@ -271,7 +300,7 @@ void PublicationActions::openSimFile(const QString &fileName)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QByteArray name = QFile::encodeName(fileName);
     const QList<QByteArray> errors = binding_.loadSim(name);
-    binding_.readBack();
+    document_.readBack(QFileInfo(fileName).fileName(), [this] { binding_.readBack(); });
     QApplication::restoreOverrideCursor();
     // A sim that did not load whole, or that the composer cannot show whole,
     // must not become the name Save writes to: saving would replace the file

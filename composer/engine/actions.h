@@ -15,6 +15,7 @@ namespace composer {
 
 class EngineBinding;
 class Publication;
+class PublicationDocument;
 
 // What the actions need from the window that hosts them.
 class ActionsHost {
@@ -36,7 +37,7 @@ class PublicationActions : public QObject {
     Q_OBJECT
 
 public:
-    PublicationActions(Publication &publication, EngineBinding &binding, ActionsHost &host,
+    PublicationActions(PublicationDocument &document, EngineBinding &binding, ActionsHost &host,
                        QObject *parent = nullptr);
 
     // Create PDF. Shift alone (no Ctrl, no Alt) writes the HTML loader
@@ -46,7 +47,8 @@ public:
     // Save SIM; true when the engine saved it (the modified flag is then
     // clear).
     bool saveSim();
-    // Open SIM with its dialog, offering to delete the pages first.
+    // Open SIM with its dialog: a publication with changes is offered to be
+    // saved first, then deleting its pages; the whole is one undoable step.
     void openSim();
     // Reads a sim as Open does, without a dialog or a question.
     void openSimFile(const QString &fileName);
@@ -71,9 +73,13 @@ signals:
 private:
     enum class Output { Pdf, Sim };
     bool refuseWhileBusy() const;
+    // The delete-all question (and the editor's own); then the deletion.
+    bool mayDeleteAllPages();
+    void clearAllPages();
     bool handOver(Output output);
     void showEngineMessage(const QByteArray &message);
 
+    PublicationDocument &document_;
     Publication &publication_;
     EngineBinding &binding_;
     ActionsHost &host_;

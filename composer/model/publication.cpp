@@ -97,6 +97,9 @@ void Publication::setCurrentPage(int index)
     if (index < -1 || index >= pageCount() || index == currentPage_)
         return;
     currentPage_ = index;
+    // The current snippet is one the user can see, or none.
+    if (currentUse_ && (index < 0 || currentUse_->page_ != page(index)))
+        setCurrentUse(nullptr);
     emit currentPageChanged(index);
 }
 
@@ -127,7 +130,6 @@ void Publication::setStream(int number, const QByteArray &stream)
     const auto shape = shapes_.find(number);
     if (shape != shapes_.end() && shape->read && wasPicture != pictureOf(number).has_value())
         shape->resized = true;
-    setModified(true);
     emit streamsChanged();
     emit snippetChanged(number);
 }
@@ -224,7 +226,6 @@ void Publication::appendPage(const std::optional<std::array<double, 4>> &paper)
 void Publication::addPage()
 {
     appendPage(std::nullopt);
-    setModified(true);
 }
 
 void Publication::resizeCurrentPage()
@@ -238,50 +239,129 @@ void Publication::resizeCurrentPage()
     page->heightText_ = height;
     page->paperRead_.reset();
     emit pageChanged(currentPage_);
-    setModified(true);
 }
 
-void Publication::destroyUses(Page *page)
+void Publication::setPageSize(Page *page, const QString &width, const QString &height,
+                              const std::optional<std::array<double, 4>> &paper)
 {
-    while (!page->uses_.empty())
-        closeUse(page->uses_.back().get());
+    const int index = indexOf(page);
+    if (index < 0)
+        return;
+    page->widthText_ = width;
+    page->heightText_ = height;
+    page->paperRead_ = paper;
+    emit pageChanged(index);
 }
 
 void Publication::deleteCurrentPage()
 {
     if (pages_.empty())
         return;
+    if (pages_.size() == 1) {
+        deleteAllPages();
+        return;
+    }
     const int old = currentPage_ < 0 ? 0 : currentPage_;
-    const int next = (old + 1) % pageCount();
-    setCurrentPage(next);
-    emit pageAboutToBeRemoved(old);
-    destroyUses(pages_[static_cast<std::size_t>(old)].get());
-    pages_.erase(pages_.begin() + old);
-    if (pages_.empty())
-        currentPage_ = -1;
-    else if (currentPage_ > old)
+    setCurrentPage((old + 1) % pageCount());
+    takePage(old);
+}
+
+std::unique_ptr<Page> Publication::takePage(int index)
+{
+    if (index < 0 || index >= pageCount())
+        return nullptr;
+    emit pageAboutToBeRemoved(index);
+    Page *page = pages_[static_cast<std::size_t>(index)].get();
+    for (const auto &use : page->uses_)
+        unregisterUse(use.get());
+    std::unique_ptr<Page> taken = std::move(pages_[static_cast<std::size_t>(index)]);
+    pages_.erase(pages_.begin() + index);
+    if (currentPage_ > index || currentPage_ >= pageCount())
         --currentPage_;
-    emit pageRemoved(old);
-    for (int i = old; i < pageCount(); ++i)
+    emit pageRemoved(index);
+    for (int i = index; i < pageCount(); ++i)
         emit pageChanged(i);
-    setModified(true);
-    if (pages_.empty())
-        switchOff();
+    emit currentPageChanged(currentPage_);
+    // Without pages the publication's controls go off; what the streams and
+    // extras hold stays for whatever puts the page back.
+    if (pages_.empty() && controlsOn_) {
+        controlsOn_ = false;
+        emit controlsSwitched(false);
+    }
+    return taken;
+}
+
+void Publication::insertPage(int index, std::unique_ptr<Page> page)
+{
+    index = std::clamp(index, 0, pageCount());
+    Page *inserted = page.get();
+    pages_.insert(pages_.begin() + index, std::move(page));
+    if (currentPage_ >= index)
+        ++currentPage_;
+    for (const auto &use : inserted->uses_)
+        byNumber_[use->number_].push_back(use.get());
+    emit pageAdded(index);
+    for (int i = index + 1; i < pageCount(); ++i)
+        emit pageChanged(i);
+    switchOn();
 }
 
 void Publication::deleteAllPages()
 {
+    takeState();
+    setModified(false);
+}
+
+PublicationState Publication::takeState()
+{
     // One announcement for the lot: the windows let go of every page at once
     // instead of page by page, which grows with the square of the pages.
-    setCurrentUse(nullptr);
     emit allPagesAboutToBeDeleted();
+    PublicationState state;
+    state.pages = std::move(pages_);
+    state.currentPage = currentPage_;
+    state.streams = std::move(streams_);
+    state.shapes = std::move(shapes_);
+    state.extras = std::move(extras_);
+    state.chooser = std::move(chooser_);
+    state.chooserIndex = chooserIndex_;
+    state.currentNumber = currentNumber_;
+    state.currentUse = currentUse_;
+    state.controlsOn = controlsOn_;
     pages_.clear();
     byNumber_.clear();
-    shapes_.clear();
     currentPage_ = -1;
-    setModified(false);
+    currentUse_ = nullptr;
+    currentNumber_ = 1;
+    emit currentUseChanged(nullptr);
     emit allPagesDeleted();
     switchOff();
+    return state;
+}
+
+void Publication::restoreState(PublicationState &&state)
+{
+    emit allPagesAboutToBeDeleted();
+    pages_ = std::move(state.pages);
+    currentPage_ = state.currentPage;
+    streams_ = std::move(state.streams);
+    shapes_ = std::move(state.shapes);
+    extras_ = std::move(state.extras);
+    chooser_ = std::move(state.chooser);
+    chooserIndex_ = state.chooserIndex;
+    currentNumber_ = state.currentNumber;
+    currentUse_ = state.currentUse;
+    controlsOn_ = state.controlsOn;
+    byNumber_.clear();
+    for (const auto &page : pages_)
+        for (const auto &use : page->uses_)
+            byNumber_[use->number_].push_back(use.get());
+    emit publicationReset();
+    emit streamsChanged();
+    emit extrasChanged();
+    emit chooserChanged();
+    emit controlsSwitched(controlsOn_);
+    emit currentUseChanged(currentUse_);
 }
 
 void Publication::switchOn()
@@ -299,7 +379,6 @@ void Publication::switchOff()
     shapes_.clear();
     resetChooser(true);
     setCurrentUse(nullptr);
-    setModified(false);
     controlsOn_ = false;
     emit streamsChanged();
     emit extrasChanged();
@@ -315,26 +394,42 @@ void Publication::resetChooser(bool withNew)
     emit chooserChanged();
 }
 
-void Publication::appendStream(const QByteArray &stream)
+int Publication::appendNumber(const QByteArray &stream)
 {
     streams_.append(stream);
+    const int number = static_cast<int>(streams_.size());
+    if (!chooser_.isEmpty() && chooser_.constLast() == QLatin1String("New"))
+        chooser_.insert(chooser_.size() - 1, QString::number(number));
+    else
+        chooser_.append(QString::number(number));
     emit streamsChanged();
+    emit chooserChanged();
+    return number;
 }
 
-SnippetUse *Publication::createUse(int number, Page *page)
+void Publication::removeLastNumber()
 {
-    page->uses_.push_back(std::unique_ptr<SnippetUse>(new SnippetUse(number, page)));
-    SnippetUse *use = page->uses_.back().get();
-    byNumber_[number].push_back(use);
-    emit useAdded(use);
-    return use;
-}
-
-void Publication::closeUse(SnippetUse *use)
-{
-    if (!use)
+    if (streams_.isEmpty())
         return;
-    Page *page = use->page_;
+    const int number = static_cast<int>(streams_.size());
+    streams_.removeLast();
+    shapes_.remove(number);
+    chooser_.removeOne(QString::number(number));
+    chooserIndex_ = std::clamp(chooserIndex_, 0, static_cast<int>(chooser_.size()) - 1);
+    if (currentNumber_ > number - 1)
+        currentNumber_ = std::max(1, number - 1);
+    emit streamsChanged();
+    emit chooserChanged();
+}
+
+void Publication::registerUse(SnippetUse *use)
+{
+    byNumber_[use->number_].push_back(use);
+    emit useAdded(use);
+}
+
+void Publication::unregisterUse(SnippetUse *use)
+{
     emit useAboutToBeRemoved(use);
     if (currentUse_ == use)
         setCurrentUse(nullptr);
@@ -342,8 +437,71 @@ void Publication::closeUse(SnippetUse *use)
     twins.erase(std::remove(twins.begin(), twins.end(), use), twins.end());
     if (twins.empty())
         byNumber_.remove(use->number_);
+}
+
+SnippetUse *Publication::createUse(int number, Page *page)
+{
+    page->uses_.push_back(std::unique_ptr<SnippetUse>(new SnippetUse(number, page)));
+    SnippetUse *use = page->uses_.back().get();
+    registerUse(use);
+    return use;
+}
+
+void Publication::closeUse(SnippetUse *use)
+{
+    takeUse(use);
+}
+
+int Publication::indexOfUse(const SnippetUse *use) const
+{
+    if (!use)
+        return -1;
+    const auto &uses = use->page_->uses_;
+    for (std::size_t i = 0; i < uses.size(); ++i)
+        if (uses[i].get() == use)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::unique_ptr<SnippetUse> Publication::takeUse(SnippetUse *use)
+{
+    const int index = indexOfUse(use);
+    if (index < 0)
+        return nullptr;
+    unregisterUse(use);
+    auto &uses = use->page_->uses_;
+    std::unique_ptr<SnippetUse> taken = std::move(uses[static_cast<std::size_t>(index)]);
+    uses.erase(uses.begin() + index);
+    return taken;
+}
+
+void Publication::insertUse(Page *page, int index, std::unique_ptr<SnippetUse> use)
+{
+    if (!page || !use)
+        return;
+    SnippetUse *inserted = use.get();
+    inserted->page_ = page;
     auto &uses = page->uses_;
-    uses.erase(std::remove_if(uses.begin(), uses.end(), [use](const auto &u) { return u.get() == use; }), uses.end());
+    index = std::clamp(index, 0, static_cast<int>(uses.size()));
+    uses.insert(uses.begin() + index, std::move(use));
+    registerUse(inserted);
+}
+
+std::optional<Shape> Publication::shapeIfAny(int number) const
+{
+    const auto it = shapes_.constFind(number);
+    if (it == shapes_.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void Publication::restoreShape(int number, const std::optional<Shape> &shape)
+{
+    if (shape)
+        shapes_.insert(number, *shape);
+    else
+        shapes_.remove(number);
+    emit snippetChanged(number);
 }
 
 void Publication::setCurrentUse(SnippetUse *use)
@@ -356,8 +514,29 @@ void Publication::setCurrentUse(SnippetUse *use)
 
 void Publication::makeCurrent(SnippetUse *use)
 {
-    if (use)
-        setCurrentUse(use);
+    setCurrentUse(use);
+}
+
+Inches Publication::freePlace(const Page *page, Inches at) const
+{
+    // A step down and to the right while a window of the page has its
+    // top-left corner there already.
+    constexpr double step = 0.25;
+    constexpr int tries = 100;
+    auto taken = [&](const Inches &place) {
+        for (const auto &use : page->uses_) {
+            const Inches other = inchesOf(use->number_);
+            if (std::fabs(other.x - place.x) < 1e-9 &&
+                std::fabs(other.y + other.height - place.y - place.height) < 1e-9)
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < tries && taken(at); ++i) {
+        at.x += step;
+        at.y -= step;
+    }
+    return at;
 }
 
 SnippetUse *Publication::insertChosenSnippet(const Inches &start)
@@ -369,13 +548,10 @@ SnippetUse *Publication::insertChosenSnippet(const Inches &start)
     const int position = chooserIndex_;
     currentNumber_ = position + 1;
     if (position >= streams_.size()) {
-        streams_.append(QByteArray());
-        chooser_.insert(chooser_.size() - 1, QString::number(currentNumber_));
+        currentNumber_ = appendNumber(QByteArray());
         chooserIndex_ = chooser_.size() - 2;
-        emit streamsChanged();
         emit chooserChanged();
     }
-    setModified(true);
     if (SnippetUse *here = useOn(page, currentNumber_)) {
         makeCurrent(here);
         emit useRaised(here);
@@ -385,7 +561,7 @@ SnippetUse *Publication::insertChosenSnippet(const Inches &start)
     // one shown elsewhere keeps the place, size and angle it has there.
     if (usesOf(currentNumber_).empty()) {
         Shape fresh;
-        fresh.at = from;
+        fresh.at = freePlace(page, from);
         fresh.angle = fixed(0, 2);
         shapes_.insert(currentNumber_, fresh);
     }
@@ -400,14 +576,9 @@ SnippetUse *Publication::dropFile(const QByteArray &fileName, const Inches &wind
     Page *page = currentPage();
     if (!page)
         return nullptr;
-    const int number = static_cast<int>(streams_.size()) + 1;
-    if (!chooser_.isEmpty())
-        chooser_.removeLast();
-    chooser_.append(QString::number(number));
-    chooser_.append(QStringLiteral("New"));
+    const int number = appendNumber(fileName);
     chooserIndex_ = chooser_.size() - 1;
     emit chooserChanged();
-    appendStream(fileName);
     currentNumber_ = number;
     Shape fresh;
     fresh.at = window;
@@ -434,7 +605,6 @@ SnippetUse *Publication::dropFile(const QByteArray &fileName, const Inches &wind
     SnippetUse *use = createUse(number, page);
     makeCurrent(use);
     emit useRaised(use);
-    setModified(true);
     return use;
 }
 
@@ -516,7 +686,6 @@ void Publication::setShape(int number, const Shape &shape)
     if (it != shapes_.end() && *it == shape)
         return;
     shapes_.insert(number, shape);
-    setModified(true);
     emit snippetChanged(number);
 }
 
@@ -686,7 +855,6 @@ void Publication::endReadBack()
     emit chooserChanged();
     if (!pages_.empty()) {
         switchOn();
-        setModified(false);
     } else if (controlsOn_) {
         controlsOn_ = false;
         emit controlsSwitched(false);

@@ -114,6 +114,21 @@ private:
     std::vector<std::unique_ptr<SnippetUse>> uses_;
 };
 
+// Everything a publication holds, taken out whole and put back whole: what
+// undoing "delete all pages" or reading a sim back restores.
+struct PublicationState {
+    std::vector<std::unique_ptr<Page>> pages;
+    int currentPage = -1;
+    QList<QByteArray> streams;
+    QHash<int, Shape> shapes;
+    QList<QByteArray> extras;
+    QStringList chooser{QStringLiteral("New")};
+    int chooserIndex = 0;
+    int currentNumber = 1;
+    SnippetUse *currentUse = nullptr;
+    bool controlsOn = false;
+};
+
 // The size a snippet window gets when a file is dropped on a page, in
 // pixels of the panel it is dropped on.
 inline constexpr QSize droppedSnippetSize{294, 286};
@@ -161,6 +176,8 @@ public:
     void setCurrentNumber(int number) { currentNumber_ = number; }
     SnippetUse *currentUse() const { return currentUse_; }
 
+    // Whether the publication has changes not saved yet. The document that
+    // keeps the publication's undo steps sets it; nothing here does.
     bool isModified() const { return modified_; }
     void setModified(bool modified);
     // Whether the publication controls are on (pages exist).
@@ -183,6 +200,9 @@ public:
     // "1.00" 2.00" W: 3.00" H: 4.00"", the caption of its windows.
     QString captionOf(int number) const;
 
+    // The operations below are what the undoable steps of a document are
+    // made of; windows ask a document for changes, not the publication.
+
     // Add: a page sized by the fields, made current.
     void addPage();
     // The fields applied to the current page (a double-click on them). A
@@ -204,8 +224,12 @@ public:
     // and takes its own size, scaled down to fit a page it would not fit.
     SnippetUse *dropFile(const QByteArray &fileName, const Inches &window);
 
-    // The snippet window update: the use becomes current.
+    // The snippet window update: the use becomes current (none for null).
     void makeCurrent(SnippetUse *use);
+    // The place a new window takes on a page: at, or the next step of a
+    // cascade down and to the right while a window of the page starts
+    // there, so a new window never hides one exactly.
+    Inches freePlace(const Page *page, Inches at) const;
     // What a move, a resize, a turn or a typed value would make of a
     // number's shape. A move changes only the place; a resize of a picture
     // changes its scale, keeping its aspect ratio.
@@ -228,6 +252,30 @@ public:
     void raiseUse(SnippetUse *use);
     // Closing a window removes that use; its stream stays.
     void closeUse(SnippetUse *use);
+
+    // Taking out and putting back, for undoing and redoing. A page or a
+    // use taken out keeps its identity, so later steps that name it find
+    // it again when it is put back.
+    std::unique_ptr<Page> takePage(int index);
+    void insertPage(int index, std::unique_ptr<Page> page);
+    // Where a use stands in its page's list.
+    int indexOfUse(const SnippetUse *use) const;
+    std::unique_ptr<SnippetUse> takeUse(SnippetUse *use);
+    void insertUse(Page *page, int index, std::unique_ptr<SnippetUse> use);
+    // A number's shape as it is, if it has one, and put back as it was.
+    std::optional<Shape> shapeIfAny(int number) const;
+    void restoreShape(int number, const std::optional<Shape> &shape);
+    // A new snippet number at the end of the stream list and the chooser,
+    // and the last one gone again.
+    int appendNumber(const QByteArray &stream);
+    void removeLastNumber();
+    // The page size texts and the paper read back, set back as they were.
+    void setPageSize(Page *page, const QString &width, const QString &height,
+                     const std::optional<std::array<double, 4>> &paper);
+    // Everything at once: taken out leaves an empty publication with its
+    // controls off; put back shows it again as it was.
+    PublicationState takeState();
+    void restoreState(PublicationState &&state);
 
     // The whole publication as sim fact texts, in the order the engine is
     // to receive them: each page's snippet facts, then the page's fact, and
@@ -272,6 +320,8 @@ signals:
     // all of them in one step.
     void allPagesAboutToBeDeleted();
     void allPagesDeleted();
+    // The whole publication was put back: windows show it afresh.
+    void publicationReset();
     // A loaded sim is being read back: many pages and snippets arrive at
     // once, and windows may wait until it ends before following them.
     void readBackBegan();
@@ -288,12 +338,12 @@ private:
     void pushExtras(const std::function<void(const QByteArray &)> &sink) const;
     QByteArray snippetFact(int number, std::optional<QSize> picture) const;
     SnippetUse *createUse(int number, Page *page);
-    void destroyUses(Page *page);
     void switchOn();
     void switchOff();
     void setCurrentUse(SnippetUse *use);
-    void appendStream(const QByteArray &stream);
     void resetChooser(bool withNew);
+    void registerUse(SnippetUse *use);
+    void unregisterUse(SnippetUse *use);
 
     std::vector<std::unique_ptr<Page>> pages_;
     int currentPage_ = -1;

@@ -5,6 +5,7 @@
 // private X server and puts the pictures into docs/composer/.
 //   korvel_window_pictures EXAMPLES OUTPUT
 #include "aboutthis.h"
+#include "commands/document.h"
 #include "engine/actions.h"
 #include "extraSim.h"
 #include "minihelp.h"
@@ -121,7 +122,7 @@ int main(int argc, char *argv[])
     take(viewer->quickBar(), output, QStringLiteral("quickbar"));
     viewer->hide();
 
-    TForm6 extras(workspace.publication(), &workspace);
+    TForm6 extras(workspace.document(), &workspace);
     take(&extras, output, QStringLiteral("extras"));
     QImage picture(QDir(examples).filePath(QStringLiteral("sunset.jpg")));
     TForm12 clip(picture, examples, &workspace);
@@ -129,6 +130,6 @@ int main(int argc, char *argv[])
     TForm3 about(workspace.homepage(), &workspace);
     take(&about, output, QStringLiteral("about"));
 
-    workspace.publication().setModified(false);
+    workspace.document().markSaved();
     return failed ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // The composer's publication actions against the real engine library:
 // Create PDF, the HTML loader, Save SIM and Open SIM, with their dialogs and
 // boxes answered through the seams.
+#include "commands/document.h"
 #include "composertest.h"
 #include "engine/actions.h"
 #include "engine/binding.h"
@@ -40,9 +41,10 @@ struct Host : ActionsHost {
 // The publication, the binding and the actions as the workspace holds them.
 struct Composer {
     Publication publication;
+    PublicationDocument document{publication};
     EngineBinding binding{publication};
     Host host;
-    PublicationActions actions{publication, binding, host};
+    PublicationActions actions{document, binding, host};
     explicit Composer(const QString &folder)
     {
         host.folder = folder;
@@ -50,8 +52,8 @@ struct Composer {
     }
     SnippetUse *place(const QByteArray &stream, const Inches &at)
     {
-        SnippetUse *use = publication.dropFile(stream, Inches{0, 0, 2.94, 2.86});
-        publication.placeInches(use->number(), at);
+        SnippetUse *use = document.dropFile(stream, Inches{0, 0, 2.94, 2.86});
+        document.placeSnippet(use->number(), at);
         return use;
     }
     QList<QByteArray> pushed() const
@@ -63,7 +65,7 @@ struct Composer {
     void addPage(const QString &w, const QString &h)
     {
         publication.setPageFields(w, h);
-        publication.addPage();
+        document.addPage();
     }
 };
 
@@ -125,14 +127,14 @@ private slots:
         Composer c(dir_.path());
         c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
         SnippetUse *text = c.place("first line\r\nsecond \"line\"", Inches{1.234, 2.345, 3.96, 1.04});
-        c.publication.setAngle(text->number(), QStringLiteral("-90"));
-        c.publication.setReloc(text->number(), QStringLiteral("1"));
+        c.document.turnSnippet(text->number(), QStringLiteral("-90"));
+        c.document.setReloc(text->number(), QStringLiteral("1"));
         c.place(QFile::encodeName(jpeg), Inches{4, 5, 1, 1});
         c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
         c.publication.setChooserIndex(0);
-        c.publication.insertChosenSnippet(Inches{});
+        c.document.insertSnippet(Inches{});
         c.addPage(QStringLiteral("11"), QStringLiteral("8.5"));
-        c.publication.setExtras({"toc(1,\"Start\",goto(1,\"\"),0,1,1,empty)", "info(\"Ada\",\"composer\",\"T\",\"S\",\"K\")"});
+        c.document.setExtras({"toc(1,\"Start\",goto(1,\"\"),0,1,1,empty)", "info(\"Ada\",\"composer\",\"T\",\"S\",\"K\")"});
         const QString sim = dir_.filePath(QStringLiteral("pub.sim"));
         platform::FileDialog::queueName(sim);
         QSignalSpy titles(&c.actions, &PublicationActions::titleChanged);
@@ -238,7 +240,7 @@ private slots:
     {
         Composer c(dir_.path());
         c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
-        c.publication.setExtras({"junk("});
+        c.document.setExtras({"junk("});
         c.host.dialog = false;
         int callsDuringBox = -1;
         int callsAfterNested = -1;
@@ -281,12 +283,22 @@ private slots:
         Composer c(dir_.path());
         c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
         c.place("kept", Inches{1, 1, 1, 1});
+        // Changes not saved are offered to be saved first; No goes on to
+        // the delete-all question, and No there keeps everything.
+        MessageBox::queueAnswer(platform::No);
         MessageBox::queueAnswer(platform::No);
         c.actions.openSim();
-        QCOMPARE(shownTexts(), QStringList{QStringLiteral("\rYou are about to delete ALL 1 pages\rAre you really sure?")});
+        QCOMPARE(shownTexts(), (QStringList{QStringLiteral("Publication has changed. Save before opening another?"),
+                                            QStringLiteral("\rYou are about to delete ALL 1 pages\rAre you really sure?")}));
         QVERIFY(platform::FileDialog::requests().isEmpty());
         QCOMPARE(c.publication.pageCount(), 1);
         QCOMPARE(c.publication.stream(1), QByteArray("kept"));
+        // Cancel to the first question ends it there.
+        composertest::resetSeams();
+        MessageBox::queueAnswer(platform::Cancel);
+        c.actions.openSim();
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(c.publication.pageCount(), 1);
     }
 
     void partlyLoadedSimIsNotSavedOver()
@@ -374,7 +386,7 @@ private slots:
         const QString pdf = dir_.filePath(QStringLiteral("refused.pdf"));
         composertest::writeBytes(sim, "the sim as it was\n");
         composertest::writeBytes(pdf, "%PDF-1.2 as it was\n");
-        c.publication.setExtras({"info(\"an extra with a typo\""});
+        c.document.setExtras({"info(\"an extra with a typo\""});
         platform::FileDialog::queueName(sim);
         QVERIFY(!c.actions.saveSim());
         platform::FileDialog::queueName(pdf);

@@ -1,5 +1,6 @@
 #include "composertest.h"
 
+#include "commands/document.h"
 #include "model/publication.h"
 #include "pages.h"
 #include "platform/desktop.h"
@@ -70,7 +71,7 @@ std::unique_ptr<TForm1> showWorkspace(const QTemporaryDir &dir, const QString &f
 void closeWorkspace(std::unique_ptr<TForm1> &workspace)
 {
     if (workspace)
-        workspace->publication().setModified(false);
+        workspace->document().markSaved();
     workspace.reset();
 }
 

@@ -2,6 +2,7 @@
 // meets them in the workspace under the offscreen platform: windows found
 // by their names, keys and mouse sent to them, every box and dialog
 // answered through the seams.
+#include "commands/document.h"
 #include "composertest.h"
 #include "model/publication.h"
 #include "model/streamtext.h"
@@ -78,7 +79,7 @@ private slots:
     {
         // Whatever a test left behind closes without questions.
         editor()->textArea()->document()->setModified(false);
-        workspace_->publication().setModified(false);
+        workspace_->document().markSaved();
         workspace_.reset();
         QCOMPARE(platform::unansweredModals(), 0);
     }
@@ -86,7 +87,7 @@ private slots:
     void applyPutsTheTextIntoTheStream()
     {
         SnippetUse *use = snippet("");
-        publication().setModified(false);
+        workspace_->document().markSaved();
         openEditor(use);
         TForm4 *e = editor();
         QVERIFY(e->isVisible());
@@ -172,7 +173,7 @@ private slots:
         // The same snippet on another page remembers the same place.
         QTest::mouseClick(child<QPushButton>(workspace_.get(), "AddPageBtn"), Qt::LeftButton);
         publication().setChooserIndex(0);
-        SnippetUse *twin = publication().insertChosenSnippet(composer::Inches{1, 1, 3, 3});
+        SnippetUse *twin = workspace_->document().insertSnippet(composer::Inches{1, 1, 3, 3});
         QVERIFY(twin && twin != first && twin->number() == 1);
         caret.setPosition(4);
         text->setTextCursor(caret);
@@ -295,7 +296,7 @@ private slots:
         openEditor(use);
         QTest::keyClick(editor()->textArea(), Qt::Key_End);
         QTest::keyClicks(editor()->textArea(), QStringLiteral("X"));
-        publication().setModified(false);
+        workspace_->document().markSaved();
         MessageBox::queueAnswer(answer);
         editor()->close();
         QCOMPARE(shownTexts(), QStringList{closingQuestion(1)});
@@ -445,7 +446,7 @@ private slots:
         SnippetUse *use = snippet(QFile::encodeName(path));
         openEditor(use);
         editor()->textArea()->insertPlainText(QString(6000, QLatin1Char('n')));
-        publication().setModified(false);
+        workspace_->document().markSaved();
         std::unique_ptr<composertest::FileSizeLimit> limit;
         if (fullDisk)
             limit = std::make_unique<composertest::FileSizeLimit>(4096);
@@ -803,8 +804,9 @@ private slots:
                     settings.setValue(QStringLiteral("Settings/") + QLatin1String(names[i]), stored[i]);
         }
         Publication publication;
+        composer::PublicationDocument document(publication);
         {
-            TForm4 editor(publication, {});
+            TForm4 editor(document, {});
             QCOMPARE(QRect(editor.pos(), editor.size()), geometry);
             editor.move(33, 44);
             editor.resize(320, 240);
@@ -891,7 +893,7 @@ private:
     {
         auto *pages = child<PageTabs>(workspace_.get(), "pages");
         const auto *tab = static_cast<PageTab *>(pages->widget(publication().currentPageIndex()));
-        return publication().dropFile(stream, composer::inchesOf(QRect(at, composer::droppedSnippetSize), tab->scale()));
+        return workspace_->document().dropFile(stream, composer::inchesOf(QRect(at, composer::droppedSnippetSize), tab->scale()));
     }
 
     TForm2 *frame(SnippetUse *use)

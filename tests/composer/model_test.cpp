@@ -523,11 +523,9 @@ private slots:
         QCOMPARE(p.chooser(), (QStringList{"1", "New"}));
         QCOMPARE(p.chooserIndex(), 0);
         // The same number again on the same page only raises its window.
-        p.setModified(false);
         QSignalSpy raised(&p, &Publication::useRaised);
         QCOMPARE(p.insertChosenSnippet(start), one);
         QCOMPARE(raised.count(), 1);
-        QVERIFY(p.isModified());
         QCOMPARE(p.page(0)->uses().size(), std::size_t(1));
     }
 

@@ -1,6 +1,7 @@
 // The workspace as a user meets it, under the offscreen platform: widgets
 // found by their names, mouse and keys sent to them, every box and dialog
 // answered through the seams.
+#include "commands/document.h"
 #include "composertest.h"
 #include "engine/binding.h"
 #include "model/numbers.h"
@@ -99,7 +100,7 @@ private slots:
     void startsEmptyWithItsSettings()
     {
         TForm1 &w = *workspace_;
-        QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer - Copyright \u00A9 2026 Vantrel Software"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer - Copyright \u00A9 2026 Vantrel Software[*]"));
         // A first start shows 10.5 by 8.5 in the page fields.
         QCOMPARE(child<QLineEdit>(&w, "pageWidth")->text(), QStringLiteral("10.5"));
         QCOMPARE(child<QLineEdit>(&w, "pageHeight")->text(), QStringLiteral("8.5"));
@@ -192,7 +193,7 @@ private slots:
         workspace_->setStartupSim(sim);
         workspace_->show();
         QTRY_COMPARE(workspace_->publication().pageCount(), 1);
-        QCOMPARE(workspace_->windowTitle(), QStringLiteral("Korvel Composer: ") + sim);
+        QCOMPARE(workspace_->windowTitle(), QStringLiteral("Korvel Composer: ") + sim + QStringLiteral("[*]"));
         QCOMPARE(child<PageTabs>(workspace_.get(), "pages")->tabText(0), QStringLiteral("Page: 1 (5.00\" x 4.00\")"));
         QVERIFY(!workspace_->publication().isModified());
     }
@@ -266,7 +267,7 @@ private slots:
         clickHolding(del, {Qt::Key_Control});
         QCOMPARE(pages->count(), 0);
         QVERIFY(!w.publication().isModified());
-        QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer 2.0.0.0 - Copyright \u00A9 2026 Vantrel Software"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer 2.0.0.0 - Copyright \u00A9 2026 Vantrel Software[*]"));
         QVERIFY(!del->isEnabled());
     }
 
@@ -383,10 +384,10 @@ private slots:
         chooser->setCurrentIndex(0);
         QTest::mouseClick(snippet, Qt::LeftButton);
         chooser->setCurrentIndex(1);
-        p.setModified(false);
+        w.document().markSaved();
         QTest::mouseClick(snippet, Qt::LeftButton);
         QCOMPARE(p.page(0)->uses().size(), std::size_t(2));
-        QVERIFY(p.isModified());
+        QVERIFY(!p.isModified());  // bringing a window to the front changes nothing
         QWidget *panel = static_cast<PageTab *>(child<PageTabs>(&w, "pages")->widget(0))->panel();
         QCOMPARE(panel->children().constLast(), w.frameOf(two));  // the top-most child
         // Snippet 2 on page 3: the same place and size, angle 30.00.
@@ -524,12 +525,20 @@ private slots:
         MessageBox::queueAnswer(platform::No);
         QTest::keyClick(list, Qt::Key_Delete);
         QVERIFY(QFile::exists(folder_->filePath(QStringLiteral("c.txt"))));
-        // The menu's entry deletes without asking.
+        // The menu's entry asks as well, naming the file: a deleted file
+        // cannot be brought back.
         MessageBox::clearShown();
         list->setCurrentIndex(files->index(0, 0, list->rootIndex()));
-        w.deleteSelectedFile(false);
-        QVERIFY(!QFile::exists(folder_->filePath(QStringLiteral("a.txt"))));
-        QVERIFY(MessageBox::shown().isEmpty());
+        QAction *remove = child<QMenu>(&w, "fileMenu")->findChild<QAction *>(QStringLiteral("deleteFile"));
+        QVERIFY(remove);
+        MessageBox::queueAnswer(platform::No);
+        remove->trigger();
+        const QString a = folder_->filePath(QStringLiteral("a.txt"));
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("Delete file: \r") + a + "?"});
+        QVERIFY(QFile::exists(a));
+        MessageBox::queueAnswer(platform::Yes);
+        remove->trigger();
+        QVERIFY(!QFile::exists(a));
     }
 
     void clipboardPictures()
