@@ -39,8 +39,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -429,6 +431,10 @@ TForm1::~TForm1()
     frames_.clear();
     delete pages_;
     pages_ = nullptr;
+    // The controls go while what they report to is still whole: a field
+    // losing the focus as the window closes tells the workspace so.
+    delete central_;
+    central_ = nullptr;
 }
 
 void TForm1::buildControlPanel()
@@ -1238,22 +1244,32 @@ void TForm1::rebuildPages()
     syncStrip();
 }
 
+namespace {
+
+// The text field of a window that has the focus there and its own undo, if
+// any.
+QWidget *focusedTextField(QWidget *window)
+{
+    QWidget *focus = window->focusWidget();
+    if (auto *line = qobject_cast<QLineEdit *>(focus))
+        return line->isReadOnly() ? nullptr : line;
+    if (auto *text = qobject_cast<QPlainTextEdit *>(focus))
+        return text->isReadOnly() ? nullptr : text;
+    return nullptr;
+}
+
+}  // namespace
+
 void TForm1::buildUndo()
 {
-    // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y anywhere in the workspace and its
-    // snippet windows; a text field that has the focus keeps them for its
-    // own undo. The buttons name the step they undo or redo.
+    // The buttons name the step they undo or redo ("Undo Move snippet 2").
     QUndoStack &stack = document_->undoStack();
     undo_ = stack.createUndoAction(this, QStringLiteral("Undo"));
     undo_->setObjectName(QStringLiteral("undoAction"));
-    undo_->setShortcuts(QKeySequence::Undo);
     redo_ = stack.createRedoAction(this, QStringLiteral("Redo"));
     redo_->setObjectName(QStringLiteral("redoAction"));
-    redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     undo_->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo"), style()->standardIcon(QStyle::SP_ArrowBack)));
     redo_->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo"), style()->standardIcon(QStyle::SP_ArrowForward)));
-    addAction(undo_);
-    addAction(redo_);
     for (QAction *action : {undo_, redo_}) {
         auto *button = new QToolButton(panel2_);
         button->setObjectName(action == undo_ ? QStringLiteral("undoBtn") : QStringLiteral("redoBtn"));
@@ -1263,6 +1279,25 @@ void TForm1::buildUndo()
         undoRow_->addWidget(button);
     }
     undoRow_->addStretch(1);
+    // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y anywhere in the workspace and its
+    // snippet windows. A text field that has the focus keeps them for its
+    // own typing: the keys go to it, not to the publication.
+    auto keys = [this](const QList<QKeySequence> &sequences, bool undo) {
+        for (const QKeySequence &sequence : sequences) {
+            auto *shortcut = new QShortcut(sequence, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, undo] {
+                if (QWidget *field = focusedTextField(this))
+                    QMetaObject::invokeMethod(field, undo ? "undo" : "redo");
+                else if (undo)
+                    document_->undoStack().undo();
+                else
+                    document_->undoStack().redo();
+            });
+        }
+    };
+    keys({QKeySequence(Qt::CTRL | Qt::Key_Z)}, true);
+    keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, false);
 }
 
 PageTab *TForm1::currentTab() const

@@ -30,6 +30,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QPdfDocument>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabBar>
@@ -496,6 +497,159 @@ private slots:
         QTest::mouseRelease(frame, Qt::LeftButton, {}, corner + QPoint(25, 15));
         QCOMPARE(frame->size(), start.size() + QSize(25, 15));
         QCOMPARE(p.inchesOf(twin), p.inchesOf(first));
+    }
+
+    void undoWithTheKeyboard()
+    {
+        TForm1 &w = *workspace_;
+        Publication &p = w.publication();
+        composertest::writeBytes(folder_->filePath(QStringLiteral("note.txt")), "A note\n");
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        auto *pages = child<PageTabs>(&w, "pages");
+        dropListedFile(w, QStringLiteral("note.txt"), pages->widget(0), QPoint(40, 60));
+        SnippetUse *use = p.page(0)->uses().front().get();
+        TForm2 *frame = w.frameOf(use);
+        QVERIFY(frame);
+        const composer::Inches placed = p.inchesOf(use);
+        w.document().markSaved();
+        // A drag with the mouse, then Ctrl+Z: the window is back where it was,
+        // and the publication is as saved.
+        QWidget *bar = child<QWidget>(frame, "caption");
+        const QPoint grabbed = bar->mapToGlobal(QPoint(20, 5));
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(20, 5));
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(bar, bar->mapFromGlobal(grabbed + QPoint(6 * i, 3 * i)));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(grabbed + QPoint(60, 30)));
+        QVERIFY(p.isModified());
+        QVERIFY(w.isWindowModified());
+        QCOMPARE(child<QToolButton>(&w, "undoBtn")->toolTip(), QStringLiteral("Undo Move snippet 1"));
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.inchesOf(use), placed);
+        QVERIFY(!p.isModified());
+        QVERIFY(!w.isWindowModified());
+        QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(p.inchesOf(use) != placed);
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // nothing more to redo
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        // Arrows nudge the current window a pixel, ten with Shift; the nudges
+        // in a row are one step.
+        frame->setFocus();
+        const QRect before = frame->geometry();
+        QTest::keyClick(frame, Qt::Key_Right);
+        QTest::keyClick(frame, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(frame->geometry(), before.translated(1, 10));
+        QCOMPARE(w.document().undoStack().undoText(), QStringLiteral("Move snippet 1"));
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(frame->geometry(), before);
+        // Delete closes the window; Ctrl+Z brings it back with its number,
+        // its stream and its inches.
+        frame->setFocus();
+        QTest::keyClick(frame, Qt::Key_Delete);
+        QTRY_VERIFY(p.page(0)->uses().empty());
+        QVERIFY(!w.frameOf(use));
+        QVERIFY(p.isModified());
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.page(0)->uses().size(), std::size_t(1));
+        QCOMPARE(p.page(0)->uses().front()->number(), 1);
+        QCOMPARE(p.stream(1), QFile::encodeName(folder_->filePath(QStringLiteral("note.txt"))));
+        QCOMPARE(p.inchesOf(1), placed);
+        QTRY_VERIFY(w.frameOf(p.page(0)->uses().front().get()));
+        QVERIFY(!p.isModified());
+        // A text field keeps Ctrl+Z for itself while it has the focus: it
+        // takes back the typing, and the angle follows the field.
+        auto *rot = child<QLineEdit>(&w, "rotField");
+        p.makeCurrent(p.page(0)->uses().front().get());
+        const QString angle = rot->text();
+        rot->setFocus();
+        rot->selectAll();
+        QTest::keyClicks(rot, QStringLiteral("12"));
+        QCOMPARE(p.shape(1).angle, QStringLiteral("12"));
+        QTest::keyClick(rot, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(rot->text(), angle);
+        QCOMPARE(p.shape(1).angle, angle);
+        QVERIFY(w.document().undoStack().undoText() != QStringLiteral("Turn snippet 1"));
+    }
+
+    void strayChangesAreNeverLost_data()
+    {
+        // Each of these used to leave the publication unmarked, so quitting
+        // lost it without a question.
+        QTest::addColumn<int>("change");
+        QTest::newRow("an edit in Extra") << 0;
+        QTest::newRow("a typed Rot") << 1;
+        QTest::newRow("a typed Reloc") << 2;
+        QTest::newRow("a closed window") << 3;
+    }
+
+    void strayChangesAreNeverLost()
+    {
+        QFETCH(int, change);
+        TForm1 &w = *workspace_;
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
+        w.document().markSaved();
+        QVERIFY(!w.publication().isModified());
+        switch (change) {
+        case 0:
+            platform::queueModalHandler([](QDialog &d) {
+                child<QPlainTextEdit>(&d, "extraLines")->setPlainText(QStringLiteral("catalog(\"/PageMode /UseNone\")"));
+                child<QPushButton>(&d, "okBtn")->click();
+            });
+            w.editExtras();
+            break;
+        case 1:
+            QTest::keyClicks(child<QLineEdit>(&w, "rotField"), QStringLiteral("5"));
+            break;
+        case 2:
+            child<QLineEdit>(&w, "RlocNo")->clear();
+            QTest::keyClicks(child<QLineEdit>(&w, "RlocNo"), QStringLiteral("1"));
+            break;
+        case 3:
+            child<QToolButton>(w.frameOf(w.publication().currentUse()), "closeBox")->click();
+            QTRY_VERIFY(w.publication().page(0)->uses().empty());
+            break;
+        }
+        QVERIFY(w.publication().isModified());
+        MessageBox::queueAnswer(platform::Cancel);
+        QVERIFY(!w.close());
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("Publication has changed. Save before quitting?")});
+        w.document().markSaved();
+    }
+
+    void theStripFollowsTheShownPage()
+    {
+        TForm1 &w = *workspace_;
+        auto *x = child<QLineEdit>(&w, "xField");
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
+        QVERIFY(!x->text().isEmpty());
+        // A new page shows no snippet: the strip is empty, not the last one's.
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        QVERIFY(!w.publication().currentUse());
+        QVERIFY(x->text().isEmpty());
+        // Deleting the page shows the first again, with nothing current.
+        clickHolding(child<QPushButton>(&w, "DelPageBtn"), {Qt::Key_Shift});
+        QCOMPARE(w.publication().currentPageIndex(), 0);
+        QVERIFY(x->text().isEmpty());
+    }
+
+    void enterOnTheFileListMakesASnippet()
+    {
+        TForm1 &w = *workspace_;
+        composertest::writeBytes(folder_->filePath(QStringLiteral("one.txt")), "One\n");
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        auto *list = child<QListView>(&w, "fileList");
+        auto *files = qobject_cast<QFileSystemModel *>(list->model());
+        QModelIndex entry;
+        QTRY_VERIFY((entry = files->index(folder_->filePath(QStringLiteral("one.txt")))).isValid());
+        list->setCurrentIndex(entry);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::keyClick(list, Qt::Key_Return);
+        Publication &p = w.publication();
+        QCOMPARE(p.page(0)->uses().size(), std::size_t(2));
+        // The second does not land on the first.
+        QVERIFY(p.inchesOf(1).x != p.inchesOf(2).x);
+        QCOMPARE(w.document().undoStack().undoText(), QStringLiteral("New snippet 2"));
     }
 
     void fileListDeletion()
