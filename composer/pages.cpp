@@ -1087,6 +1087,10 @@ TForm5 *TForm1::makeMiniHelp()
     if (!miniHelp_) {
         miniHelp_ = new TForm5(this);
         connect(miniHelp_, &TForm5::closed, this, [this] { helpShown_ = true; });
+        connect(miniHelp_, &TForm5::pdfToShow, this, [this](const QString &file) {
+            viewer()->showPdf(file);
+            viewer()->activateWindow();
+        });
     }
     return miniHelp_;
 }

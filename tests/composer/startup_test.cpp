@@ -5,6 +5,7 @@
 #include "composertest.h"
 #include "minihelp.h"
 #include "pages.h"
+#include "pdfview.h"
 #include "platform/datafolders.h"
 #include "platform/desktop.h"
 #include "platform/messagebox.h"
@@ -14,8 +15,10 @@
 #include "version.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QPdfDocument>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -50,6 +53,17 @@ bool helpVisible(const TForm1 &workspace)
 {
     return workspace.miniHelp() && workspace.miniHelp()->isVisible();
 }
+
+// Stands in for the desktop's launcher.
+class LaunchRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> launched;
+
+public slots:
+    void open(const QUrl &url) { launched << url; }
+};
 
 }  // namespace
 
@@ -223,6 +237,95 @@ private slots:
             QCOMPARE(platform::Desktop::opened(), QList<QUrl>{QUrl::fromLocalFile(document)});
             QCOMPARE(shownTexts(), QStringList());
         }
+    }
+
+    // Without a program of the desktop's for PDF files the help document
+    // shows in the composer's own viewer, from the help at start and from
+    // the help button alike.
+    void theHelpDocumentShowsInTheViewerWithoutAPdfProgram_data()
+    {
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("help at start") << false;
+        QTest::newRow("help button") << true;
+    }
+
+    void theHelpDocumentShowsInTheViewerWithoutAPdfProgram()
+    {
+        QFETCH(bool, modal);
+        const QString document = platform::DataFolders::findHelpDocument(QStringLiteral("composer.pdf"));
+        QVERIFY(!document.isEmpty());
+        platform::Desktop::setOpenResult(false);
+        auto run = start();
+        TForm1 &w = run->workspace();
+        if (modal) {
+            platform::queueModalHandler(
+                [](QDialog &dialog) { child<QPushButton>(&dialog, "readHelpBtn")->click(); });
+            child<QToolButton>(&w, "helpBtn")->click();
+            QCOMPARE(platform::unansweredModals(), 0);
+        } else {
+            QVERIFY(clickSplash(*run));
+            QVERIFY(helpVisible(w));
+            child<QPushButton>(w.miniHelp(), "readHelpBtn")->click();
+        }
+        // The desktop was asked first; the help made way for the viewer.
+        QCOMPARE(platform::Desktop::opened(), QList<QUrl>{QUrl::fromLocalFile(document)});
+        QVERIFY(!helpVisible(w));
+        QVERIFY(w.helpShownThisRun());
+        QCOMPARE(shownTexts(), QStringList());
+        TForm11 *viewer = w.viewer();
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->windowTitle(), document);
+        QCOMPARE(viewer->document()->status(), QPdfDocument::Status::Ready);
+        QVERIFY(viewer->document()->pageCount() > 0);
+    }
+
+    // Past the tests' seam: for a file the desktop is asked only when it
+    // names a program for the file's type, since its launcher reports a
+    // start even when it then finds none; web and mail addresses go
+    // straight to the launcher.
+    void theDesktopIsAskedOnlyWithAProgramForTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("program");  // what the desktop names for PDF files
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("a file with a program") << QByteArray("viewer.desktop") << true << true;
+        QTest::newRow("a file without one") << QByteArray() << true << false;
+        QTest::newRow("a web address") << QByteArray() << false << true;
+    }
+
+    void theDesktopIsAskedOnlyWithAProgramForTheFile()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(bool, file);
+        QFETCH(bool, opened);
+        // The desktop's query is a stand-in that writes down how it was
+        // asked; the launcher is a handler of the test's own, since the
+        // offscreen platform launches nothing.
+        QTemporaryDir tools;
+        const QString queried = tools.filePath(QStringLiteral("queried.txt"));
+        const QString query = tools.filePath(QStringLiteral("xdg-mime"));
+        composertest::writeBytes(query, "#!/bin/sh\necho \"$*\" >>'" + queried.toUtf8() + "'\nprintf '%s' '" +
+                                            program + "'\n");
+        QVERIFY(QFile::setPermissions(query, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        LaunchRecorder launcher;
+        for (const char *scheme : {"file", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &launcher, "open");
+        const QString help = dir_.filePath(QStringLiteral("help.pdf"));
+        composertest::writeBytes(help, "%PDF-1.2");
+        const QUrl url = file ? QUrl::fromLocalFile(help) : QUrl(QStringLiteral("https://example.org/korvel"));
+
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
+        platform::Desktop::setTestMode(false);
+        const bool answer = platform::Desktop::open(url);
+        platform::Desktop::setTestMode(true);
+        qputenv("PATH", path);
+        for (const char *scheme : {"file", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+
+        QCOMPARE(answer, opened);
+        QCOMPARE(composertest::readBytes(queried), file ? QByteArray("query default application/pdf\n") : QByteArray());
+        QCOMPARE(launcher.launched, opened ? QList<QUrl>{url} : QList<QUrl>());
     }
 
     void theAboutBox()
