@@ -685,6 +685,8 @@ void Publication::endReadBack()
     emit extrasChanged();
     emit chooserChanged();
     if (!pages_.empty()) {
+        // A publication read is shown from its first page.
+        setCurrentPage(0);
         switchOn();
         setModified(false);
     } else if (controlsOn_) {

@@ -4,10 +4,12 @@
 #include "aboutthis.h"
 #include "composertest.h"
 #include "minihelp.h"
+#include "model/publication.h"
 #include "pages.h"
 #include "pdfview.h"
 #include "platform/datafolders.h"
 #include "platform/desktop.h"
+#include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "splash.h"
@@ -17,7 +19,9 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QListView>
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QSettings>
@@ -326,6 +330,60 @@ private slots:
         QCOMPARE(answer, opened);
         QCOMPARE(composertest::readBytes(queried), file ? QByteArray("query default application/pdf\n") : QByteArray());
         QCOMPARE(launcher.launched, opened ? QList<QUrl>{url} : QList<QUrl>());
+    }
+
+    // A sim named on the command line is worked on where it lies, whatever
+    // folder the settings kept: the file list and the dialogs start in its
+    // folder, and its first page shows. A name whose folder does not exist
+    // leaves the folder as it was.
+    void aSimOnTheCommandLineIsWorkedOnInItsFolder_data()
+    {
+        QTest::addColumn<QString>("argument");  // "pub/" stands for the sim's folder
+        QTest::addColumn<bool>("startedThere");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("its name, started in its folder") << QStringLiteral("book.sim") << true << true;
+        QTest::newRow("its full name, started elsewhere") << QStringLiteral("pub/book.sim") << false << true;
+        QTest::newRow("a folder that does not exist") << QStringLiteral("pub/gone/book.sim") << false << false;
+    }
+
+    void aSimOnTheCommandLineIsWorkedOnInItsFolder()
+    {
+        QFETCH(QString, argument);
+        QFETCH(bool, startedThere);
+        QFETCH(bool, read);
+        QTemporaryDir pub;
+        composertest::writeBytes(pub.filePath(QStringLiteral("story.txt")), "A story\r\n");
+        composertest::writeBytes(pub.filePath(QStringLiteral("book.sim")),
+                                 "snippet(1,0,[0,0,3,2],[1,0,0,1,1,1],\"story.txt\")\n"
+                                 "snippet(2,0,[0,0,3,2],[1,0,0,1,1,4],\"Inline\")\n"
+                                 "apage([paper(0,0,8.5,11)],[1])\n"
+                                 "apage([paper(0,0,8.5,11)],[2])\n"
+                                 "apage([paper(0,0,8.5,11)],[1,2])\n");
+        const QString started = QDir::currentPath();
+        if (startedThere)
+            QDir::setCurrent(pub.path());
+        argument.replace(QStringLiteral("pub/"), pub.path() + QLatin1Char('/'));
+        composer::Startup run(QStringList{QStringLiteral("kordoc"), argument});
+        run.show();
+        TForm1 &w = run.workspace();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const bool settled = QTest::qWaitFor([&] { return w.publication().pageCount() > 0 || !shownTexts().isEmpty(); });
+        QDir::setCurrent(started);
+        QVERIFY(settled);
+        QCOMPARE(w.publication().pageCount(), read ? 3 : 0);
+        const QString folder = read ? pub.path() : dir_.path();
+        QCOMPARE(w.workingFolder(), folder);
+        auto *list = child<QListView>(&w, "fileList");
+        auto *files = qobject_cast<QFileSystemModel *>(list->model());
+        QCOMPARE(files->filePath(list->rootIndex()), folder);
+        if (!read)
+            return;
+        QCOMPARE(w.publication().currentPageIndex(), 0);
+        QCOMPARE(child<PageTabs>(&w, "pages")->currentIndex(), 0);
+        // Save's dialog starts there too.
+        child<QPushButton>(&w, "saveSimBtn")->click();
+        QCOMPARE(platform::FileDialog::requests().size(), 1);
+        QCOMPARE(platform::FileDialog::requests().constFirst().folder, pub.path());
     }
 
     void theAboutBox()
