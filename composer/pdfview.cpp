@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -264,7 +265,7 @@ void TForm11::buildToolBar()
     fitPage->setText(QStringLiteral("W&hole"));
     connect(zoomOut, &QToolButton::clicked, this, [this] { zoomBy(1 / zoomStep); });
     connect(zoomIn, &QToolButton::clicked, this, [this] { zoomBy(zoomStep); });
-    // The keys of every viewer: Ctrl+= is Ctrl++ without the Shift.
+    // The zoom keys readers share; Ctrl+= is Ctrl++ typed without Shift.
     const std::pair<QKeySequence, QToolButton *> keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Plus), zoomIn},
                                                            {QKeySequence(Qt::CTRL | Qt::Key_Equal), zoomIn},
                                                            {QKeySequence(Qt::CTRL | Qt::Key_Minus), zoomOut}};
@@ -378,7 +379,8 @@ std::optional<QRect> TForm11::keptPlace() const
     int values[4];
     for (int i = 0; i < 4; ++i) {
         const std::optional<int> value = platform::Settings::readInt(*settings, QString::fromLatin1(placeNames[i]));
-        if (!value)
+        // Values no screen has are no place, and would overflow below.
+        if (!value || std::abs(*value) > 1000000)
             return std::nullopt;
         values[i] = *value;
     }

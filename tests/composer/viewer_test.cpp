@@ -200,6 +200,7 @@ private slots:
         QTest::newRow("unreadable") << QStringList{"30", "x", "500", "420"} << QRect();
         QTest::newRow("one missing") << QStringList{"30", "40", "500"} << QRect();
         QTest::newRow("no size") << QStringList{"30", "40", "0", "-5"} << QRect();
+        QTest::newRow("beyond any screen") << QStringList{"2147483000", "40", "2147483000", "420"} << QRect();
     }
 
     void theViewerComesBackWhereItWasLeft()
