@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -66,7 +67,7 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
     read->setFlat(true);
     read->setCursor(Qt::PointingHandCursor);
     read->setStyleSheet(QStringLiteral("QPushButton { color: #0000ee; text-decoration: underline; border: none; }"));
-    connect(read, &QPushButton::clicked, this, [this] { openHelpDocument(this); });
+    connect(read, &QPushButton::clicked, this, &TForm5::openHelpDocument);
 
     showAtStartup_ = new QCheckBox(QStringLiteral("&Show at startup"), this);
     showAtStartup_->setObjectName(QStringLiteral("showAtStartup"));
@@ -113,22 +114,29 @@ bool TForm5::showAtStartup() const
     return showAtStartup_->isChecked();
 }
 
-void TForm5::openHelpDocument(QWidget *parent)
+void TForm5::openHelpDocument()
 {
     const QString found = platform::DataFolders::findHelpDocument(helpDocument);
     // Without the document the desktop would be asked for a file that is
     // not there and answer nothing visible; say where it was looked for.
     if (found.isEmpty()) {
-        platform::MessageBox::tell(parent, platform::Icon::Warning,
+        platform::MessageBox::tell(this, platform::Icon::Warning,
                                    QStringLiteral("The help document ") + helpDocument +
                                        QStringLiteral(" was not found. It was looked for in:\r") +
                                        platform::DataFolders::helpFolders().join(QLatin1Char('\r')));
         return;
     }
-    if (!platform::Desktop::open(QUrl::fromLocalFile(found)))
-        platform::MessageBox::tell(parent, platform::Icon::Warning,
-                                   QStringLiteral("No program to show ") + found +
-                                       QStringLiteral(" could be started.\rOpen it with a PDF viewer of your choice."));
+    if (platform::Desktop::open(QUrl::fromLocalFile(found)))
+        return;
+    if (isSignalConnected(QMetaMethod::fromSignal(&TForm5::pdfToShow))) {
+        // Closed first: a modal help would keep the viewer from the user.
+        accept();
+        emit pdfToShow(found);
+        return;
+    }
+    platform::MessageBox::tell(this, platform::Icon::Warning,
+                               QStringLiteral("No program to show ") + found +
+                                   QStringLiteral(" could be started.\rOpen it with a PDF viewer of your choice."));
 }
 
 void TForm5::done(int result)

@@ -22,13 +22,17 @@ public:
     QCheckBox *showAtStartupBox() const { return showAtStartup_; }
 
     // Asks the desktop to open composer.pdf, wherever the composer's help
-    // documents lie.
-    static void openHelpDocument(QWidget *parent);
+    // documents lie. When the desktop has no program for PDF files, the
+    // window closes and asks for the document in the composer's own viewer.
+    void openHelpDocument();
 
 signals:
     // The window closed (Ok, its close box, or the focus went elsewhere):
     // the help has been seen in this run.
     void closed();
+    // A PDF to show in the composer's viewer; without a receiver the user
+    // is told to open it some other way.
+    void pdfToShow(const QString &fileName);
 
 protected:
     void done(int result) override;

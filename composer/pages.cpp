@@ -779,7 +779,7 @@ void TForm1::connectModel()
     connect(&p, &Publication::modifiedChanged, this, &QWidget::setWindowModified);
     // While a sim is read back the tabs stay where they are: switching to
     // each new page would show (and make the windows of) every page in
-    // turn. The last page read becomes current when the read-back ends.
+    // turn. The page current when the read-back ends is shown then.
     connect(&p, &Publication::currentPageChanged, this, [this](int index) {
         if (!publication_->readingBack())
             pages_->setCurrentIndex(index);
@@ -1104,6 +1104,10 @@ TForm5 *TForm1::makeMiniHelp()
     if (!miniHelp_) {
         miniHelp_ = new TForm5(this);
         connect(miniHelp_, &TForm5::closed, this, [this] { helpShown_ = true; });
+        connect(miniHelp_, &TForm5::pdfToShow, this, [this](const QString &file) {
+            viewer()->showPdf(file);
+            viewer()->activateWindow();
+        });
     }
     return miniHelp_;
 }
@@ -1472,8 +1476,15 @@ void TForm1::readStartupSim()
     if (startupRead_)
         return;
     startupRead_ = true;
-    if (!startupSim_.isEmpty())
-        actions_->openSimFile(startupSim_);
+    if (startupSim_.isEmpty())
+        return;
+    // A sim named on the command line is worked on where it lies, the
+    // folder its file names are meant for: the file list and every dialog
+    // start there, whatever folder the settings kept.
+    const QString folder = QFileInfo(startupSim_).absolutePath();
+    if (QFileInfo(folder).isDir())
+        setWorkingFolder(folder);
+    actions_->openSimFile(startupSim_);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using composer::BorderBox;
 using composer::Inches;
 using platform::Icon;
@@ -619,8 +621,11 @@ QString TForm7::statement(const Inches &snippet)
 QString TForm7::pluginText(const Inches &snippet)
 {
     const QList<QListWidgetItem *> selected = pluginList_->selectedItems();
-    if (selected.isEmpty())
+    if (selected.isEmpty()) {
+        // Apply must not do nothing silently: the user learns what to choose.
+        warn(noPluginChosen());
         return {};
+    }
     const QString library = selected.first()->data(Qt::UserRole).toString();
     const composer::PluginRunner runner(platform::DataFolders::pluginHost());
     const composer::PluginRunner::Result result = runner.run(library, snippet);
@@ -725,12 +730,34 @@ void TForm7::refreshPlugins()
     pluginList_->clear();
     const QDir folder(platform::DataFolders::pluginFolder());
     const QFileIconProvider icons;
+    QListWidgetItem *current = nullptr;
     for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.so")}, QDir::Files, QDir::Name)) {
         auto *item = new QListWidgetItem(icons.icon(file), file.fileName(), pluginList_);
         item->setData(Qt::UserRole, file.filePath());
         if (file.fileName() == chosen)
-            item->setSelected(true);
+            current = item;
     }
+    // Without a choice of the user's the first plug-in is chosen, so Apply
+    // runs one at once.
+    if (!current)
+        current = pluginList_->item(0);
+    pluginList_->setCurrentItem(current);
+}
+
+QString TForm7::noPluginChosen() const
+{
+    if (pluginList_->count() == 0)
+        return QStringLiteral("No plugin is installed.\nPlugins are shared libraries (.so files) kept in:\n") +
+               QDir::toNativeSeparators(platform::DataFolders::pluginFolder());
+    // A long list is named in part: the box must fit on the screen.
+    constexpr int named = 10;
+    QStringList names;
+    for (int i = 0; i < std::min(pluginList_->count(), named); ++i)
+        names << pluginList_->item(i)->text();
+    if (pluginList_->count() > named)
+        names << QStringLiteral("...");
+    return QStringLiteral("No plugin is selected.\nChoose one of the installed plugins, then Apply:\n") +
+           names.join(QLatin1Char('\n'));
 }
 
 void TForm7::showEvent(QShowEvent *event)

@@ -101,6 +101,8 @@ private:
     const QString &linkBorder();
     void refreshPlugins();
     QString pluginText(const composer::Inches &snippet);
+    // What Apply on the Plugins tab says when no plug-in is selected.
+    QString noPluginChosen() const;
     QString movieFile() const;
     void focusFirstField();
     void warn(const QString &text);

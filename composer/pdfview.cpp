@@ -2,11 +2,13 @@
 
 #include "platform/hints.h"
 #include "platform/messagebox.h"
+#include "platform/settings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -18,6 +20,7 @@
 #include <QPdfPageNavigator>
 #include <QPdfView>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -32,6 +35,17 @@ namespace {
 constexpr double zoomStep = 1.25;
 constexpr double smallestZoom = 0.1;
 constexpr double largestZoom = 8.0;
+
+// The viewer's size before it is placed, and the least it takes at first.
+constexpr QSize designedSize(544, 375);
+
+// The share of the screen a viewer takes at first: a page is taller than
+// wide, and the bookmarks stand beside it.
+constexpr double firstWidthShare = 0.7;
+constexpr double firstHeightShare = 0.85;
+
+// Where the viewer was left, in the settings beside the others.
+const char *const placeNames[] = {"Viewerx", "Viewery", "Viewerw", "Viewerh"};
 
 const QColor navy(0x1f, 0x2b, 0x54);
 const QColor orange(0xf2, 0x8f, 0x33);
@@ -138,7 +152,7 @@ TForm11::TForm11(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("TForm11"));
     setWindowTitle(QStringLiteral("PDF Viewer"));
-    resize(544, 375);
+    resize(designedSize);
 
     document_ = new QPdfDocument(this);
     view_ = new QPdfView(this);
@@ -200,6 +214,7 @@ TForm11::TForm11(QWidget *parent) : QWidget(parent, Qt::Window)
 
 TForm11::~TForm11()
 {
+    writePlace();
     // The document announces its closing: the viewer, half gone, must not
     // hear it, and the view and the outline that use it go first.
     disconnect(document_, nullptr, this, nullptr);
@@ -250,6 +265,12 @@ void TForm11::buildToolBar()
     fitPage->setText(QStringLiteral("W&hole"));
     connect(zoomOut, &QToolButton::clicked, this, [this] { zoomBy(1 / zoomStep); });
     connect(zoomIn, &QToolButton::clicked, this, [this] { zoomBy(zoomStep); });
+    // The zoom keys readers share; Ctrl+= is Ctrl++ typed without Shift.
+    const std::pair<QKeySequence, QToolButton *> keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Plus), zoomIn},
+                                                           {QKeySequence(Qt::CTRL | Qt::Key_Equal), zoomIn},
+                                                           {QKeySequence(Qt::CTRL | Qt::Key_Minus), zoomOut}};
+    for (const auto &[key, button] : keys)
+        connect(new QShortcut(key, this), &QShortcut::activated, button, &QToolButton::click);
     connect(fitWidth, &QToolButton::clicked, this,
             [this] { view_->setZoomMode(QPdfView::ZoomMode::FitToWidth); });
     connect(fitPage, &QToolButton::clicked, this, [this] { view_->setZoomMode(QPdfView::ZoomMode::FitInView); });
@@ -352,6 +373,51 @@ void TForm11::setQuickBarEnabled(bool on)
         quickBar_->hide();
 }
 
+std::optional<QRect> TForm11::keptPlace() const
+{
+    auto settings = platform::Settings::open();
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<int> value = platform::Settings::readInt(*settings, QString::fromLatin1(placeNames[i]));
+        // Values no screen has are no place, and would overflow below.
+        if (!value || std::abs(*value) > 1000000)
+            return std::nullopt;
+        values[i] = *value;
+    }
+    QRect place(values[0], values[1], values[2], values[3]);
+    if (place.width() < minimumSizeHint().width() || place.height() < minimumSizeHint().height())
+        return std::nullopt;
+    // A screen that has gone since, or shrunk, must not leave the window
+    // out of sight: it comes back whole on the screen it was on, or on this
+    // one.
+    const QScreen *screen = QGuiApplication::screenAt(place.center());
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        return place;
+    const QRect room = screen->availableGeometry();
+    place.setSize(place.size().boundedTo(room.size()));
+    place.moveLeft(std::clamp(place.left(), room.left(), room.right() + 1 - place.width()));
+    place.moveTop(std::clamp(place.top(), room.top(), room.bottom() + 1 - place.height()));
+    return place;
+}
+
+void TForm11::notePlace()
+{
+    if (placed_ && isVisible() && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        place_ = QRect(pos(), size());
+}
+
+void TForm11::writePlace() const
+{
+    if (!place_.isValid())
+        return;
+    auto settings = platform::Settings::open();
+    const int values[] = {place_.x(), place_.y(), place_.width(), place_.height()};
+    for (int i = 0; i < 4; ++i)
+        settings->setValue(QString::fromLatin1(placeNames[i]), values[i]);
+}
+
 void TForm11::placeWindows()
 {
     if (placed_)
@@ -361,12 +427,20 @@ void TForm11::placeWindows()
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
-    // At first over the right part of the workspace, so the control panel
-    // stays in sight, and the quick bar beside the viewer's top corner.
-    if (const QWidget *workspace = parentWidget()) {
-        const QRect over = workspace->frameGeometry();
-        move(std::max(room.left(), over.right() - frameGeometry().width() - 40), over.top() + 60);
+    if (const std::optional<QRect> kept = keptPlace()) {
+        resize(kept->size());
+        move(kept->topLeft());
+    } else {
+        // At first a page and its bookmarks fit side by side: most of the
+        // screen, in its middle.
+        resize(QSize(int(room.width() * firstWidthShare), int(room.height() * firstHeightShare))
+                   .expandedTo(designedSize)
+                   .boundedTo(room.size()));
+        const QSize frame = frameGeometry().size();
+        move(room.left() + (room.width() - frame.width()) / 2, room.top() + (room.height() - frame.height()) / 2);
     }
+    place_ = QRect(pos(), size());
+    // The quick bar beside the viewer's top corner.
     const QRect frame = frameGeometry();
     QPoint at = frame.topRight() + QPoint(8, 0);
     if (at.x() + quickBar_->width() > room.right())
@@ -382,6 +456,18 @@ void TForm11::showEvent(QShowEvent *event)
     placeWindows();
     if (quickBarEnabled_)
         quickBar_->show();
+}
+
+void TForm11::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    notePlace();
+}
+
+void TForm11::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    notePlace();
 }
 
 void TForm11::hideEvent(QHideEvent *event)

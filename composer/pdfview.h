@@ -5,7 +5,10 @@
 // workspace, Create PDF and the viewer itself.
 #pragma once
 
+#include <QRect>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QPdfBookmarkModel;
@@ -72,12 +75,19 @@ protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildToolBar();
     void documentChanged();
     void zoomBy(double factor);
     void placeWindows();
+    // Where the user left the window in an earlier run, kept within the
+    // screen it was on; nothing when not known.
+    std::optional<QRect> keptPlace() const;
+    void notePlace();
+    void writePlace() const;
 
     QPdfDocument *document_;
     QPdfView *view_;
@@ -91,5 +101,6 @@ private:
     QuickBar *quickBar_;
     bool quickBarEnabled_ = true;
     bool placed_ = false;
+    QRect place_;  // frame position and size while neither maximised nor minimised
     bool toldAboutMaximise_ = false;
 };

@@ -27,6 +27,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -512,6 +513,11 @@ void TForm4::openOn(SnippetUse *use)
     raise();
     activateWindow();
     text_->setFocus();
+    // Scrolled once the window has its size: a long line must not leave the
+    // text scrolled sideways, so it starts at its left edge, scrolled down
+    // just far enough to show the caret's line.
+    text_->ensureCursorVisible();
+    text_->horizontalScrollBar()->setValue(0);
 }
 
 std::optional<QByteArray> TForm4::encodedText()

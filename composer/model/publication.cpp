@@ -854,6 +854,8 @@ void Publication::endReadBack()
     emit extrasChanged();
     emit chooserChanged();
     if (!pages_.empty()) {
+        // A publication read is shown from its first page.
+        setCurrentPage(0);
         switchOn();
     } else if (controlsOn_) {
         controlsOn_ = false;

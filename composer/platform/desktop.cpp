@@ -1,6 +1,9 @@
 #include "platform/desktop.h"
 
 #include <QDesktopServices>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -8,6 +11,7 @@ namespace {
 
 struct Seam {
     bool testMode = false;
+    bool openResult = true;
     QList<QUrl> opened;
 };
 
@@ -17,20 +21,47 @@ Seam &seam()
     return instance;
 }
 
+// Whether the desktop names a program for files of this one's type. The
+// launcher reports a start as a success even when it then finds no
+// program and gives up; its own query tells beforehand. Where it cannot
+// be asked, the launcher decides.
+bool hasProgramFor(const QString &file)
+{
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return true;
+    const QString type = QMimeDatabase().mimeTypeForFile(file).name();
+    QProcess process;
+    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished();
+        return true;
+    }
+    return process.exitStatus() == QProcess::NormalExit && !process.readAllStandardOutput().trimmed().isEmpty();
+}
+
 }  // namespace
 
 bool Desktop::open(const QUrl &url)
 {
     if (seam().testMode) {
         seam().opened.append(url);
-        return true;
+        return seam().openResult;
     }
+    if (url.isLocalFile() && !hasProgramFor(url.toLocalFile()))
+        return false;
     return QDesktopServices::openUrl(url);
 }
 
 void Desktop::setTestMode(bool on)
 {
     seam().testMode = on;
+}
+
+void Desktop::setOpenResult(bool opened)
+{
+    seam().openResult = opened;
 }
 
 const QList<QUrl> &Desktop::opened()
@@ -41,6 +72,7 @@ const QList<QUrl> &Desktop::opened()
 void Desktop::clear()
 {
     seam().opened.clear();
+    seam().openResult = true;
 }
 
 }  // namespace platform

@@ -21,10 +21,12 @@ grep -qx "Exec=kordoc %f" "$root/share/applications/korvel-composer.desktop"
 size=$(/usr/bin/identify -format "%wx%h" "$root/share/icons/hicolor/48x48/apps/korvel-composer.png")
 [ "$size" = "48x48" ] || { echo "the 48 pixel icon is $size"; exit 1; }
 
-# What the desktop is asked to open is written down instead.
+# What the desktop is asked to open is written down instead; it says it
+# has a program for PDF files.
 mkdir -p "$work/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
-chmod +x "$work/bin/xdg-open"
+printf '#!/bin/sh\necho reader.desktop\n' >"$work/bin/xdg-mime"
+chmod +x "$work/bin/xdg-open" "$work/bin/xdg-mime"
 export PATH=$work/bin:$PATH
 
 cp -r "$examples" "$work/pub"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The statements dialog as a user drives it under a real X server and window
-# manager, with the keyboard only: the sample plug-in chosen and applied
+# manager, with the keyboard only: the sample plug-in applied as chosen
 # (the helper process runs it), the Font tab applied, a border chosen in the
 # border dialog and used by a command link, a movie played in the preview
 # and inserted, Done. Screenshots of the dialog, the border dialog and the
@@ -44,9 +44,8 @@ pids+=($pid)
 dialog=$(wait_window "Insert PDF statements")
 sleep 1
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-# The Plugins tab shows first, its list focused: Space selects the plug-in
-# it frames.
-xdotool key --window "$dialog" space
+# The Plugins tab shows first, its first plug-in already chosen: Apply
+# runs it at once.
 sleep 0.5
 shot_window "$dialog" "$shots/statements-plugins.png"
 apply

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -181,6 +182,54 @@ private slots:
         QCOMPARE(twin->caret(), 4);
         openEditor(twin);
         QCOMPARE(text->textCursor().position(), 4);
+    }
+
+    // However long its lines, the text opens at its left edge with the
+    // caret's line in sight, also when it was left scrolled to the right.
+    void theEditorOpensAtTheLeftEdgeWithTheCaretInSight_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<int>("caret");  // in the editor's text; -1: where the editor first puts it
+        QTest::addColumn<bool>("reopened");  // scrolled right, closed and opened again
+        QByteArray lines;
+        for (int i = 0; i < 200; ++i)
+            lines += "line " + QByteArray::number(i) + "\r\n";
+        const QByteArray longLine(500, 'x');
+        const int longLineStart = int(lines.size()) - 200;  // each CR LF is one line break in the editor
+        QTest::newRow("caret at the end of a long last line") << lines + longLine << -1 << false;
+        QTest::newRow("caret inside a long line far down")
+            << lines + longLine + "\r\n" + lines << longLineStart + 300 << false;
+        QTest::newRow("reopened after scrolling right")
+            << lines + longLine + "\r\n" + lines << longLineStart + 300 << true;
+    }
+
+    void theEditorOpensAtTheLeftEdgeWithTheCaretInSight()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(int, caret);
+        QFETCH(bool, reopened);
+        QPlainTextEdit *text = editor()->textArea();
+        QScrollBar *sideways = text->horizontalScrollBar();
+        SnippetUse *use = snippet(stream);
+        use->setCaret(caret);
+        openEditor(use);
+        if (reopened) {
+            sideways->setValue(sideways->maximum());
+            editor()->close();
+            openEditor(use);
+        }
+        QVERIFY(editor()->isVisible());
+        // The caret stands on the long line, so the text is wider than the view.
+        QVERIFY(sideways->maximum() > 0);
+        QCOMPARE(sideways->value(), 0);
+        const QRect line = text->cursorRect();
+        QVERIFY2(line.top() >= 0 && line.bottom() < text->viewport()->height(),
+                 qPrintable(QStringLiteral("caret at %1..%2 in a view %3 high")
+                                .arg(line.top())
+                                .arg(line.bottom())
+                                .arg(text->viewport()->height())));
+        if (caret >= 0)
+            QCOMPARE(text->textCursor().position(), caret);
     }
 
     void savingThenApplyingMakesTheStreamTheFile()

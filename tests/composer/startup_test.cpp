@@ -4,9 +4,12 @@
 #include "aboutthis.h"
 #include "composertest.h"
 #include "minihelp.h"
+#include "model/publication.h"
 #include "pages.h"
+#include "pdfview.h"
 #include "platform/datafolders.h"
 #include "platform/desktop.h"
+#include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "splash.h"
@@ -14,8 +17,12 @@
 #include "version.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QListView>
+#include <QPdfDocument>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -50,6 +57,17 @@ bool helpVisible(const TForm1 &workspace)
 {
     return workspace.miniHelp() && workspace.miniHelp()->isVisible();
 }
+
+// Stands in for the desktop's launcher.
+class LaunchRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> launched;
+
+public slots:
+    void open(const QUrl &url) { launched << url; }
+};
 
 }  // namespace
 
@@ -223,6 +241,149 @@ private slots:
             QCOMPARE(platform::Desktop::opened(), QList<QUrl>{QUrl::fromLocalFile(document)});
             QCOMPARE(shownTexts(), QStringList());
         }
+    }
+
+    // Without a program of the desktop's for PDF files the help document
+    // shows in the composer's own viewer, from the help at start and from
+    // the help button alike.
+    void theHelpDocumentShowsInTheViewerWithoutAPdfProgram_data()
+    {
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("help at start") << false;
+        QTest::newRow("help button") << true;
+    }
+
+    void theHelpDocumentShowsInTheViewerWithoutAPdfProgram()
+    {
+        QFETCH(bool, modal);
+        const QString document = platform::DataFolders::findHelpDocument(QStringLiteral("composer.pdf"));
+        QVERIFY(!document.isEmpty());
+        platform::Desktop::setOpenResult(false);
+        auto run = start();
+        TForm1 &w = run->workspace();
+        if (modal) {
+            platform::queueModalHandler(
+                [](QDialog &dialog) { child<QPushButton>(&dialog, "readHelpBtn")->click(); });
+            child<QToolButton>(&w, "helpBtn")->click();
+            QCOMPARE(platform::unansweredModals(), 0);
+        } else {
+            QVERIFY(clickSplash(*run));
+            QVERIFY(helpVisible(w));
+            child<QPushButton>(w.miniHelp(), "readHelpBtn")->click();
+        }
+        // The desktop was asked first; the help made way for the viewer.
+        QCOMPARE(platform::Desktop::opened(), QList<QUrl>{QUrl::fromLocalFile(document)});
+        QVERIFY(!helpVisible(w));
+        QVERIFY(w.helpShownThisRun());
+        QCOMPARE(shownTexts(), QStringList());
+        TForm11 *viewer = w.viewer();
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->windowTitle(), document);
+        QCOMPARE(viewer->document()->status(), QPdfDocument::Status::Ready);
+        QVERIFY(viewer->document()->pageCount() > 0);
+    }
+
+    // Past the tests' seam: for a file the desktop is asked only when it
+    // names a program for the file's type, since its launcher reports a
+    // start even when it then finds none; web and mail addresses go
+    // straight to the launcher.
+    void theDesktopIsAskedOnlyWithAProgramForTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("program");  // what the desktop names for PDF files
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("a file with a program") << QByteArray("viewer.desktop") << true << true;
+        QTest::newRow("a file without one") << QByteArray() << true << false;
+        QTest::newRow("a web address") << QByteArray() << false << true;
+    }
+
+    void theDesktopIsAskedOnlyWithAProgramForTheFile()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(bool, file);
+        QFETCH(bool, opened);
+        // The desktop's query is a stand-in that writes down how it was
+        // asked; the launcher is a handler of the test's own, since the
+        // offscreen platform launches nothing.
+        QTemporaryDir tools;
+        const QString queried = tools.filePath(QStringLiteral("queried.txt"));
+        const QString query = tools.filePath(QStringLiteral("xdg-mime"));
+        composertest::writeBytes(query, "#!/bin/sh\necho \"$*\" >>'" + queried.toUtf8() + "'\nprintf '%s' '" +
+                                            program + "'\n");
+        QVERIFY(QFile::setPermissions(query, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        LaunchRecorder launcher;
+        for (const char *scheme : {"file", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &launcher, "open");
+        const QString help = dir_.filePath(QStringLiteral("help.pdf"));
+        composertest::writeBytes(help, "%PDF-1.2");
+        const QUrl url = file ? QUrl::fromLocalFile(help) : QUrl(QStringLiteral("https://example.org/korvel"));
+
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
+        platform::Desktop::setTestMode(false);
+        const bool answer = platform::Desktop::open(url);
+        platform::Desktop::setTestMode(true);
+        qputenv("PATH", path);
+        for (const char *scheme : {"file", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+
+        QCOMPARE(answer, opened);
+        QCOMPARE(composertest::readBytes(queried), file ? QByteArray("query default application/pdf\n") : QByteArray());
+        QCOMPARE(launcher.launched, opened ? QList<QUrl>{url} : QList<QUrl>());
+    }
+
+    // A sim named on the command line is worked on where it lies, whatever
+    // folder the settings kept: the file list and the dialogs start in its
+    // folder, and its first page shows. A name whose folder does not exist
+    // leaves the folder as it was.
+    void aSimOnTheCommandLineIsWorkedOnInItsFolder_data()
+    {
+        QTest::addColumn<QString>("argument");  // "pub/" stands for the sim's folder
+        QTest::addColumn<bool>("startedThere");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("its name, started in its folder") << QStringLiteral("book.sim") << true << true;
+        QTest::newRow("its full name, started elsewhere") << QStringLiteral("pub/book.sim") << false << true;
+        QTest::newRow("a folder that does not exist") << QStringLiteral("pub/gone/book.sim") << false << false;
+    }
+
+    void aSimOnTheCommandLineIsWorkedOnInItsFolder()
+    {
+        QFETCH(QString, argument);
+        QFETCH(bool, startedThere);
+        QFETCH(bool, read);
+        QTemporaryDir pub;
+        composertest::writeBytes(pub.filePath(QStringLiteral("story.txt")), "A story\r\n");
+        composertest::writeBytes(pub.filePath(QStringLiteral("book.sim")),
+                                 "snippet(1,0,[0,0,3,2],[1,0,0,1,1,1],\"story.txt\")\n"
+                                 "snippet(2,0,[0,0,3,2],[1,0,0,1,1,4],\"Inline\")\n"
+                                 "apage([paper(0,0,8.5,11)],[1])\n"
+                                 "apage([paper(0,0,8.5,11)],[2])\n"
+                                 "apage([paper(0,0,8.5,11)],[1,2])\n");
+        const QString started = QDir::currentPath();
+        if (startedThere)
+            QDir::setCurrent(pub.path());
+        argument.replace(QStringLiteral("pub/"), pub.path() + QLatin1Char('/'));
+        composer::Startup run(QStringList{QStringLiteral("kordoc"), argument});
+        run.show();
+        TForm1 &w = run.workspace();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const bool settled = QTest::qWaitFor([&] { return w.publication().pageCount() > 0 || !shownTexts().isEmpty(); });
+        QDir::setCurrent(started);
+        QVERIFY(settled);
+        QCOMPARE(w.publication().pageCount(), read ? 3 : 0);
+        const QString folder = read ? pub.path() : dir_.path();
+        QCOMPARE(w.workingFolder(), folder);
+        auto *list = child<QListView>(&w, "fileList");
+        auto *files = qobject_cast<QFileSystemModel *>(list->model());
+        QCOMPARE(files->filePath(list->rootIndex()), folder);
+        if (!read)
+            return;
+        QCOMPARE(w.publication().currentPageIndex(), 0);
+        QCOMPARE(child<PageTabs>(&w, "pages")->currentIndex(), 0);
+        // Save's dialog starts there too.
+        child<QPushButton>(&w, "saveSimBtn")->click();
+        QCOMPARE(platform::FileDialog::requests().size(), 1);
+        QCOMPARE(platform::FileDialog::requests().constFirst().folder, pub.path());
     }
 
     void theAboutBox()

@@ -61,13 +61,15 @@ void setBox(TForm7 &dialog, const char *box, const char *x, const char *y, const
                                                     QString::fromLatin1(width), QString::fromLatin1(height)});
 }
 
-// Selects the plug-in of that file name in the Plugins tab's list.
+// Selects the plug-in of that file name in the Plugins tab's list, as a
+// click does.
 bool selectPlugin(TForm7 &dialog, const QString &name)
 {
-    const QList<QListWidgetItem *> found = child<QListWidget>(&dialog, "pluginList")->findItems(name, Qt::MatchExactly);
+    auto *list = child<QListWidget>(&dialog, "pluginList");
+    const QList<QListWidgetItem *> found = list->findItems(name, Qt::MatchExactly);
     if (found.size() != 1)
         return false;
-    found.first()->setSelected(true);
+    list->setCurrentItem(found.first());
     return true;
 }
 
@@ -256,8 +258,6 @@ private slots:
             d.tabs()->setCurrentIndex(TForm7::Plugins);
             QVERIFY(selectPlugin(d, QStringLiteral("null_text.so")));
         }) << QString() << none;
-        QTest::newRow("no plug-in selected") << Fill([](TForm7 &d) { d.tabs()->setCurrentIndex(TForm7::Plugins); })
-                                             << QString() << none;
         const QString plugins = dir_.filePath(QStringLiteral("program/plugins/"));
         QTest::newRow("plug-in without initsimplugin") << Fill([](TForm7 &d) {
             d.tabs()->setCurrentIndex(TForm7::Plugins);
@@ -693,6 +693,60 @@ private slots:
         QTemporaryDir bare;
         platform::DataFolders::setProgramFolder(bare.path());
         QCOMPARE(platform::DataFolders::pluginFolder(), QDir::cleanPath(bare.path()));
+    }
+
+    // The Plugins tab chooses its first plug-in, so Apply runs one at once;
+    // with none to run, Apply says what to choose instead of doing nothing.
+    void thePluginsTabChoosesItsFirstPlugin_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<bool>("deselected");  // the user took the selection away (Ctrl+click)
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the first of two at once") << QStringList{"good", "lines"} << false
+                                                  << QStringLiteral("good 2.0 1.5 2.25 3 0.5") << QString();
+        QTest::newRow("none selected") << QStringList{"good", "lines"} << true << QString()
+                                       << QStringLiteral("No plugin is selected.\nChoose one of the installed "
+                                                         "plugins, then Apply:\ngood.so\nlines.so");
+        QTest::newRow("none installed") << QStringList{} << false << QString()
+                                        << QStringLiteral("No plugin is installed.\nPlugins are shared libraries "
+                                                          "(.so files) kept in:\n%1/plugins");
+    }
+
+    void thePluginsTabChoosesItsFirstPlugin()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(bool, deselected);
+        QFETCH(QString, inserted);
+        QFETCH(QString, message);
+        QTemporaryDir program;
+        QVERIFY(QDir(program.path()).mkpath(QStringLiteral("plugins")));
+        QVERIFY(QFile::link(QStringLiteral(KORVEL_PLUGIN_HOST_PATH), program.filePath(QStringLiteral("kordoc-plugin-host"))));
+        for (const QString &name : installed)
+            QVERIFY(QFile::link(QStringLiteral(KORVEL_TEST_PLUGINS "/%1.so").arg(name),
+                                program.filePath(QStringLiteral("plugins/%1.so").arg(name))));
+        platform::DataFolders::setProgramFolder(program.path());
+        platform::queueModalHandler([&](QDialog &dialog) {
+            auto &d = static_cast<TForm7 &>(dialog);
+            QCOMPARE(d.tabs()->currentIndex(), int(TForm7::Plugins));
+            auto *list = child<QListWidget>(&d, "pluginList");
+            if (deselected)
+                list->clearSelection();
+            else if (!installed.isEmpty()) {
+                const QList<QListWidgetItem *> chosen = list->selectedItems();
+                QCOMPARE(chosen.size(), 1);
+                QCOMPARE(chosen.first()->text(), installed.first() + QStringLiteral(".so"));
+                // The keyboard stands on it too.
+                QCOMPARE(list->currentItem(), chosen.first());
+            }
+            child<QPushButton>(&d, "applyBtn")->click();
+        });
+        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_), inserted);
+        const QStringList expected =
+            message.isEmpty() ? QStringList() : QStringList{message.arg(program.path())};
+        QCOMPARE(shownTexts(), expected);
+        for (const platform::ShownBox &box : MessageBox::shown())
+            QCOMPARE(box.icon, platform::Icon::Warning);
     }
 
     void theShippedListsAreUsable()

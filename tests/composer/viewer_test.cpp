@@ -17,7 +17,9 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -95,7 +97,6 @@ private slots:
     void showsTheProducedPdfAndItsBookmarks()
     {
         TForm11 *viewer = createBook();
-        QCOMPARE(viewer->size(), QSize(544, 375));
         QCOMPARE(viewer->windowTitle(), pdf());
         QCOMPARE(viewer->document()->pageCount(), 3);
         QCOMPARE(composertest::pdfReadersComplaint(pdf()), QString());
@@ -146,6 +147,82 @@ private slots:
         QVERIFY(view->zoomFactor() < larger);
         child<QToolButton>(viewer, "fitPage")->click();
         QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::FitInView);
+
+        // The keys zoom as the buttons do, one step each, from what is seen.
+        viewer->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(viewer));
+        QTest::keyClick(viewer, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::Custom);
+        const qreal zoomed = view->zoomFactor();
+        const struct {
+            Qt::Key key;
+            qreal factor;
+        } keys[] = {{Qt::Key_Equal, 1.25}, {Qt::Key_Minus, 1.0}, {Qt::Key_Minus, 0.8}};
+        for (const auto &[key, factor] : keys) {
+            QTest::keyClick(viewer, key, Qt::ControlModifier);
+            QVERIFY2(qFuzzyCompare(view->zoomFactor(), zoomed * factor), QTest::toString(view->zoomFactor()));
+        }
+    }
+
+    // At first a page and its bookmarks fit: most of the screen, in its
+    // middle. What the user makes of it is written when the program ends.
+    void theViewerOpensLargeAndCentred()
+    {
+        TForm11 *viewer = createBook();
+        const QRect room = viewer->screen()->availableGeometry();
+        const QRect frame = viewer->frameGeometry();
+        QVERIFY2(frame.width() >= 0.6 * room.width() && frame.height() >= 0.6 * room.height(),
+                 QTest::toString(frame));
+        QVERIFY(room.contains(frame));
+        QVERIFY2((frame.center() - room.center()).manhattanLength() <= 2, QTest::toString(frame));
+        QVERIFY(child<QTreeView>(viewer, "bookmarks")->isVisible());
+
+        viewer->resize(500, 420);
+        viewer->move(30, 40);
+        composertest::closeWorkspace(workspace_);
+        QSettings written(dir_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        written.beginGroup(QStringLiteral("Settings"));
+        QCOMPARE((QStringList{written.value("Viewerx").toString(), written.value("Viewery").toString(),
+                              written.value("Viewerw").toString(), written.value("Viewerh").toString()}),
+                 (QStringList{"30", "40", "500", "420"}));
+    }
+
+    // The next run shows the viewer where it was left, whole on the screen
+    // whatever the settings say.
+    void theViewerComesBackWhereItWasLeft_data()
+    {
+        QTest::addColumn<QStringList>("kept");  // Viewerx, Viewery, Viewerw, Viewerh
+        QTest::addColumn<QRect>("shown");       // empty: as at first
+        // The offscreen screen's room is 800 by 800.
+        QTest::newRow("as left") << QStringList{"30", "40", "500", "420"} << QRect(30, 40, 500, 420);
+        QTest::newRow("off the screen") << QStringList{"5000", "-900", "500", "420"} << QRect(300, 0, 500, 420);
+        QTest::newRow("larger than the screen") << QStringList{"10", "10", "5000", "5000"} << QRect(0, 0, 800, 800);
+        QTest::newRow("unreadable") << QStringList{"30", "x", "500", "420"} << QRect();
+        QTest::newRow("one missing") << QStringList{"30", "40", "500"} << QRect();
+        QTest::newRow("no size") << QStringList{"30", "40", "0", "-5"} << QRect();
+        QTest::newRow("beyond any screen") << QStringList{"2147483000", "40", "2147483000", "420"} << QRect();
+    }
+
+    void theViewerComesBackWhereItWasLeft()
+    {
+        QFETCH(QStringList, kept);
+        QFETCH(QRect, shown);
+        composertest::closeWorkspace(workspace_);
+        {
+            QSettings settings(dir_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+            for (qsizetype i = 0; i < kept.size(); ++i)
+                settings.setValue(QStringLiteral("Settings/Viewer") + QLatin1Char("xywh"[i]), kept[i]);
+        }
+        workspace_ = std::make_unique<TForm1>();
+        workspace_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(workspace_.get()));
+        TForm11 *viewer = createBook();
+        const QRect room(0, 0, 800, 800);
+        QCOMPARE(viewer->screen()->availableGeometry(), room);
+        if (shown.isEmpty())
+            QCOMPARE(viewer->frameGeometry().center(), room.center());
+        else
+            QCOMPARE(QRect(viewer->pos(), viewer->size()), shown);
     }
 
     // A file that is missing or no PDF is said so in the window, not shown
