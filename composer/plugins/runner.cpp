@@ -2,10 +2,12 @@
 
 #include "plugins/hostprotocol.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <unistd.h>
@@ -117,9 +119,17 @@ PluginRunner::Result PluginRunner::run(const QString &library, const Inches &sni
         }
     });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    // The limit is a deadline on the monotonic clock, and the timer that
+    // checks it is a precise one: a coarse timer may fire 5 % early.
+    QDeadlineTimer deadline;
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (!deadline.hasExpired()) {
+            timer.start(std::max<qint64>(1, deadline.remainingTime()));
+            return;
+        }
         timedOut = true;
         stopGroup(process);
         loop.quit();
@@ -131,6 +141,7 @@ PluginRunner::Result PluginRunner::run(const QString &library, const Inches &sni
         result.reason = QStringLiteral("the helper program %1 did not start: %2").arg(helper_, process.errorString());
         return result;
     }
+    deadline.setRemainingTime(limit(), Qt::PreciseTimer);
     timer.start(limit());
     if (process.state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -39,6 +39,7 @@ private slots:
         QVERIFY(dir_.isValid());
         composertest::writeBytes(dir_.filePath(QStringLiteral("not_a_library.so")),
                                  "This is a text file, not a shared object.\n");
+        QCOMPARE(PluginRunner::timeLimit(), std::chrono::milliseconds(10000));
         // Hanging plug-ins are stopped after a second, not ten.
         PluginRunner::setTimeLimit(std::chrono::milliseconds(1000));
     }
@@ -134,8 +135,28 @@ private slots:
         QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
         timer.start(50);
         const PluginRunner runner(QStringLiteral(KORVEL_PLUGIN_HOST_PATH));
+        QElapsedTimer clock;
+        clock.start();
         QCOMPARE(runner.run(plugin("hang"), snippet).outcome, Outcome::Failed);
+        // The whole limit, never a little less.
+        QVERIFY2(clock.elapsed() >= PluginRunner::timeLimit().count(), qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    }
+
+    // A plug-in that needs nearly all of the ten seconds still gets its
+    // text in. Slow: it runs only as its own test (labelled slow).
+    void aPluginMayUseTheWholeLimit()
+    {
+        if (qEnvironmentVariableIsEmpty("KORVEL_SLOW_TESTS"))
+            QSKIP("takes ten seconds; run with KORVEL_SLOW_TESTS=1");
+        const std::chrono::milliseconds shortened = PluginRunner::timeLimit();
+        PluginRunner::setTimeLimit(std::chrono::milliseconds(10000));
+        const PluginRunner::Result result =
+            PluginRunner(QStringLiteral(KORVEL_PLUGIN_HOST_PATH)).run(plugin("slow"), snippet);
+        PluginRunner::setTimeLimit(shortened);
+        QVERIFY2(result.reason.isEmpty(), qPrintable(result.reason));
+        QCOMPARE(result.outcome, Outcome::Text);
+        QCOMPARE(result.text, QByteArray("slow"));
     }
 
     void aMissingHelperIsReported_data()

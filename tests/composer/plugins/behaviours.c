@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #define GOOD 1        /* echoes its version and the four values */
@@ -20,6 +21,7 @@
 #define LOAD_CRASH 10 /* dies while its library loads */
 #define HUGE_TEXT 11  /* returns more text than the composer takes */
 #define HIGH_BYTES 12 /* returns Windows-1252 bytes above 127 */
+#define SLOW 13       /* returns after 9.8 seconds */
 
 static __attribute__((unused)) char version[64];
 static __attribute__((unused)) char text[256];
@@ -97,5 +99,18 @@ void mainaction(double x, double y, double width, double height, const char **ou
 #elif BEHAVIOUR == HIGH_BYTES
     (void)x, (void)y, (void)width, (void)height;
     *out = "caf\xe9 \x80 5";
+#elif BEHAVIOUR == SLOW
+    (void)x, (void)y, (void)width, (void)height;
+    struct timespec until;
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += 9;
+    until.tv_nsec += 800000000;
+    if (until.tv_nsec >= 1000000000) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, NULL) != 0) {
+    }
+    *out = "slow";
 #endif
 }
