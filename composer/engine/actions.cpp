@@ -195,7 +195,7 @@ bool PublicationActions::handOver(Output output)
         return true;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QList<QByteArray> errors = binding_.saveSim(QFile::encodeName(simName_));
+    const QList<QByteArray> errors = binding_.saveSim(simFile());
     QApplication::restoreOverrideCursor();
     // A save the engine reported as failed keeps the publication marked as
     // changed, so the quit question still protects it.
@@ -206,6 +206,16 @@ bool PublicationActions::handOver(Output output)
     emit titleChanged(version::productName + QStringLiteral(": ") + simName_);
     publication_.setModified(false);
     return true;
+}
+
+// A name that is not UTF-8 is shown with replacement characters, which do
+// not encode back to it: while the name shown is the opened sim's, Save
+// writes to the opened file's own bytes.
+QByteArray PublicationActions::simFile() const
+{
+    if (!openedFile_.isEmpty() && QFile::decodeName(openedFile_) == simName_)
+        return openedFile_;
+    return QFile::encodeName(simName_);
 }
 
 bool PublicationActions::deleteAllPages()
@@ -247,16 +257,22 @@ void PublicationActions::openSim()
 
 void PublicationActions::openSimFile(const QString &fileName)
 {
+    openSimFile(QFile::encodeName(fileName));
+}
+
+void PublicationActions::openSimFile(const QByteArray &fileName)
+{
     if (refuseWhileBusy())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QList<QByteArray> errors = binding_.loadSim(QFile::encodeName(fileName));
+    const QList<QByteArray> errors = binding_.loadSim(fileName);
     // A sim that did not load whole must not become the name Save writes
     // to: saving would replace the file with the part that loaded.
     if (errors.isEmpty()) {
-        simName_ = fileName;
-        emit saveHintChanged(QStringLiteral("Save SIM (") + fileName + QLatin1Char(')'));
-        emit titleChanged(version::productName + QStringLiteral(": ") + fileName);
+        simName_ = QFile::decodeName(fileName);
+        openedFile_ = fileName;
+        emit saveHintChanged(QStringLiteral("Save SIM (") + simName_ + QLatin1Char(')'));
+        emit titleChanged(version::productName + QStringLiteral(": ") + simName_);
     }
     binding_.readBack();
     QApplication::restoreOverrideCursor();

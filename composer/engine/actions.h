@@ -50,6 +50,9 @@ public:
     void openSim();
     // Reads a sim as Open does, without a dialog or a question.
     void openSimFile(const QString &fileName);
+    // The same for a name as the file system has it (the command line's),
+    // which need not be UTF-8.
+    void openSimFile(const QByteArray &fileName);
     // The question before every page goes; true when none remain.
     bool deleteAllPages();
 
@@ -73,6 +76,7 @@ private:
     bool refuseWhileBusy() const;
     bool handOver(Output output);
     void showEngineMessage(const QByteArray &message);
+    QByteArray simFile() const;
 
     Publication &publication_;
     EngineBinding &binding_;
@@ -80,6 +84,8 @@ private:
     QString pdfName_ = QStringLiteral("new.pdf");
     QString simName_ = QStringLiteral("default.sim");
     QString openName_;
+    // The bytes of the name the sim was opened under.
+    QByteArray openedFile_;
     QString htmlName_ = QStringLiteral("test.html");
 };
 
