@@ -33,6 +33,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -265,7 +266,8 @@ int main(int argc, char **argv)
         if (empty < 0 || ::dup2(empty, STDIN_FILENO) < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
             ::_exit(reportLost);
         ::close(empty);
-        ::_exit(runCall(argv[1], argv[2], values, report));
+        // exit, not _exit: what the plug-in printed is flushed.
+        std::exit(runCall(argv[1], argv[2], values, report));
     }
     ::close(report);
 
