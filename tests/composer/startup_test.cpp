@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -124,9 +125,14 @@ private slots:
     {
         auto run = start();
         QPointer<TForm9> splash = run->splash();
+        // Ticked by hand from here: on a busy machine its own timer has
+        // already ticked a few times while the window came up.
+        QTimer *own = splash->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(own);
+        own->stop();
         int top = splash->lowerPanel()->y();
         QVERIFY(top > TForm9::slideEnd);
-        for (int tick = 1; tick < 250; ++tick) {
+        while (splash->counter() < TForm9::counterEnd - TForm9::counterStep) {
             splash->tick();
             const int now = splash->lowerPanel()->y();
             QCOMPARE(now, top > TForm9::slideEnd ? top - 2 : top);
