@@ -30,4 +30,7 @@ foreach(kind LIBDIR INCLUDEDIR)
   endif()
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kordoc.pc.in ${CMAKE_BINARY_DIR}/package/kordoc.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/package/kordoc.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# Its prefix line is the one installed into (see InstallPkgConfig.cmake).
+install(CODE "set(KORDOC_PC_FILE \"${CMAKE_BINARY_DIR}/package/kordoc.pc\")
+  set(KORDOC_PC_DESTINATION \"${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+  include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPkgConfig.cmake\")")

@@ -8,6 +8,7 @@
 #include "engine/actions.h"
 #include "model/geometry.h"
 
+#include <QFile>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -130,7 +131,8 @@ public:
     composer::PublicationActions &actions() { return *actions_; }
 
     // A sim named on the command line, read at the first activation.
-    void setStartupSim(const QString &fileName) { startupSim_ = fileName; }
+    void setStartupSim(const QByteArray &fileName) { startupSim_ = fileName; }
+    void setStartupSim(const QString &fileName) { startupSim_ = QFile::encodeName(fileName); }
     QString workingFolder() const override { return workingFolder_; }
     // Points the file list at a folder; a folder that cannot be shown gives
     // way to the program's folder.
@@ -226,7 +228,7 @@ private:
     std::unique_ptr<composer::PublicationDocument> document_;
     std::unique_ptr<composer::EngineBinding> binding_;
     std::unique_ptr<composer::PublicationActions> actions_;
-    QString startupSim_;
+    QByteArray startupSim_;
     bool firstShown_ = false;
     bool startupRead_ = false;
     QString programFolder_;

@@ -23,7 +23,7 @@ void setUpApplication(QApplication &application)
     platform::Hints::install(application);
 }
 
-Startup::Startup(const QStringList &arguments)
+Startup::Startup(const QList<QByteArray> &arguments)
 {
     workspace_ = std::make_unique<TForm1>();
     if (arguments.size() == 2)

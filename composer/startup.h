@@ -4,8 +4,9 @@
 // event loop afterwards; tests start the composer the same way.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QPointer>
-#include <QStringList>
 
 #include <memory>
 
@@ -20,9 +21,9 @@ void setUpApplication(QApplication &application);
 
 class Startup {
 public:
-    // arguments: the program's command line; a single argument after the
-    // program's name is a sim to open.
-    explicit Startup(const QStringList &arguments);
+    // arguments: the program's command line, as bytes; a single argument
+    // after the program's name is a sim to open.
+    explicit Startup(const QList<QByteArray> &arguments);
     ~Startup();
 
     void show();

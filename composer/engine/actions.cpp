@@ -215,7 +215,7 @@ bool PublicationActions::handOver(Output output)
         return true;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QList<QByteArray> errors = binding_.saveSim(QFile::encodeName(simName_));
+    const QList<QByteArray> errors = binding_.saveSim(simFile());
     QApplication::restoreOverrideCursor();
     // A save the engine reported as failed keeps the publication marked as
     // changed, so the quit question still protects it.
@@ -227,6 +227,16 @@ bool PublicationActions::handOver(Output output)
     emit titleChanged(version::productName + QStringLiteral(": ") + simName_);
     document_.markSaved();
     return true;
+}
+
+// A name that is not UTF-8 is shown with replacement characters, which do
+// not encode back to it: while the name shown is the opened sim's, Save
+// writes to the opened file's own bytes.
+QByteArray PublicationActions::simFile() const
+{
+    if (!openedFile_.isEmpty() && QFile::decodeName(openedFile_) == simName_)
+        return openedFile_;
+    return QFile::encodeName(simName_);
 }
 
 bool PublicationActions::deleteAllPages()
@@ -295,25 +305,31 @@ void PublicationActions::openSim()
 
 void PublicationActions::openSimFile(const QString &fileName)
 {
+    openSimFile(QFile::encodeName(fileName));
+}
+
+void PublicationActions::openSimFile(const QByteArray &fileName)
+{
     if (refuseWhileBusy())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QByteArray name = QFile::encodeName(fileName);
-    const QList<QByteArray> errors = binding_.loadSim(name);
-    document_.readBack(QFileInfo(fileName).fileName(), [this] { binding_.readBack(); });
+    const QList<QByteArray> errors = binding_.loadSim(fileName);
+    const QString shown = QFile::decodeName(fileName);
+    document_.readBack(QFileInfo(shown).fileName(), [this] { binding_.readBack(); });
     QApplication::restoreOverrideCursor();
     // A sim that did not load whole, or that the composer cannot show whole,
     // must not become the name Save writes to: saving would replace the file
     // with the part that was shown.
     if (errors.isEmpty() && publication_.readBackWhole()) {
-        simName_ = fileName;
+        simName_ = shown;
+        openedFile_ = fileName;
         mustAskSimName_ = false;
-        emit saveHintChanged(QStringLiteral("Save SIM (") + fileName + QLatin1Char(')'));
-        emit titleChanged(version::productName + QStringLiteral(": ") + fileName);
+        emit saveHintChanged(QStringLiteral("Save SIM (") + simName_ + QLatin1Char(')'));
+        emit titleChanged(version::productName + QStringLiteral(": ") + simName_);
     } else {
         mustAskSimName_ = true;
     }
-    if (simHasPageExtras(name))
+    if (simHasPageExtras(fileName))
         MessageBox::tell(host_.dialogParent(), Icon::Warning,
                          QStringLiteral("Some pages of this sim have a crop box or page dictionary text (crop or ex). "
                                         "The composer cannot show them, and Save will write these pages without "

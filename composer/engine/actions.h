@@ -52,6 +52,9 @@ public:
     void openSim();
     // Reads a sim as Open does, without a dialog or a question.
     void openSimFile(const QString &fileName);
+    // The same for a name as the file system has it (the command line's),
+    // which need not be UTF-8.
+    void openSimFile(const QByteArray &fileName);
     // The question before every page goes; true when none remain.
     bool deleteAllPages();
 
@@ -78,6 +81,7 @@ private:
     void clearAllPages();
     bool handOver(Output output);
     void showEngineMessage(const QByteArray &message);
+    QByteArray simFile() const;
 
     PublicationDocument &document_;
     Publication &publication_;
@@ -86,6 +90,8 @@ private:
     QString pdfName_ = QStringLiteral("new.pdf");
     QString simName_ = QStringLiteral("default.sim");
     QString openName_;
+    // The bytes of the name the sim was opened under.
+    QByteArray openedFile_;
     QString htmlName_ = QStringLiteral("test.html");
     // A sim the composer could not show whole is never the name Save writes
     // to without asking: saving over it would lose what was not shown.

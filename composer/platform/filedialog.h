@@ -23,7 +23,8 @@ struct FileRequest {
 class FileDialog {
 public:
     // The chosen file's full name, or an empty text when the user cancelled.
-    // Save dialogs ask before overwriting an existing file.
+    // Save dialogs ask before overwriting an existing file. A typed name is
+    // one name as it stands, double quotes included.
     static QString choose(QWidget *parent, const FileRequest &request);
 
     // "Text files (*.txt)|*.txt|All files (*.*)|*.*" as

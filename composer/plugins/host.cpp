@@ -11,21 +11,43 @@
 //
 // and exits with status 0 once the library is unloaded again. A library
 // that does not load exits with status 3, one without both exports with 4,
-// wrong arguments with 2. Whatever the plug-in itself writes to the
-// standard output goes to the standard error, so it cannot be taken for the
-// report.
+// wrong arguments with 2; a call that crashes ends the helper with the same
+// signal. Whatever the plug-in itself writes to the standard output goes to
+// the standard error, so it cannot be taken for the report.
+//
+// The call runs in a child of the helper, and the helper is the subreaper of
+// everything beneath it: a process the plug-in starts and leaves behind,
+// orphaned or in a session of its own, becomes the helper's child when its
+// parent goes. When the call ends in any way, everything left beneath the
+// helper is killed before the helper exits, so a plug-in leaves nothing
+// running. The call is also ended, and the helper exits with status 6,
+// when the helper is asked to stop (SIGTERM, SIGINT or SIGHUP: the
+// composer's time limit) and when the composer goes away (its death, or its
+// end of the standard input pipe closing; the helper never reads that
+// pipe, and the call reads /dev/null). Status 7: the helper could not set
+// itself up to watch over the call.
 #include "hostprotocol.h"
 #include "korvelplugin.h"
 
+#include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <dlfcn.h>
-#include <signal.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,34 +63,32 @@ bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0)
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
             return false;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+// The call itself, in the helper's child: load, call, report, unload.
+int runCall(const char *libraryName, const char *version, const double (&values)[4], int report)
 {
-    // The helper never outlives the composer that waits for it.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    double values[4];
-    if (argc != 7 || !readNumber(argv[3], values[0]) || !readNumber(argv[4], values[1]) ||
-        !readNumber(argv[5], values[2]) || !readNumber(argv[6], values[3])) {
-        std::fputs("usage: kordoc-plugin-host LIBRARY VERSION X Y WIDTH HEIGHT\n", stderr);
-        return usage;
-    }
-    const int report = ::dup(STDOUT_FILENO);
-    if (report < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
-        return reportLost;
-
+    const pid_t self = ::getpid();
+    // A copy of this process that a plug-in forked and that then returns
+    // from the plug-in must neither report nor unload: only the call does.
+    auto leaveIfACopy = [self] {
+        if (::getpid() != self)
+            ::_exit(ok);
+    };
     // A name without a slash would be searched along the library path.
-    std::string library = argv[1];
+    std::string library = libraryName;
     if (library.find('/') == std::string::npos)
         library = "./" + library;
     void *handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    leaveIfACopy();
     if (!handle) {
         std::fprintf(stderr, "%s\n", ::dlerror());
         return notLoaded;
@@ -81,9 +101,11 @@ int main(int argc, char **argv)
         ::dlclose(handle);
         return noExports;
     }
-    init(argv[2]);
+    init(version);
+    leaveIfACopy();
     const char *text = nullptr;
     action(values[0], values[1], values[2], values[3], &text);
+    leaveIfACopy();
     // The text only lives until mainaction returns.
     const bool null = text == nullptr;
     const std::string copy = null ? std::string() : std::string(text);
@@ -91,4 +113,196 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     const std::string answer = null ? std::string(nullLine) : textWord + std::to_string(copy.size()) + "\n" + copy;
     return writeAll(report, answer) ? ok : reportLost;
+}
+
+// The children of process `parent`, read from /proc (the kernel's own list
+// of children is not built into every kernel).
+std::vector<pid_t> childrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return children;
+    while (const dirent *entry = ::readdir(proc)) {
+        pid_t pid = 0;
+        const std::string_view name = entry->d_name;
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (error != std::errc() || end != name.data() + name.size())
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char stat[512];
+        const ssize_t size = ::read(fd, stat, sizeof stat - 1);
+        ::close(fd);
+        if (size <= 0)
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and
+        // parentheses, so the fields are read after its last ")".
+        const std::string_view line(stat, static_cast<std::size_t>(size));
+        const std::size_t close = line.rfind(')');
+        if (close == std::string_view::npos || close + 4 >= line.size())
+            continue;
+        const std::string_view rest = line.substr(close + 4);
+        pid_t ppid = 0;
+        const auto [ppidEnd, ppidError] = std::from_chars(rest.data(), rest.data() + rest.size(), ppid);
+        if (ppidError == std::errc() && ppid == parent)
+            children.push_back(pid);
+    }
+    ::closedir(proc);
+    return children;
+}
+
+// How the call ended, once it has.
+struct CallEnd {
+    bool ended = false;
+    int status = 0;
+};
+
+void noteEnded(pid_t call, pid_t pid, int status, CallEnd &end)
+{
+    if (pid == call && !end.ended) {
+        end.ended = true;
+        end.status = status;
+    }
+}
+
+// Kills every process beneath the helper: its children, then each orphan
+// handed to it as its parent dies, until none is left.
+void stopEverything(pid_t call, CallEnd &end)
+{
+    for (;;) {
+        const std::vector<pid_t> left = childrenOf(::getpid());
+        for (const pid_t pid : left)
+            ::kill(pid, SIGKILL);
+        int status = 0;
+        // Each child listed was killed, so a blocking wait returns. With
+        // none listed, an orphan may still be on its way to the helper:
+        // look again shortly rather than wait for it.
+        const pid_t gone = ::waitpid(-1, &status, left.empty() ? WNOHANG : 0);
+        if (gone < 0) {
+            if (errno == EINTR)
+                continue;
+            return;  // no child is left
+        }
+        if (gone == 0) {
+            const timespec moment{0, 1000000};
+            ::nanosleep(&moment, nullptr);
+            continue;
+        }
+        noteEnded(call, gone, status, end);
+    }
+}
+
+// Ends the helper the way the call ended.
+int endAsTheCall(const CallEnd &end)
+{
+    if (WIFEXITED(end.status))
+        return WEXITSTATUS(end.status);
+    if (WIFSIGNALED(end.status)) {
+        const int signal = WTERMSIG(end.status);
+        // The call's own core, if any, is the one worth keeping.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::signal(signal, SIG_DFL);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, signal);
+        ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        ::raise(signal);
+    }
+    return reportLost;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    double values[4];
+    if (argc != 7 || !readNumber(argv[3], values[0]) || !readNumber(argv[4], values[1]) ||
+        !readNumber(argv[5], values[2]) || !readNumber(argv[6], values[3])) {
+        std::fputs("usage: kordoc-plugin-host LIBRARY VERSION X Y WIDTH HEIGHT\n", stderr);
+        return usage;
+    }
+    // Orphans of the plug-in's processes come to the helper, not to init.
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        std::perror("kordoc-plugin-host: cannot collect the plug-in's processes");
+        return unsupervised;
+    }
+    // The signals that end the call arrive as readable events, and so does
+    // the end of a child; the composer's death is one of them.
+    sigset_t watched, original;
+    sigemptyset(&watched);
+    for (const int signal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&watched, signal);
+    ::sigprocmask(SIG_BLOCK, &watched, &original);
+    const int signals = ::signalfd(-1, &watched, SFD_CLOEXEC);
+    if (signals < 0 || ::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) {
+        std::perror("kordoc-plugin-host");
+        return unsupervised;
+    }
+    // The report goes to the standard output as it is now; nothing the
+    // plug-in starts inherits it.
+    const int report = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (report < 0)
+        return reportLost;
+
+    const pid_t helper = ::getpid();
+    const pid_t call = ::fork();
+    if (call < 0) {
+        std::perror("kordoc-plugin-host: fork");
+        return unsupervised;
+    }
+    if (call == 0) {
+        ::close(signals);
+        ::sigprocmask(SIG_SETMASK, &original, nullptr);
+        // The call never outlives the helper that would clean up after it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != helper)
+            ::_exit(stopped);
+        const int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (empty < 0 || ::dup2(empty, STDIN_FILENO) < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+            ::_exit(reportLost);
+        ::close(empty);
+        // exit, not _exit: what the plug-in printed is flushed.
+        std::exit(runCall(argv[1], argv[2], values, report));
+    }
+    ::close(report);
+
+    CallEnd end;
+    bool stopping = false;
+    pollfd watch[2] = {{signals, POLLIN, 0}, {STDIN_FILENO, 0, 0}};
+    while (!end.ended && !stopping) {
+        if (::poll(watch, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            stopping = true;
+            break;
+        }
+        // A closed pipe reports a hang-up; a terminal or /dev/null never
+        // does, so the helper also runs from a shell.
+        if (watch[1].revents & (POLLHUP | POLLERR))
+            stopping = true;
+        if (watch[1].revents & POLLNVAL)
+            watch[1].fd = -1;
+        if (!(watch[0].revents & POLLIN))
+            continue;
+        signalfd_siginfo info;
+        if (::read(signals, &info, sizeof info) != static_cast<ssize_t>(sizeof info))
+            continue;
+        if (info.ssi_signo != SIGCHLD) {
+            stopping = true;
+            continue;
+        }
+        // Signals of ended children merge: collect every one there is.
+        int status = 0;
+        pid_t gone;
+        while ((gone = ::waitpid(-1, &status, WNOHANG)) > 0)
+            noteEnded(call, gone, status, end);
+    }
+    const bool endedByItself = end.ended;
+    stopEverything(call, end);
+    return endedByItself ? endAsTheCall(end) : stopped;
 }

@@ -4,7 +4,7 @@
 
 namespace composer::pluginhost {
 
-enum Status : int { ok = 0, usage = 2, notLoaded = 3, noExports = 4, reportLost = 5 };
+enum Status : int { ok = 0, usage = 2, notLoaded = 3, noExports = 4, reportLost = 5, stopped = 6, unsupervised = 7 };
 
 inline constexpr char loadedLine[] = "loaded\n";
 inline constexpr char nullLine[] = "null\n";

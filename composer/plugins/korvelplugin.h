@@ -13,7 +13,8 @@
  * mainaction returns: the composer copies it at once. Each call runs in a
  * helper process that loads the library, makes the two calls and exits, so
  * nothing is kept between calls, and a plug-in that crashes or takes longer
- * than the time limit (10 seconds) only ends that helper. */
+ * than the time limit (10 seconds) only ends that helper. Processes the
+ * plug-in starts end with the call. */
 #ifndef KORVEL_PLUGIN_H
 #define KORVEL_PLUGIN_H
 

@@ -2,10 +2,12 @@
 
 #include "plugins/hostprotocol.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <unistd.h>
@@ -63,9 +65,18 @@ Report readReport(const QByteArray &out)
     return report;
 }
 
-// The helper leads a process group of its own, so that whatever a plug-in
-// started goes with it when it is stopped.
-void stopGroup(QProcess &process)
+// Asks the helper to end the call: it kills everything the plug-in started
+// and exits.
+void stop(QProcess &process)
+{
+    if (process.state() != QProcess::NotRunning)
+        process.terminate();
+}
+
+// A helper that did not go when asked is killed with its process group,
+// which it leads, so that what a plug-in started without leaving the group
+// goes with it.
+void killGroup(QProcess &process)
 {
     const qint64 pid = process.processId();
     if (pid > 0)
@@ -99,7 +110,9 @@ PluginRunner::Result PluginRunner::run(const QString &library, const Inches &sni
     process.setProgram(helper_);
     process.setArguments({library, interfaceVersion, exactNumber(snippet.x), exactNumber(snippet.y),
                           exactNumber(snippet.width), exactNumber(snippet.height)});
-    process.setStandardInputFile(QProcess::nullDevice());
+    // The helper's standard input stays an open pipe that is never
+    // written: should the composer go, the helper sees it close and ends
+    // the call. The plug-in itself reads an empty input.
     // What the plug-in writes is for its author: it goes to the composer's
     // own standard error.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -113,15 +126,23 @@ PluginRunner::Result PluginRunner::run(const QString &library, const Inches &sni
         out += process.readAllStandardOutput();
         if (out.size() > largestText + 64 && !tooLong) {
             tooLong = true;
-            stopGroup(process);
+            stop(process);
         }
     });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    // The limit is a deadline on the monotonic clock, and the timer that
+    // checks it is a precise one: a coarse timer may fire 5 % early.
+    QDeadlineTimer deadline;
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (!deadline.hasExpired()) {
+            timer.start(std::max<qint64>(1, deadline.remainingTime()));
+            return;
+        }
         timedOut = true;
-        stopGroup(process);
+        stop(process);
         loop.quit();
     });
 
@@ -131,11 +152,14 @@ PluginRunner::Result PluginRunner::run(const QString &library, const Inches &sni
         result.reason = QStringLiteral("the helper program %1 did not start: %2").arg(helper_, process.errorString());
         return result;
     }
+    deadline.setRemainingTime(limit(), Qt::PreciseTimer);
     timer.start(limit());
     if (process.state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (process.state() != QProcess::NotRunning && !process.waitForFinished(5000))
-        stopGroup(process);
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(5000)) {
+        killGroup(process);
+        process.waitForFinished(1000);
+    }
     out += process.readAllStandardOutput();
 
     const Report report = readReport(out);

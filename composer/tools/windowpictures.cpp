@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
     platform::Settings::open()->setValue(QStringLiteral("initdir"), examples);
     platform::FileDialog::setTestMode(true);
 
-    composer::Startup start({QStringLiteral("kordoc"), QStringLiteral("tour.sim")});
+    composer::Startup start({"kordoc", "tour.sim"});
     TForm1 &workspace = start.workspace();
     start.show();
     workspace.showNormal();

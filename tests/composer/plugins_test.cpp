@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
+
 using composer::Inches;
 using composer::PluginRunner;
 using Outcome = PluginRunner::Outcome;
@@ -28,6 +31,34 @@ QString plugin(const char *name)
 
 const Inches snippet{1.25, 2.5, 3.0 / 7.0, 0.1};
 
+// The processes a plug-in left behind, as they recorded themselves.
+QList<pid_t> recordedProcesses(const QString &file)
+{
+    QList<pid_t> processes;
+    for (const QByteArray &line : composertest::readBytes(file).split('\n'))
+        if (!line.isEmpty())
+            processes << static_cast<pid_t>(line.toInt());
+    return processes;
+}
+
+// Running or a zombie nobody has collected: either way still there.
+QList<pid_t> stillThere(const QList<pid_t> &processes)
+{
+    QList<pid_t> there;
+    for (const pid_t pid : processes)
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            there << pid;
+    return there;
+}
+
+QString numbers(const QList<pid_t> &processes)
+{
+    QStringList texts;
+    for (const pid_t pid : processes)
+        texts << QString::number(pid);
+    return texts.join(QLatin1Char(' '));
+}
+
 }  // namespace
 
 class PluginsTest : public QObject {
@@ -39,6 +70,7 @@ private slots:
         QVERIFY(dir_.isValid());
         composertest::writeBytes(dir_.filePath(QStringLiteral("not_a_library.so")),
                                  "This is a text file, not a shared object.\n");
+        QCOMPARE(PluginRunner::timeLimit(), std::chrono::milliseconds(10000));
         // Hanging plug-ins are stopped after a second, not ten.
         PluginRunner::setTimeLimit(std::chrono::milliseconds(1000));
     }
@@ -134,8 +166,103 @@ private slots:
         QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
         timer.start(50);
         const PluginRunner runner(QStringLiteral(KORVEL_PLUGIN_HOST_PATH));
+        QElapsedTimer clock;
+        clock.start();
         QCOMPARE(runner.run(plugin("hang"), snippet).outcome, Outcome::Failed);
+        // The whole limit, never a little less.
+        QVERIFY2(clock.elapsed() >= PluginRunner::timeLimit().count(), qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    }
+
+    // A plug-in that needs nearly all of the ten seconds still gets its
+    // text in. Slow: it runs only as its own test (labelled slow).
+    void aPluginMayUseTheWholeLimit()
+    {
+        if (qEnvironmentVariableIsEmpty("KORVEL_SLOW_TESTS"))
+            QSKIP("takes ten seconds; run with KORVEL_SLOW_TESTS=1");
+        const std::chrono::milliseconds shortened = PluginRunner::timeLimit();
+        PluginRunner::setTimeLimit(std::chrono::milliseconds(10000));
+        const PluginRunner::Result result =
+            PluginRunner(QStringLiteral(KORVEL_PLUGIN_HOST_PATH)).run(plugin("slow"), snippet);
+        PluginRunner::setTimeLimit(shortened);
+        QVERIFY2(result.reason.isEmpty(), qPrintable(result.reason));
+        QCOMPARE(result.outcome, Outcome::Text);
+        QCOMPARE(result.text, QByteArray("slow"));
+    }
+
+    // Whatever a plug-in starts ends with its call, however the call ends
+    // and however the process hides: left running, orphaned, or in a
+    // session of its own, deaf to every signal it can ignore.
+    void nothingAPluginStartsOutlivesTheCall_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("a child, the call returns") << plugin("forks") << Outcome::Text << QByteArray("forked");
+        QTest::newRow("an orphan in its own session, the call returns")
+            << plugin("orphan") << Outcome::Text << QByteArray("double-forked");
+        QTest::newRow("a child in its own session, the call hangs") << plugin("session") << Outcome::Failed
+                                                                    << QByteArray();
+        QTest::newRow("a child, the call crashes") << plugin("fork_crash") << Outcome::Failed << QByteArray();
+    }
+
+    void nothingAPluginStartsOutlivesTheCall()
+    {
+        QFETCH(QString, library);
+        QFETCH(Outcome, outcome);
+        QFETCH(QByteArray, text);
+        const QString left = dir_.filePath(QStringLiteral("left-%1.txt").arg(QTest::currentDataTag()));
+        qputenv("KORVEL_TEST_COUNT_FILE", QFile::encodeName(left));
+        const PluginRunner::Result result = PluginRunner(QStringLiteral(KORVEL_PLUGIN_HOST_PATH)).run(library, snippet);
+        qunsetenv("KORVEL_TEST_COUNT_FILE");
+        QCOMPARE(result.outcome, outcome);
+        QCOMPARE(result.text, text);
+        const QList<pid_t> processes = recordedProcesses(left);
+        QCOMPARE(processes.size(), 1);
+        // Gone, and collected, by the time the call has ended.
+        QCOMPARE(numbers(stillThere(processes)), QString());
+    }
+
+    // The composer going away ends the call too: when it dies, and when
+    // its end of the helper's input pipe closes.
+    void nothingAPluginStartsOutlivesTheComposer_data()
+    {
+        QTest::addColumn<bool>("composerDies");
+        QTest::newRow("the composer dies") << true;
+        QTest::newRow("its pipe closes") << false;
+    }
+
+    void nothingAPluginStartsOutlivesTheComposer()
+    {
+        QFETCH(bool, composerDies);
+        const QString left = dir_.filePath(QStringLiteral("composer-%1.txt").arg(QTest::currentDataTag()));
+        qputenv("KORVEL_TEST_COUNT_FILE", QFile::encodeName(left));
+        const QStringList call{plugin("session"), QStringLiteral("2.0"), QStringLiteral("0"), QStringLiteral("0"),
+                               QStringLiteral("0"), QStringLiteral("0")};
+        QProcess process;
+        if (composerDies) {
+            // A shell stands in for the composer: it starts the helper and
+            // is killed while the call hangs.
+            process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), QStringLiteral("\"$@\" & wait"),
+                                                                 QStringLiteral("sh"),
+                                                                 QStringLiteral(KORVEL_PLUGIN_HOST_PATH)} +
+                                                         call);
+        } else {
+            process.start(QStringLiteral(KORVEL_PLUGIN_HOST_PATH), call);
+        }
+        qunsetenv("KORVEL_TEST_COUNT_FILE");
+        QVERIFY(QTest::qWaitFor([&left] { return !recordedProcesses(left).isEmpty(); }, 10000));
+        const QList<pid_t> processes = recordedProcesses(left);
+        if (composerDies) {
+            process.kill();
+        } else {
+            process.closeWriteChannel();
+        }
+        QVERIFY(process.waitForFinished(5000));
+        if (!composerDies)
+            QCOMPARE(process.exitCode(), 6);
+        QVERIFY2(QTest::qWaitFor([&processes] { return stillThere(processes).isEmpty(); }, 5000),
+                 qPrintable(numbers(stillThere(processes))));
     }
 
     void aMissingHelperIsReported_data()

@@ -19,24 +19,32 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QListView>
 #include <QPdfDocument>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
 
 using composertest::child;
 using composertest::shownTexts;
 
 namespace {
 
-// One run of the program: started, shown, and ended when it goes.
-std::unique_ptr<composer::Startup> start()
+// One run of the program: started with the arguments after its name,
+// shown, and ended when it goes.
+std::unique_ptr<composer::Startup> start(const QList<QByteArray> &arguments = {})
 {
-    auto run = std::make_unique<composer::Startup>(QStringList{QStringLiteral("kordoc")});
+    auto run = std::make_unique<composer::Startup>(QList<QByteArray>{"kordoc"} + arguments);
     run->show();
     if (!QTest::qWaitForWindowExposed(&run->workspace()))
         qFatal("the workspace did not appear");
@@ -51,6 +59,30 @@ bool clickSplash(composer::Startup &run)
         return false;
     QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(20, 20));
     return QTest::qWaitFor([&splash] { return splash.isNull(); });
+}
+
+// A file whose name is bytes, whatever they are.
+QByteArray readRaw(const QByteArray &name)
+{
+    QByteArray bytes;
+    if (std::FILE *file = std::fopen(name.constData(), "rb")) {
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            bytes.append(buffer, static_cast<qsizetype>(got));
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+bool writeRaw(const QByteArray &name, const QByteArray &bytes)
+{
+    std::FILE *file = std::fopen(name.constData(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), file) ==
+                         static_cast<std::size_t>(bytes.size());
+    return std::fclose(file) == 0 && written;
 }
 
 bool helpVisible(const TForm1 &workspace)
@@ -110,9 +142,14 @@ private slots:
     {
         auto run = start();
         QPointer<TForm9> splash = run->splash();
+        // Ticked by hand from here: on a busy machine its own timer has
+        // already ticked a few times while the window came up.
+        QTimer *own = splash->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(own);
+        own->stop();
         int top = splash->lowerPanel()->y();
         QVERIFY(top > TForm9::slideEnd);
-        for (int tick = 1; tick < 250; ++tick) {
+        while (splash->counter() < TForm9::counterEnd - TForm9::counterStep) {
             splash->tick();
             const int now = splash->lowerPanel()->y();
             QCOMPARE(now, top > TForm9::slideEnd ? top - 2 : top);
@@ -143,6 +180,29 @@ private slots:
         child<QPushButton>(help, "okBtn")->click();
         QVERIFY(!help->isVisible());
         QVERIFY(w.helpShownThisRun());
+    }
+
+    // A file name is bytes, not necessarily UTF-8: a sim named in Latin-1
+    // on the command line is read, and Save writes back to that same file.
+    void aSimNamedInBytesThatAreNotUtf8()
+    {
+        QTemporaryDir folder;
+        const QByteArray sim = QFile::encodeName(folder.path()) + "/latin\xe9\xff.sim";
+        // The toolkit can neither list nor remove such a name.
+        const auto removeSim = qScopeGuard([&sim] { std::remove(sim.constData()); });
+        QVERIFY(writeRaw(sim, "snippet(1,0,[0,0,3,1],[1,0,0,1,1,9],\"Hello\")\napage([paper(0,0,8.5,11)],[1])\n"));
+        auto run = start({sim});
+        TForm1 &w = run->workspace();
+        QVERIFY(QTest::qWaitFor([&w] { return w.publication().pageCount() == 1; }, 10000));
+        QCOMPARE(shownTexts(), QStringList());
+        child<QCheckBox>(&w, "showSaveBox")->setChecked(false);
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "saveSimBtn"), Qt::LeftButton);
+        QCOMPARE(shownTexts(), QStringList());
+        QCOMPARE(readRaw(sim).count("apage("), 2);
+        // ... and to no other name.
+        const std::filesystem::directory_iterator files(QFile::encodeName(folder.path()).constData());
+        QCOMPARE(std::distance(std::filesystem::begin(files), std::filesystem::end(files)), 1);
     }
 
     // Unchecked and quit: the next start keeps the help away; checked

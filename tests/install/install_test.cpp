@@ -169,6 +169,23 @@ TEST(InstallLayout, HoldsExactlyTheListedFiles)
            "and review the difference in tests/install/installed-files.txt.";
 }
 
+// `cmake --install --prefix DIR` installs elsewhere than configured: the
+// pkg-config file then names DIR, where the library and header now are.
+TEST(InstallLayout, PkgConfigNamesThePrefixInstalledInto)
+{
+    const std::string prefix = std::string(KORDOC_PREFIX) + "/";
+    const std::string libdir = KORDOC_LIBDIR;
+    if (libdir.rfind(prefix, 0) != 0)
+        GTEST_SKIP() << "LIBDIR is configured outside the prefix";
+    TempDir elsewhere;
+    const CommandResult installed = runCommand(shellQuoted(KORDOC_CMAKE) + " --install " +
+                                               shellQuoted(KORDOC_BUILD_DIR) + " --prefix " +
+                                               shellQuoted(elsewhere.path()));
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    const std::string pc = readFile(elsewhere.path() + "/" + libdir.substr(prefix.size()) + "/pkgconfig/kordoc.pc");
+    EXPECT_EQ(pc.rfind("prefix=" + elsewhere.path() + "\n", 0), 0u) << pc;
+}
+
 // The README's host, built three ways: inside this build (Kordoc::kordoc as
 // the alias of the library target), and against the install, as a
 // downstream project does, with CMake's find_package and with pkg-config.

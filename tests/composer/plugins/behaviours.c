@@ -1,11 +1,14 @@
 /* Plug-ins that misbehave on purpose, one way each, for the composer's
  * tests. Built once per behaviour with BEHAVIOUR set to one of the values
  * below. The counting plug-in appends what happens to it to the file named
- * by KORVEL_TEST_COUNT_FILE. */
+ * by KORVEL_TEST_COUNT_FILE; the plug-ins that leave processes behind
+ * append their process numbers there. */
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #define GOOD 1        /* echoes its version and the four values */
@@ -20,6 +23,11 @@
 #define LOAD_CRASH 10 /* dies while its library loads */
 #define HUGE_TEXT 11  /* returns more text than the composer takes */
 #define HIGH_BYTES 12 /* returns Windows-1252 bytes above 127 */
+#define SLOW 13       /* returns after 9.8 seconds */
+#define FORKS 14      /* leaves a child running and returns */
+#define ORPHAN 15     /* leaves an orphan in a session of its own and returns */
+#define SESSION 16    /* leaves a child in a session of its own, never returns */
+#define FORK_CRASH 17 /* leaves a child running and crashes */
 
 static __attribute__((unused)) char version[64];
 static __attribute__((unused)) char text[256];
@@ -32,6 +40,40 @@ static void record(const char *what)
         fprintf(file, "%s\n", what);
         fclose(file);
     }
+}
+
+/* Leaves a process behind that records its number and then waits for ever,
+ * deaf to every signal it may ignore. With `session`, it calls setsid;
+ * with `orphan`, it is a grandchild whose parent has already exited.
+ * Returns once the number is recorded. */
+static __attribute__((unused)) void leave_process(int session, int orphan)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        if (session)
+            setsid();
+        if (orphan && fork() != 0)
+            _exit(0);
+        signal(SIGTERM, SIG_IGN);
+        signal(SIGHUP, SIG_IGN);
+        signal(SIGINT, SIG_IGN);
+        char number[32];
+        snprintf(number, sizeof number, "%d", (int)getpid());
+        record(number);
+        (void)!write(ready[1], "", 1);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char byte;
+    (void)!read(ready[0], &byte, 1);
+    close(ready[0]);
+    if (orphan)
+        waitpid(child, NULL, 0);
 }
 
 #if BEHAVIOUR == COUNTING
@@ -97,5 +139,35 @@ void mainaction(double x, double y, double width, double height, const char **ou
 #elif BEHAVIOUR == HIGH_BYTES
     (void)x, (void)y, (void)width, (void)height;
     *out = "caf\xe9 \x80 5";
+#elif BEHAVIOUR == SLOW
+    (void)x, (void)y, (void)width, (void)height;
+    struct timespec until;
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += 9;
+    until.tv_nsec += 800000000;
+    if (until.tv_nsec >= 1000000000) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, NULL) != 0) {
+    }
+    *out = "slow";
+#elif BEHAVIOUR == FORKS
+    (void)x, (void)y, (void)width, (void)height;
+    leave_process(0, 0);
+    *out = "forked";
+#elif BEHAVIOUR == ORPHAN
+    (void)x, (void)y, (void)width, (void)height;
+    leave_process(1, 1);
+    *out = "double-forked";
+#elif BEHAVIOUR == SESSION
+    (void)x, (void)y, (void)width, (void)height;
+    leave_process(1, 0);
+    for (;;)
+        pause();
+#elif BEHAVIOUR == FORK_CRASH
+    (void)x, (void)y, (void)width, (void)height;
+    leave_process(0, 0);
+    raise(SIGSEGV);
 #endif
 }
