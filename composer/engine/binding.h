@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -37,6 +38,10 @@ public:
     // empty list means the engine reported no failure.
     // initializesim, one pushsim per fact of the publication, producepdf.
     QList<QByteArray> producePdf(const QByteArray &fileName);
+    // initializesim, one pushsim per given fact, producepdf, without showing
+    // any message: a preview made at every change must not open a box at
+    // every change. The messages are only returned.
+    QList<QByteArray> producePdfQuietly(const QList<QByteArray> &facts, const QByteArray &fileName);
     // initializesim, one pushsim per fact, savesimfile.
     QList<QByteArray> saveSim(const QByteArray &fileName);
     // loadsimfile only; the publication is rebuilt by readBack().
@@ -47,6 +52,10 @@ public:
     // Shows an engine message to the user; without one the messages are
     // only collected.
     void setMessageShower(std::function<void(const QByteArray &)> shower) { shower_ = std::move(shower); }
+
+    // An engine message as the user reads it: file names in it are UTF-8,
+    // sim text is Windows-1252.
+    static QString readable(const QByteArray &message);
 
 signals:
     void busyChanged(bool busy);
@@ -62,6 +71,7 @@ private:
     QList<QByteArray> errors_;
     int busy_ = 0;
     int calls_ = 0;
+    bool quiet_ = false;
 };
 
 }  // namespace composer
