@@ -148,6 +148,8 @@ class PreviewTest : public QObject {
 private slots:
     void initTestCase()
     {
+        // Link boxes are read from the PDF's numbers whatever the locale.
+        QVERIFY2(composertest::localeAsExpected(), "the comma locale is not installed");
         QVERIFY(dir_.isValid());
         composertest::useSeams(dir_);
         // The tour's file names are relative to its folder: it is the
