@@ -8,10 +8,34 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
 namespace composer {
 
+namespace {
+
+bool inMemory(const QString &folder)
+{
+    struct statfs fs;
+    if (folder.isEmpty() || ::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return false;
+    return fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC;
+}
+
+}  // namespace
+
+QString PagePreview::folderBase()
+{
+    const QString temporary = QDir::tempPath();
+    if (inMemory(temporary))
+        return temporary;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return inMemory(runtime) ? runtime : temporary;
+}
+
 PagePreview::PagePreview(EngineBinding &binding, QObject *parent)
-    : QObject(parent), binding_(&binding), folder_(QDir::tempPath() + QStringLiteral("/korvel-preview-XXXXXX"))
+    : QObject(parent), binding_(&binding), folder_(folderBase() + QStringLiteral("/korvel-preview-XXXXXX"))
 {
     pumpTimer_.setSingleShot(true);
     pumpTimer_.setInterval(0);

@@ -29,9 +29,11 @@
 // it then waits for the binding to become free. The preview never shows a
 // message; the engine's last message comes with the result instead.
 //
-// Its files live in a private folder under the system's temporary folder
-// (mode 0700), removed with the object; a page's PDF is removed as soon as
-// it has been drawn.
+// Its files live in a private folder (mode 0700), removed with the object;
+// a page's PDF is removed as soon as it has been drawn. The folder is made
+// in memory where it can be: the engine flushes every PDF to the disk
+// before it names it, and on the GUI thread that flush can hold a drag up
+// for a tenth of a second.
 #pragma once
 
 #include <QImage>
@@ -99,6 +101,10 @@ public:
 
     // The private folder the page's PDF is made in.
     QString folder() const { return folder_.path(); }
+    // Where that folder is made: the system's temporary folder when it is
+    // in memory, otherwise the user's runtime folder (XDG_RUNTIME_DIR, in
+    // memory on most systems) when that is, otherwise the temporary folder.
+    static QString folderBase();
 
 signals:
     void rendered(const composer::PagePreview::Result &result);

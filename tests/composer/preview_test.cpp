@@ -20,6 +20,9 @@
 
 #include <memory>
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
 using namespace composer;
 using composertest::readBytes;
 using composertest::writeBytes;
@@ -120,6 +123,37 @@ QStringList entriesBelow(const QString &folder)
     names.sort();
     return names;
 }
+
+bool inMemory(const QString &folder)
+{
+    struct statfs fs;
+    return ::statfs(QFile::encodeName(folder).constData(), &fs) == 0 &&
+           (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
+}
+
+// An environment variable set while it lives, then as it was.
+class Environment {
+public:
+    Environment(const char *name, const QString &value) : name_(name), had_(qEnvironmentVariableIsSet(name))
+    {
+        old_ = qgetenv(name);
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~Environment()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    Environment(const Environment &) = delete;
+    Environment &operator=(const Environment &) = delete;
+
+private:
+    const char *name_;
+    bool had_;
+    QByteArray old_;
+};
 
 // A PDF of the given objects (number 1 up) with a correct cross-reference
 // table and a trailer whose /Root is object 1.
@@ -467,16 +501,34 @@ private slots:
         QCOMPARE(c.results[0].error, QString());
     }
 
+    void filesStayInTheirOwnFolder_data()
+    {
+        QTest::addColumn<bool>("runtimeInMemory");
+        QTest::newRow("the runtime folder in memory") << true;
+        QTest::newRow("the runtime folder on disk") << false;
+    }
+
     void filesStayInTheirOwnFolder()
     {
+        QFETCH(bool, runtimeInMemory);
         // A fresh working folder that is also the current folder.
         const QString working = dir_.filePath(QStringLiteral("working"));
         QVERIFY(QDir().mkpath(working));
         QDir::setCurrent(working);
+        const QString temporary = dir_.filePath(QStringLiteral("temporary"));
+        QVERIFY(QDir().mkpath(temporary));
+        if (runtimeInMemory && !inMemory(QStringLiteral("/dev/shm")))
+            QSKIP("/dev/shm is not a memory file system here");
+        // The runtime folder on disk is the working folder: never used.
+        const Environment runtime("XDG_RUNTIME_DIR", runtimeInMemory ? QStringLiteral("/dev/shm") : working);
+        const Environment temp("TMPDIR", temporary);
         auto c = std::make_unique<Composer>(working);
         const QString folder = c->preview.folder();
         QVERIFY(!folder.isEmpty());
-        QVERIFY(folder.startsWith(QDir::tempPath() + QLatin1Char('/')));
+        if (runtimeInMemory)
+            QVERIFY(inMemory(folder));
+        else
+            QVERIFY(folder.startsWith(temporary + QLatin1Char('/')));
         QVERIFY(!folder.startsWith(working));
         QCOMPARE(QFileInfo(folder).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                       QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
