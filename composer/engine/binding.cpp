@@ -1,6 +1,9 @@
 #include "engine/binding.h"
 
 #include "model/publication.h"
+#include "platform/encoding.h"
+
+#include <QScopedValueRollback>
 
 #include <kordoc.h>
 
@@ -99,8 +102,16 @@ void EngineBinding::start()
 void EngineBinding::reportError(const QByteArray &message)
 {
     errors_.append(message);
-    if (shower_)
+    if (shower_ && !quiet_)
         shower_(message);
+}
+
+QString EngineBinding::readable(const QByteArray &message)
+{
+    const QString utf8 = QString::fromUtf8(message);
+    if (!utf8.contains(QChar::ReplacementCharacter))
+        return utf8;
+    return platform::fromWindows1252(message);
 }
 
 void EngineBinding::pushPublication()
@@ -118,6 +129,18 @@ QList<QByteArray> EngineBinding::producePdf(const QByteArray &fileName)
     // written, and the messages say why.
     if (errors_.isEmpty())
         producepdf(fileName.constData());
+    return errors_;
+}
+
+QList<QByteArray> EngineBinding::producePdfQuietly(const QList<QByteArray> &facts, const QByteArray &fileName)
+{
+    Call call(*this);
+    errors_.clear();
+    const QScopedValueRollback<bool> quiet(quiet_, true);
+    initializesim(0, 0, 0, 0);
+    for (const QByteArray &fact : facts)
+        pushsim(fact.constData());
+    producepdf(fileName.constData());
     return errors_;
 }
 

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -38,6 +39,10 @@ public:
     // initializesim, one pushsim per fact of the publication, producepdf.
     // When the engine refuses a fact, nothing is produced or saved.
     QList<QByteArray> producePdf(const QByteArray &fileName);
+    // initializesim, one pushsim per given fact, producepdf, without showing
+    // any message: a preview made at every change must not open a box at
+    // every change. The messages are only returned.
+    QList<QByteArray> producePdfQuietly(const QList<QByteArray> &facts, const QByteArray &fileName);
     // initializesim, one pushsim per fact, savesimfile.
     QList<QByteArray> saveSim(const QByteArray &fileName);
     // loadsimfile only; the publication is rebuilt by readBack().
@@ -48,6 +53,10 @@ public:
     // Shows an engine message to the user; without one the messages are
     // only collected.
     void setMessageShower(std::function<void(const QByteArray &)> shower) { shower_ = std::move(shower); }
+
+    // An engine message as the user reads it: file names in it are UTF-8,
+    // sim text is Windows-1252.
+    static QString readable(const QByteArray &message);
 
 signals:
     void busyChanged(bool busy);
@@ -63,6 +72,7 @@ private:
     QList<QByteArray> errors_;
     int busy_ = 0;
     int calls_ = 0;
+    bool quiet_ = false;
 };
 
 }  // namespace composer

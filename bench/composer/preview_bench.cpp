@@ -1,0 +1,257 @@
+// How fast the page preview follows a change, and whether a drag waits for
+// it, measured on the real engine library and Qt PDF (offscreen):
+//   latency  from a request to the finished image: pages 1 and 2 of
+//            examples/tour.sim, and a letter page with 50 text snippets
+//            (each its own text file) and 5 JPEG pictures, at 612 by 792
+//            pixels (one pixel a point, about the page panel of a 1280 by
+//            800 window) and at twice that (a zoom of 200 %);
+//   drag     mouse moves at 60 a second over that page, each asking for a
+//            preview: how long the GUI thread is held per move (the
+//            request) and per render (the facts and the engine, which run
+//            on it), how late the moves come, and how many renders were
+//            made.
+// Every request renders the page as it stands: what is rendered costs the
+// same whatever the change was, so the page is not changed in between.
+// Usage: preview_bench [ROUNDS] [MOVES] [SIM] (defaults 20 and 300); run it
+// in examples/ (bench/composer/preview.sh does), where tour.sim's files
+// are. With SIM, the latency of its first page too: a preview hands the
+// engine every snippet fact of the publication, so a large one costs more.
+// Prints one line per measurement: median, minimum and maximum in ms.
+#include "engine/binding.h"
+#include "model/publication.h"
+#include "preview/pagepreview.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace composer;
+
+namespace {
+
+struct Figures {
+    std::vector<double> ms;
+    void add(double value) { ms.push_back(value); }
+    double at(double fraction)
+    {
+        if (ms.empty())
+            return 0;
+        std::sort(ms.begin(), ms.end());
+        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(fraction * ms.size()))];
+    }
+    void print(const char *what)
+    {
+        std::printf("%-58s median %7.2f  min %7.2f  max %7.2f ms (%zu)\n", what, at(0.5), at(0), at(1), ms.size());
+    }
+};
+
+double msSince(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The engine's calls as the GUI thread sees them: from busy to free.
+struct EngineClock {
+    Figures held;
+    QElapsedTimer timer;
+    EngineClock(EngineBinding &binding, QObject &owner)
+    {
+        QObject::connect(&binding, &EngineBinding::busyChanged, &owner, [this](bool busy) {
+            if (busy)
+                timer.start();
+            else
+                held.add(msSince(timer));
+        });
+    }
+};
+
+// A letter page with 50 text snippets, each its own file of five lines,
+// and 5 pictures of 640 by 480 pixels at a quarter size.
+QString busyPageSim(const QTemporaryDir &dir)
+{
+    QByteArray sim;
+    QList<int> numbers;
+    for (int i = 0; i < 5; ++i) {
+        QImage photo(640, 480, QImage::Format_RGB32);
+        QPainter painter(&photo);
+        QLinearGradient sky(0, 0, 0, 480);
+        sky.setColorAt(0, QColor::fromHsv(40 * i, 160, 240));
+        sky.setColorAt(1, QColor::fromHsv(40 * i + 100, 200, 90));
+        painter.fillRect(photo.rect(), sky);
+        for (int k = 0; k < 400; ++k)
+            painter.fillRect(QRect(QRandomGenerator::global()->bounded(640), QRandomGenerator::global()->bounded(480),
+                                   12, 12),
+                             QColor::fromRgb(QRandomGenerator::global()->generate()));
+        painter.end();
+        const QString name = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+        photo.save(name, "JPEG", 85);
+        const int n = static_cast<int>(numbers.size()) + 1;
+        sim += "snippet(" + QByteArray::number(n) + ",0,[0,0,640,480],[0.25,0,0,0.25," +
+               QByteArray::number(0.5 + 1.5 * i) + ",8.8],\"" + QFile::encodeName(name) + "\")\n";
+        numbers << n;
+    }
+    for (int i = 0; i < 50; ++i) {
+        const QString name = dir.filePath(QStringLiteral("text%1.txt").arg(i));
+        QFile file(name);
+        file.open(QIODevice::WriteOnly);
+        file.write("pdf(\" /F" + QByteArray::number(1 + i % 14) + " 8 Tf \")\n");
+        for (int line = 1; line <= 5; ++line)
+            file.write("Snippet " + QByteArray::number(i + 1) + ", line " + QByteArray::number(line) +
+                       ": the quick brown fox\n");
+        file.close();
+        const int n = static_cast<int>(numbers.size()) + 1;
+        sim += "snippet(" + QByteArray::number(n) + ",0,[0,0,1.5,0.8],[1,0,0,1," +
+               QByteArray::number(0.5 + 1.5 * (i % 5)) + "," + QByteArray::number(0.4 + 0.82 * (i / 5)) + "],\"" +
+               QFile::encodeName(name) + "\")\n";
+        numbers << n;
+    }
+    QByteArray list;
+    for (int n : numbers)
+        list += (list.isEmpty() ? "" : ",") + QByteArray::number(n);
+    sim += "apage([paper(0,0,8.5,11)],[" + list + "])\n";
+    const QString path = dir.filePath(QStringLiteral("busy.sim"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(sim);
+    return path;
+}
+
+bool open(EngineBinding &binding, const QString &sim)
+{
+    if (!binding.loadSim(QFile::encodeName(sim)).isEmpty())
+        return false;
+    binding.readBack();
+    return true;
+}
+
+// Requests, one after the other, each waited for.
+void latency(Publication &publication, EngineBinding &binding, int page, QSize pixels, int rounds, const char *what)
+{
+    PagePreview preview(binding);
+    EngineClock engine(binding, preview);
+    QEventLoop loop;
+    QObject::connect(&preview, &PagePreview::rendered, &loop, &QEventLoop::quit);
+    Figures total, facts;
+    for (int round = 0; round <= rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        preview.request(publication, page, pixels);
+        loop.exec();
+        if (round == 0)  // the first one loads Qt PDF
+            continue;
+        total.add(msSince(timer));
+        timer.restart();
+        PagePreview::pageFacts(publication, page);
+        facts.add(msSince(timer));
+    }
+    char line[256];
+    std::snprintf(line, sizeof line, "%s, change to image", what);
+    total.print(line);
+    std::snprintf(line, sizeof line, "%s, of which facts", what);
+    facts.print(line);
+    std::snprintf(line, sizeof line, "%s, of which facts + engine", what);
+    engine.held.ms.erase(engine.held.ms.begin());
+    for (std::size_t i = 0; i < engine.held.ms.size() && i < facts.ms.size(); ++i)
+        engine.held.ms[i] += facts.ms[i];
+    engine.held.print(line);
+}
+
+void drag(Publication &publication, EngineBinding &binding, int moves)
+{
+    PagePreview preview(binding);
+    EngineClock engine(binding, preview);
+    int renders = 0;
+    QObject::connect(&preview, &PagePreview::rendered, [&renders] { ++renders; });
+    Figures request, interval;
+    QTimer mouse;
+    mouse.setInterval(16);
+    mouse.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceLast, whole;
+    QEventLoop loop;
+    int made = 0;
+    QObject::connect(&mouse, &QTimer::timeout, [&] {
+        if (made > 0)
+            interval.add(msSince(sinceLast));
+        sinceLast.restart();
+        QElapsedTimer timer;
+        timer.start();
+        preview.request(publication, 0, QSize(612, 792));
+        request.add(msSince(timer));
+        if (++made == moves) {
+            mouse.stop();
+            loop.quit();
+        }
+    });
+    whole.start();
+    sinceLast.start();
+    mouse.start();
+    loop.exec();
+    const double seconds = msSince(whole) / 1000;
+    // The last render still comes.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (preview.isIdle())
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    std::printf("drag: %d moves in %.2f s (%.1f a second), %d renders\n", moves, seconds, moves / seconds, renders);
+    request.print("drag, GUI thread held per move (request)");
+    engine.held.print("drag, GUI thread held per render (engine calls)");
+    interval.print("drag, time between moves (16 asked)");
+    std::printf("%-58s %7.2f ms\n", "drag, time between moves, 95th percentile", interval.at(0.95));
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QGuiApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int moves = argc > 2 ? std::max(2, std::atoi(argv[2])) : 300;
+    QTemporaryDir dir;
+    Publication tour;
+    EngineBinding binding(tour);
+    binding.start();
+    if (!open(binding, QStringLiteral("tour.sim"))) {
+        std::fprintf(stderr, "tour.sim did not open: run this in examples/\n");
+        return 1;
+    }
+    latency(tour, binding, 0, QSize(612, 792), rounds, "tour.sim page 1");
+    latency(tour, binding, 1, QSize(612, 792), rounds, "tour.sim page 2");
+    Publication busy;
+    EngineBinding busyBinding(busy);
+    busyBinding.start();
+    if (!open(busyBinding, busyPageSim(dir))) {
+        std::fprintf(stderr, "the page of 50 texts and 5 pictures did not open\n");
+        return 1;
+    }
+    latency(busy, busyBinding, 0, QSize(612, 792), rounds, "50 texts + 5 pictures");
+    latency(busy, busyBinding, 0, QSize(1224, 1584), rounds, "50 texts + 5 pictures at 200 %");
+    drag(busy, busyBinding, moves);
+    if (argc > 3) {
+        Publication other;
+        EngineBinding otherBinding(other);
+        otherBinding.start();
+        if (!open(otherBinding, QString::fromLocal8Bit(argv[3]))) {
+            std::fprintf(stderr, "%s did not open\n", argv[3]);
+            return 1;
+        }
+        const QByteArray what = QByteArray(argv[3]) + " page 1 (of " + QByteArray::number(other.pageCount()) + ")";
+        latency(other, otherBinding, 0, QSize(612, 792), rounds, what.constData());
+    }
+    return 0;
+}

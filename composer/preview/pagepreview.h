@@ -1,0 +1,136 @@
+// The page as it will print: the engine makes a PDF of the page alone,
+// through the same calls as Create PDF and with its facts (less the other
+// pages' own), and Qt PDF draws its first page off the GUI thread.
+//
+// How to use it:
+//   PagePreview preview(binding);   // the workspace's EngineBinding
+//   connect(&preview, &PagePreview::rendered, panel, &Panel::showPreview);
+//   // at every change of the page (a move, a resize, an applied stream,
+//   // an extras edit, a new page size, a zoom):
+//   preview.request(publication, pageIndex, panelSizeInDevicePixels);
+//   // on a page switch, so that nothing of the old page arrives late:
+//   preview.cancel();
+//   preview.request(publication, newPageIndex, itsPanelSize);
+//
+// A request carries what to render and the size in device pixels that the
+// page's image is to fill. What to render is either a page of a publication,
+// whose facts are taken when the engine is about to run (so the newest
+// state is what gets rendered), or a list of facts taken as given.
+// Requests are coalesced: at most one render is in flight, the latest
+// request replaces one still waiting, and the latest state is always
+// rendered in the end. Results arrive in the order of their requests'
+// generations; one older than a result already delivered, or one asked
+// for before a cancel(), is dropped.
+//
+// The engine holds one document per process. The preview's engine calls
+// (initializesim, the pushes, producepdf: milliseconds) run on the GUI
+// thread between events, never while another engine call is under way
+// (an engine message box is open inside one, or a sim is being read back):
+// it then waits for the binding to become free. The preview never shows a
+// message; the engine's last message comes with the result instead.
+//
+// Its files live in a private folder (mode 0700), removed with the object;
+// a page's PDF is removed as soon as it has been drawn. The folder is made
+// in memory where it can be: the engine flushes every PDF to the disk
+// before it names it, and on the GUI thread that flush can hold a drag up
+// for a tenth of a second.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <optional>
+#include <thread>
+
+namespace composer {
+
+class EngineBinding;
+class Publication;
+struct RenderedPage;
+
+class PagePreview : public QObject {
+    Q_OBJECT
+
+public:
+    struct Result {
+        quint64 generation = 0;  // the request's, as request() returned it
+        // The page filling the requested size (smaller only beyond
+        // largestPreviewPixels), on white paper, links outlined in their
+        // /C colour. Null for an empty size, and when no page could be made:
+        // keep showing the last one, with the error.
+        QImage image;
+        QSizeF points;        // the page's size in points
+        // The links' boxes in the image's pixels, as outlined in it: for a
+        // view that wants to hit-test them or say where they lead.
+        QList<QRectF> links;
+        // The last message the engine gave while making this page, or why
+        // the page could not be drawn; empty when all went well.
+        QString error;
+    };
+
+    // The binding must outlive the preview.
+    explicit PagePreview(EngineBinding &binding, QObject *parent = nullptr);
+    ~PagePreview() override;
+
+    // The page at pageIndex, as it stands when the engine runs. Returns the
+    // request's generation, which grows with every request.
+    quint64 request(const Publication &publication, int pageIndex, QSize pixels);
+    // Any facts: a page's snippet facts, its page fact, then the extras.
+    quint64 request(const QList<QByteArray> &facts, QSize pixels);
+    // Forgets the waiting request and drops the result of the one in
+    // flight.
+    void cancel();
+    // Nothing waiting and nothing in flight.
+    bool isIdle() const { return !waiting_ && !drawing_; }
+
+    // What a preview of the page gives the engine: every fact Create PDF
+    // pushes but the other pages' own facts. All snippet facts go, so that
+    // the engine numbers the snippets as in the whole PDF: a text may paint
+    // a picture placed on another page by its number (/Snip1 Do), and of
+    // two facts for one number the engine keeps the first. Empty for a
+    // page that does not exist.
+    static QList<QByteArray> pageFacts(const Publication &publication, int pageIndex);
+
+    // The private folder the page's PDF is made in.
+    QString folder() const { return folder_.path(); }
+    // Where that folder is made: the system's temporary folder when it is
+    // in memory, otherwise the user's runtime folder (XDG_RUNTIME_DIR, in
+    // memory on most systems) when that is, otherwise the temporary folder.
+    static QString folderBase();
+
+signals:
+    void rendered(const composer::PagePreview::Result &result);
+
+private:
+    struct Job {
+        quint64 generation = 0;
+        QPointer<const Publication> publication;  // with its page, or
+        int pageIndex = -1;
+        QList<QByteArray> facts;                  // the facts as given
+        QSize pixels;
+    };
+    quint64 enqueue(Job job);
+    void pump();
+    void deliver(quint64 generation, const RenderedPage &page, const QString &engineMessage);
+    void deliverNothing(quint64 generation, const QString &why, const QString &engineMessage = QString());
+
+    QPointer<EngineBinding> binding_;
+    QTemporaryDir folder_;
+    QTimer pumpTimer_;
+    std::optional<Job> waiting_;
+    bool drawing_ = false;
+    std::thread drawer_;
+    quint64 issued_ = 0;
+    quint64 cancelledUpTo_ = 0;
+    quint64 delivered_ = 0;
+};
+
+}  // namespace composer

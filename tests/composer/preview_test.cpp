@@ -1,0 +1,578 @@
+// The page preview against the real engine library and Qt PDF: that it
+// shows exactly Create PDF's page, keeps quiet about engine errors, follows
+// a burst of changes with few renders, never runs inside another engine
+// call, and keeps its files to itself.
+#include "composertest.h"
+#include "engine/actions.h"
+#include "engine/binding.h"
+#include "model/publication.h"
+#include "platform/filedialog.h"
+#include "platform/messagebox.h"
+#include "preview/pagepreview.h"
+#include "preview/pagerender.h"
+#include "preview/pdflinks.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
+using namespace composer;
+using composertest::readBytes;
+using composertest::writeBytes;
+using platform::MessageBox;
+
+namespace {
+
+struct Host : ActionsHost {
+    QString folder;
+    QWidget *dialogParent() override { return nullptr; }
+    QString workingFolder() const override { return folder; }
+    bool showSaveDialog() const override { return true; }
+    bool closeEditor() override { return true; }
+    void showCreatedPdf(const QString &) override {}
+};
+
+// The publication, the binding and the actions as the workspace holds
+// them, and a preview over the same binding that keeps what it delivers.
+struct Composer {
+    Publication publication;
+    EngineBinding binding{publication};
+    Host host;
+    PublicationActions actions{publication, binding, host};
+    PagePreview preview{binding};
+    QList<PagePreview::Result> results;
+    explicit Composer(const QString &folder)
+    {
+        host.folder = folder;
+        publication.setTabArea(QSize(850, 1100));
+        binding.start();
+        QObject::connect(&preview, &PagePreview::rendered,
+                         [this](const PagePreview::Result &result) { results.append(result); });
+    }
+    bool settled() { return QTest::qWaitFor([this] { return preview.isIdle(); }, 20000); }
+    bool createPdf(const QString &name)
+    {
+        platform::FileDialog::queueName(name);
+        return actions.createPdf({});
+    }
+};
+
+// A one-page publication: a letter page, its snippet facts and extras.
+QList<QByteArray> letterPage(const QList<QByteArray> &snippets, const QList<QByteArray> &extras = {})
+{
+    QByteArray list;
+    for (int n = 1; n <= snippets.size(); ++n)
+        list += (n > 1 ? "," : "") + QByteArray::number(n);
+    return snippets + QList<QByteArray>{"apage([paper(0.00,0.00,8.50,11.00)],[" + list + "])"} + extras;
+}
+
+// A black square of one inch, its lower left corner at x, y inches.
+QByteArray blackSquareAt(double x, double y)
+{
+    return "snippet(1,0,[0,0,1.0,1.0],[1.0,0.0,0.0,1.0," + QByteArray::number(x, 'f', 2) + "," +
+           QByteArray::number(y, 'f', 2) + "],\"pdf(\\\" ET 0 0 0 rg 0 0 72 72 re f BT \\\")\")";
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll());
+    return QString();
+}
+
+// One page of a PDF as pdftoppm draws it at 50 dpi, as the bytes of a PPM.
+QByteArray pdftoppm(const QString &pdf, int page, const QString &prefix, QString *failure)
+{
+    const QString number = QString::number(page);
+    *failure = run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), number,
+                                                QStringLiteral("-l"), number, QStringLiteral("-singlefile"), pdf, prefix});
+    return readBytes(prefix + QStringLiteral(".ppm"));
+}
+
+// The mean difference of two images of one size, per channel, 0 to 255.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+QStringList entriesBelow(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << it.next();
+    names.sort();
+    return names;
+}
+
+bool inMemory(const QString &folder)
+{
+    struct statfs fs;
+    return ::statfs(QFile::encodeName(folder).constData(), &fs) == 0 &&
+           (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
+}
+
+// An environment variable set while it lives, then as it was.
+class Environment {
+public:
+    Environment(const char *name, const QString &value) : name_(name), had_(qEnvironmentVariableIsSet(name))
+    {
+        old_ = qgetenv(name);
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~Environment()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    Environment(const Environment &) = delete;
+    Environment &operator=(const Environment &) = delete;
+
+private:
+    const char *name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// A PDF of the given objects (number 1 up) with a correct cross-reference
+// table and a trailer whose /Root is object 1.
+QByteArray pdfOf(const QList<QByteArray> &objects)
+{
+    QByteArray pdf = "%PDF-1.2\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f\r\n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n\r\n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
+}
+
+}  // namespace
+
+class PreviewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Link boxes are read from the PDF's numbers whatever the locale.
+        QVERIFY2(composertest::localeAsExpected(), "the comma locale is not installed");
+        QVERIFY(dir_.isValid());
+        composertest::useSeams(dir_);
+        // The tour's file names are relative to its folder: it is the
+        // current folder, as the README starts the composer there.
+        examples_ = dir_.filePath(QStringLiteral("examples"));
+        QVERIFY(QDir().mkpath(examples_));
+        QDirIterator it(QStringLiteral(KORVEL_SOURCE_DIR "/examples"), QDir::Files);
+        while (it.hasNext()) {
+            it.next();
+            QVERIFY(QFile::copy(it.filePath(), examples_ + QLatin1Char('/') + it.fileName()));
+        }
+        QDir::setCurrent(examples_);
+    }
+
+    void init() { composertest::resetSeams(); }
+
+    void factsAreCreatePdfsForThePage()
+    {
+        Composer c(examples_);
+        c.actions.openSimFile(QStringLiteral("tour.sim"));
+        QCOMPARE(c.publication.pageCount(), 3);
+        // An extra that is a page fact stays an extra.
+        c.publication.setExtras(c.publication.extras() + QList<QByteArray>{"apage([paper(0,0,5,5)],[])"});
+        QList<QByteArray> all;
+        c.publication.push([&all](const QByteArray &fact) { all.append(fact); });
+        QList<int> pageFacts;
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i].startsWith("apage(") && pageFacts.size() < 3)
+                pageFacts << i;
+        // Create PDF's facts without the other pages' own facts.
+        for (int page = 0; page < 3; ++page) {
+            QList<QByteArray> expected = all;
+            for (int other = 2; other >= 0; --other)
+                if (other != page)
+                    expected.removeAt(pageFacts[other]);
+            QCOMPARE(PagePreview::pageFacts(c.publication, page), expected);
+        }
+        QVERIFY(PagePreview::pageFacts(c.publication, 3).isEmpty());
+        QVERIFY(PagePreview::pageFacts(c.publication, -1).isEmpty());
+    }
+
+    void pageIsCreatePdfsPage()
+    {
+        Composer c(examples_);
+        c.actions.openSimFile(QStringLiteral("tour.sim"));
+        const QString full = dir_.filePath(QStringLiteral("tour-created.pdf"));
+        QVERIFY(c.createPdf(full));
+        QVERIFY(MessageBox::shown().isEmpty());
+        // Page 1 has the picture, the turned stamp and a note, page 2 the
+        // links and the movie, page 3 the first page of a flowing text.
+        for (int page = 1; page <= 3; ++page) {
+            const QString single = dir_.filePath(QStringLiteral("tour-preview-%1.pdf").arg(page));
+            QCOMPARE(c.binding.producePdfQuietly(PagePreview::pageFacts(c.publication, page - 1),
+                                                 QFile::encodeName(single)),
+                     QList<QByteArray>());
+            QCOMPARE(composertest::pdfReadersComplaint(single), QString());
+            QString failure;
+            const QByteArray expected = pdftoppm(full, page, dir_.filePath(QStringLiteral("created")), &failure);
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            const QByteArray shown = pdftoppm(single, 1, dir_.filePath(QStringLiteral("previewed")), &failure);
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            QVERIFY(!expected.isEmpty());
+            QVERIFY2(shown == expected, qPrintable(QStringLiteral("page %1 differs").arg(page)));
+        }
+    }
+
+    void imageShowsThePage()
+    {
+        // Qt PDF and pdftoppm draw text edges a little differently, but the
+        // picture, the bands and the text must lie where pdftoppm has them.
+        Composer c(examples_);
+        c.actions.openSimFile(QStringLiteral("tour.sim"));
+        const QSize size(425, 550);
+        c.preview.request(c.publication, 0, size);
+        QVERIFY(c.settled());
+        QCOMPARE(c.results.size(), 1);
+        const PagePreview::Result &r = c.results[0];
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.image.size(), size);
+        QCOMPARE(r.points, QSizeF(612, 792));
+        const QString full = dir_.filePath(QStringLiteral("tour-page1.pdf"));
+        QVERIFY(c.createPdf(full));
+        const QString prefix = dir_.filePath(QStringLiteral("scaled"));
+        QCOMPARE(run(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                      QStringLiteral("1"), QStringLiteral("-scale-to-x"), QString::number(size.width()),
+                      QStringLiteral("-scale-to-y"), QString::number(size.height()), QStringLiteral("-singlefile"),
+                      full, prefix}),
+                 QString());
+        const QImage poppler(prefix + QStringLiteral(".png"));
+        QCOMPARE(poppler.size(), size);
+        // Over the whole page: pdftoppm has no glyphs for the Symbol and
+        // ZapfDingbats fonts here, and the preview outlines the links.
+        QVERIFY2(meanDifference(r.image, poppler) < 8, qPrintable(QString::number(meanDifference(r.image, poppler))));
+        // The header band (0.9 inches high at the top) and the picture
+        // (at 4.55, 7.15 inches, 3.2 by 2.13), inside their edges: where
+        // pdftoppm has them, up to the edges of the title's letters.
+        const QRect band(QPoint(0, 0), QSize(size.width(), 40));
+        const QRect picture(QPoint(4.55 * 50 + 4, (11 - 7.15 - 2.13) * 50 + 4), QSize(3.2 * 50 - 8, 2.13 * 50 - 8));
+        for (const QRect &area : {band, picture}) {
+            QImage paper(area.size(), QImage::Format_RGB32);
+            paper.fill(Qt::white);
+            QVERIFY(meanDifference(poppler.copy(area), paper) > 50);
+            const double difference = meanDifference(r.image.copy(area), poppler.copy(area));
+            QVERIFY2(difference < 6, qPrintable(QString::number(difference)));
+        }
+    }
+
+    void linksAreOutlined()
+    {
+        Composer c(examples_);
+        c.actions.openSimFile(QStringLiteral("tour.sim"));
+        const QSize size(612, 792);  // one pixel a point
+        c.preview.request(c.publication, 1, size);
+        QVERIFY(c.settled());
+        QCOMPARE(c.results.size(), 1);
+        const PagePreview::Result &r = c.results[0];
+        // The web, go-to, launch and sound links, not the movie; the web
+        // link's own colour, the go-to link's, in the image's pixels.
+        QCOMPARE(r.links.size(), 4);
+        QCOMPARE(r.links[0], QRectF(QPointF(54, 792 - 698.4), QPointF(558, 792 - 606.24)));
+        QCOMPARE(r.image.pixel(54, 140), qRgb(255, 0, 128));
+        QCOMPARE(r.image.pixel(300, qRound(792 - 698.4)), qRgb(255, 0, 128));
+        QCOMPARE(r.links[1], QRectF(QPointF(54, 792 - 588.24), QPointF(558, 792 - 496.08)));
+        QCOMPARE(r.image.pixel(54, 250), qRgb(0, 0, 255));
+    }
+
+    void linkReaderTakesOnlyTheFirstPagesLinks_data()
+    {
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::addColumn<int>("links");
+        const QByteArray catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+        const QByteArray link = "<< /Type /Annot /Subtype /Link /Rect [ 10 20 110 40 ] /C [ 1 0 0 ] >>";
+        QTest::newRow("a link and a note that names one")
+            << pdfOf({catalog, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 200 200 ] >>",
+                      "<< /Type /Page /Parent 2 0 R /Annots [ 4 0 R 5 0 R ] >>", link,
+                      "<< /Type /Annot /Subtype /Text /Rect [ 0 0 9 9 ] /Contents (\\) /Subtype /Link /Rect [ 1 1 2 2 ]) >>"})
+            << 1;
+        QTest::newRow("the second page's links are not the first's")
+            << pdfOf({catalog, "<< /Type /Pages /Kids [ 3 0 R 4 0 R ] /Count 2 /MediaBox [ 0 0 200 200 ] >>",
+                      "<< /Type /Page /Parent 2 0 R /Annots [ ] >>",
+                      "<< /Type /Page /Parent 2 0 R /Annots [ 5 0 R ] >>", link})
+            << 0;
+        QTest::newRow("an annotation array by reference")
+            << pdfOf({catalog, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
+                      "<< /Type /Page /MediaBox [ 0 0 200 200 ] /Annots 4 0 R >>", "[ 5 0 R 5 0 R ]", link})
+            << 2;
+        QTest::newRow("a reference that names itself")
+            << pdfOf({catalog, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 /MediaBox [ 0 0 200 200 ] >>",
+                      "<< /Type /Page /Annots 4 0 R >>", "4 0 R"})
+            << 0;
+        QTest::newRow("a page tree that loops") << pdfOf({catalog, "<< /Type /Pages /Kids [ 2 0 R ] >>"}) << -1;
+        QTest::newRow("nesting without end")
+            << pdfOf({catalog, "<< /Type /Pages /Kids [ 3 0 R ] >>", "<< /Type /Page /Annots " +
+                                                                          QByteArray(100000, '[') + " >>"})
+            << -1;
+        QTest::newRow("a string without end")
+            << pdfOf({catalog, "<< /Type /Pages /Kids [ 3 0 R ] >>", "<< /Type /Page /Annots [ (open ] >>"}) << -1;
+        QTest::newRow("a table that claims too much")
+            << QByteArray("%PDF-1.2\nxref\n0 99999999\ntrailer << /Root 1 0 R >>\nstartxref\n9\n%%EOF") << -1;
+        QTest::newRow("no table") << QByteArray("%PDF-1.2\n1 0 obj << >> endobj\n") << -1;
+        QTest::newRow("nothing") << QByteArray() << -1;
+    }
+
+    void linkReaderTakesOnlyTheFirstPagesLinks()
+    {
+        QFETCH(QByteArray, pdf);
+        QFETCH(int, links);
+        const std::optional<FirstPageLinks> found = firstPageLinks(pdf);
+        QCOMPARE(found.has_value(), links >= 0);
+        if (!found)
+            return;
+        QCOMPARE(found->links.size(), links);
+        QCOMPARE(found->pageBox, QRectF(0, 0, 200, 200));
+        if (links > 0) {
+            QCOMPARE(found->links[0].rect, QRectF(10, 20, 100, 20));
+            QCOMPARE(found->links[0].colour, QColor(Qt::red));
+        }
+    }
+
+    void engineErrorsGiveTheMarkerNoBox_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("facts");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("drawn");
+        // A destination with only a doubled "%": production stops.
+        QTest::newRow("a stream's link")
+            << letterPage({"snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"link([0,0,1,1],\\\"\\\",go(2,\\\"[ %% /Fit ]\\\"))"
+                           "\\nText\")"})
+            << QStringLiteral("Error 1109") << false;
+        // An extra the engine refuses: the page is made without it.
+        QTest::newRow("an extra") << letterPage({blackSquareAt(1, 1)}, {"junk("}) << QStringLiteral("Error 1407")
+                                  << true;
+    }
+
+    void engineErrorsGiveTheMarkerNoBox()
+    {
+        QFETCH(QList<QByteArray>, facts);
+        QFETCH(QString, message);
+        QFETCH(bool, drawn);
+        Composer c(examples_);
+        c.preview.request(facts, QSize(170, 220));
+        QVERIFY(c.settled());
+        QCOMPARE(c.results.size(), 1);
+        QVERIFY2(c.results[0].error.startsWith(message), qPrintable(c.results[0].error));
+        QCOMPARE(!c.results[0].image.isNull(), drawn);
+        QVERIFY(MessageBox::shown().isEmpty());
+        // Create PDF of the same facts still reports it in a box.
+        c.publication.setPageFields(QStringLiteral("8.5"), QStringLiteral("11"));
+        c.publication.addPage();
+        c.publication.setExtras(facts);  // the facts as extras: the same engine messages
+        QVERIFY(!c.createPdf(dir_.filePath(QStringLiteral("reported.pdf"))));
+        QVERIFY(!MessageBox::shown().isEmpty());
+        QVERIFY2(MessageBox::shown().constLast().text.startsWith(message),
+                 qPrintable(MessageBox::shown().constLast().text));
+    }
+
+    void burstOfChangesEndsWithTheFinalState_data()
+    {
+        QTest::addColumn<bool>("eventsBetween");
+        QTest::newRow("all at once") << false;
+        QTest::newRow("a drag") << true;
+    }
+
+    void burstOfChangesEndsWithTheFinalState()
+    {
+        QFETCH(bool, eventsBetween);
+        Composer c(examples_);
+        const int callsBefore = c.binding.callCount();
+        quint64 last = 0;
+        double x = 0;
+        for (int move = 0; move < 100; ++move) {
+            x = 0.5 + move * 0.06;
+            last = c.preview.request(letterPage({blackSquareAt(x, 2)}), QSize(170, 220));
+            if (eventsBetween)
+                QTest::qWait(1);
+        }
+        QVERIFY(c.settled());
+        const int renders = c.binding.callCount() - callsBefore;
+        QCOMPARE(renders, c.results.size());
+        if (eventsBetween)
+            QVERIFY2(renders < 100, qPrintable(QString::number(renders)));
+        else
+            QVERIFY2(renders <= 2, qPrintable(QString::number(renders)));
+        for (int i = 1; i < c.results.size(); ++i)
+            QVERIFY(c.results[i].generation > c.results[i - 1].generation);
+        const PagePreview::Result &final = c.results.constLast();
+        QCOMPARE(final.generation, last);
+        // 20 pixels an inch: the square's middle is black, left of it white.
+        const int middleX = qRound((x + 0.5) * 20), middleY = qRound((11 - 2.5) * 20);
+        QCOMPARE(final.image.pixel(middleX, middleY), qRgb(0, 0, 0));
+        QCOMPARE(final.image.pixel(middleX - 15, middleY), qRgb(255, 255, 255));
+    }
+
+    void cancelDropsTheResultInFlight()
+    {
+        Composer c(examples_);
+        quint64 next = 0;
+        // The page is switched when the first page's PDF is made and its
+        // drawing not yet begun.
+        QObject::connect(&c.binding, &EngineBinding::busyChanged, &c.preview, [&](bool busy) {
+            if (busy || next)
+                return;
+            c.preview.cancel();
+            next = c.preview.request(letterPage({blackSquareAt(3, 3)}), QSize(170, 220));
+        });
+        c.preview.request(letterPage({blackSquareAt(1, 1)}), QSize(170, 220));
+        QVERIFY(c.settled());
+        QVERIFY(next > 0);
+        QCOMPARE(c.results.size(), 1);
+        QCOMPARE(c.results[0].generation, next);
+    }
+
+    void noPreviewInsideAnEngineCall_data()
+    {
+        QTest::addColumn<bool>("readingBack");
+        QTest::newRow("Create PDF's message box") << false;
+        QTest::newRow("a sim being read back") << true;
+    }
+
+    void noPreviewInsideAnEngineCall()
+    {
+        QFETCH(bool, readingBack);
+        Composer c(examples_);
+        int callsWhenShown = -1, callsAfterWaiting = -1;
+        quint64 requested = 0;
+        // While the box is open the user goes on working: a change asks
+        // for a preview, and events run for a while.
+        MessageBox::setAnswerer([&](const platform::ShownBox &) {
+            callsWhenShown = c.binding.callCount();
+            requested = c.preview.request(letterPage({blackSquareAt(1, 1)}), QSize(170, 220));
+            QTest::qWait(200);
+            callsAfterWaiting = c.binding.callCount();
+            return platform::Ok;
+        });
+        if (readingBack) {
+            // A snippet number too large to edit: a notice during the read-back.
+            const QString sim = dir_.filePath(QStringLiteral("large-number.sim"));
+            writeBytes(sim, "snippet(200000,0,[0,0,1,1],[1,0,0,1,1,1],\"x\")\napage([paper(0,0,8.5,11)],[200000])\n");
+            c.actions.openSimFile(sim);
+        } else {
+            c.publication.setPageFields(QStringLiteral("8.5"), QStringLiteral("11"));
+            c.publication.addPage();
+            c.publication.setExtras({"junk("});
+            c.createPdf(dir_.filePath(QStringLiteral("boxed.pdf")));
+        }
+        MessageBox::setAnswerer({});
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QVERIFY(callsWhenShown > 0);
+        QCOMPARE(callsAfterWaiting, callsWhenShown);
+        // Once the call is over, the preview follows.
+        QVERIFY(c.settled());
+        QCOMPARE(c.results.size(), 1);
+        QCOMPARE(c.results[0].generation, requested);
+        QCOMPARE(c.results[0].error, QString());
+    }
+
+    void filesStayInTheirOwnFolder_data()
+    {
+        QTest::addColumn<bool>("runtimeInMemory");
+        QTest::newRow("the runtime folder in memory") << true;
+        QTest::newRow("the runtime folder on disk") << false;
+    }
+
+    void filesStayInTheirOwnFolder()
+    {
+        QFETCH(bool, runtimeInMemory);
+        // A fresh working folder that is also the current folder.
+        const QString working = dir_.filePath(QStringLiteral("working"));
+        QVERIFY(QDir().mkpath(working));
+        QDir::setCurrent(working);
+        const QString temporary = dir_.filePath(QStringLiteral("temporary"));
+        QVERIFY(QDir().mkpath(temporary));
+        if (runtimeInMemory && !inMemory(QStringLiteral("/dev/shm")))
+            QSKIP("/dev/shm is not a memory file system here");
+        // The runtime folder on disk is the working folder: never used.
+        const Environment runtime("XDG_RUNTIME_DIR", runtimeInMemory ? QStringLiteral("/dev/shm") : working);
+        const Environment temp("TMPDIR", temporary);
+        auto c = std::make_unique<Composer>(working);
+        const QString folder = c->preview.folder();
+        QVERIFY(!folder.isEmpty());
+        if (runtimeInMemory)
+            QVERIFY(inMemory(folder));
+        else
+            QVERIFY(folder.startsWith(temporary + QLatin1Char('/')));
+        QVERIFY(!folder.startsWith(working));
+        QCOMPARE(QFileInfo(folder).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        for (int move = 0; move < 20; ++move)
+            c->preview.request(letterPage({blackSquareAt(1 + move * 0.1, 1)}), QSize(170, 220));
+        QVERIFY(c->settled());
+        QVERIFY(!c->results.isEmpty());
+        QCOMPARE(entriesBelow(folder), QStringList());
+        // Gone with the object, even with a render in flight.
+        c->preview.request(letterPage({blackSquareAt(1, 1)}), QSize(1700, 2200));
+        QVERIFY(QTest::qWaitFor([&] { return !entriesBelow(folder).isEmpty() || c->preview.isIdle(); }, 5000));
+        c.reset();
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(entriesBelow(working), QStringList());
+        QDir::setCurrent(examples_);
+    }
+
+    void renderOfOddSizes()
+    {
+        const QString pdf = dir_.filePath(QStringLiteral("square.pdf"));
+        Publication publication;
+        EngineBinding binding(publication);
+        binding.start();
+        QCOMPARE(binding.producePdfQuietly(letterPage({blackSquareAt(1, 1)}), QFile::encodeName(pdf)),
+                 QList<QByteArray>());
+        // Nothing to draw on: only the page's size.
+        RenderedPage none = renderFirstPage(pdf, QSize(0, 0));
+        QVERIFY(none.image.isNull());
+        QCOMPARE(none.points, QSizeF(612, 792));
+        QCOMPARE(none.error, QString());
+        // Far too many pixels: drawn smaller, in the page's aspect.
+        RenderedPage huge = renderFirstPage(pdf, QSize(85000, 110000));
+        QVERIFY(!huge.image.isNull());
+        QVERIFY(qint64(huge.image.width()) * huge.image.height() <= largestPreviewPixels);
+        QCOMPARE(qRound(huge.image.width() * 110.0 / huge.image.height()), 85);
+        // Not a PDF.
+        writeBytes(pdf, "not a PDF");
+        QVERIFY(!renderFirstPage(pdf, QSize(10, 10)).error.isEmpty());
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString examples_;
+};
+
+QTEST_MAIN(PreviewTest)
+#include "preview_test.moc"
