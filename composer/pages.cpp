@@ -1481,7 +1481,7 @@ void TForm1::readStartupSim()
     // A sim named on the command line is worked on where it lies, the
     // folder its file names are meant for: the file list and every dialog
     // start there, whatever folder the settings kept.
-    const QString folder = QFileInfo(startupSim_).absolutePath();
+    const QString folder = QFileInfo(QFile::decodeName(startupSim_)).absolutePath();
     if (QFileInfo(folder).isDir())
         setWorkingFolder(folder);
     actions_->openSimFile(startupSim_);

@@ -2,6 +2,7 @@
 // shows exactly Create PDF's page, keeps quiet about engine errors, follows
 // a burst of changes with few renders, never runs inside another engine
 // call, and keeps its files to itself.
+#include "commands/document.h"
 #include "composertest.h"
 #include "engine/actions.h"
 #include "engine/binding.h"
@@ -43,15 +44,15 @@ struct Host : ActionsHost {
 // them, and a preview over the same binding that keeps what it delivers.
 struct Composer {
     Publication publication;
+    PublicationDocument document{publication};
     EngineBinding binding{publication};
     Host host;
-    PublicationActions actions{publication, binding, host};
+    PublicationActions actions{document, binding, host};
     PagePreview preview{binding};
     QList<PagePreview::Result> results;
     explicit Composer(const QString &folder)
     {
         host.folder = folder;
-        publication.setTabArea(QSize(850, 1100));
         binding.start();
         QObject::connect(&preview, &PagePreview::rendered,
                          [this](const PagePreview::Result &result) { results.append(result); });

@@ -423,7 +423,7 @@ private slots:
         if (startedThere)
             QDir::setCurrent(pub.path());
         argument.replace(QStringLiteral("pub/"), pub.path() + QLatin1Char('/'));
-        composer::Startup run(QStringList{QStringLiteral("kordoc"), argument});
+        composer::Startup run(QList<QByteArray>{"kordoc", QFile::encodeName(argument)});
         run.show();
         TForm1 &w = run.workspace();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
