@@ -313,9 +313,16 @@ void PublicationActions::openSimFile(const QByteArray &fileName)
     if (refuseWhileBusy())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QList<QByteArray> errors = binding_.loadSim(fileName);
     const QString shown = QFile::decodeName(fileName);
-    document_.readBack(QFileInfo(shown).fileName(), [this] { binding_.readBack(); });
+    QList<QByteArray> errors;
+    {
+        // Loaded and read back with nothing in between: an engine call
+        // that slipped in (a preview waiting for the binding) would
+        // replace the loaded sim before it is read.
+        const EngineBinding::BusyScope busy(binding_);
+        errors = binding_.loadSim(fileName);
+        document_.readBack(QFileInfo(shown).fileName(), [this] { binding_.readBack(); });
+    }
     QApplication::restoreOverrideCursor();
     // A sim that did not load whole, or that the composer cannot show whole,
     // must not become the name Save writes to: saving would replace the file

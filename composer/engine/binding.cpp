@@ -58,25 +58,25 @@ struct Callbacks {
     }
 };
 
+EngineBinding::BusyScope::BusyScope(EngineBinding &binding) : binding_(binding)
+{
+    if (binding_.busy_++ == 0)
+        emit binding_.busyChanged(true);
+}
+
+EngineBinding::BusyScope::~BusyScope()
+{
+    if (--binding_.busy_ == 0)
+        emit binding_.busyChanged(false);
+}
+
 // One engine call: busy while it runs, counted.
 class EngineBinding::Call {
 public:
-    explicit Call(EngineBinding &b) : b_(b)
-    {
-        if (b_.busy_++ == 0)
-            emit b_.busyChanged(true);
-        ++b_.calls_;
-    }
-    ~Call()
-    {
-        if (--b_.busy_ == 0)
-            emit b_.busyChanged(false);
-    }
-    Call(const Call &) = delete;
-    Call &operator=(const Call &) = delete;
+    explicit Call(EngineBinding &b) : busy_(b) { ++b.calls_; }
 
 private:
-    EngineBinding &b_;
+    BusyScope busy_;
 };
 
 EngineBinding::EngineBinding(Publication &publication, QObject *parent) : QObject(parent), publication_(publication)

@@ -7,6 +7,11 @@
 // modal box, which runs a nested event loop while the call is still under
 // way; nothing may start another engine call then (the engine would refuse
 // it), so callers ask isBusy() first.
+//
+// Some calls belong together: a sim is loaded into the engine by one and
+// read back by the next. Anything that waits for the binding to be free in
+// between (the page preview does) would run its own calls there and replace
+// the loaded sim, so a BusyScope keeps the binding busy across both.
 #pragma once
 
 #include <QByteArray>
@@ -31,6 +36,18 @@ public:
     void start();
 
     bool isBusy() const { return busy_ > 0; }
+
+    // Busy while it lives, whatever calls are made meanwhile.
+    class BusyScope {
+    public:
+        explicit BusyScope(EngineBinding &binding);
+        ~BusyScope();
+        BusyScope(const BusyScope &) = delete;
+        BusyScope &operator=(const BusyScope &) = delete;
+
+    private:
+        EngineBinding &binding_;
+    };
     // Engine calls made so far (tests use it to see that none was made).
     int callCount() const { return calls_; }
 

@@ -502,6 +502,39 @@ private slots:
         QCOMPARE(c.results[0].error, QString());
     }
 
+    // Opening a sim is two engine calls: loading it, then reading it back.
+    // A preview waiting for the binding must not run between them: its own
+    // calls would replace the loaded sim before it is read.
+    void noPreviewBetweenLoadingASimAndReadingItBack()
+    {
+        Composer c(examples_);
+        int pagesWhenFirstFree = -1;
+        bool waiting = false;
+        // Events run whenever the binding is free: whatever waits for it
+        // gets its chance there.
+        QObject::connect(&c.binding, &EngineBinding::busyChanged, &c.preview, [&](bool busy) {
+            if (busy || waiting)
+                return;
+            if (pagesWhenFirstFree < 0)
+                pagesWhenFirstFree = c.publication.pageCount();
+            waiting = true;
+            QTest::qWait(100);
+            waiting = false;
+        });
+        const quint64 requested = c.preview.request(letterPage({blackSquareAt(1, 1)}), QSize(170, 220));
+        c.actions.openSimFile(QStringLiteral("tour.sim"));
+        // Free for the first time once the sim has been read back whole.
+        QCOMPARE(pagesWhenFirstFree, 3);
+        QCOMPARE(c.publication.pageCount(), 3);
+        QCOMPARE(c.publication.streams().size(), 12);
+        QVERIFY(MessageBox::shown().isEmpty());
+        // The preview runs once the sim is read.
+        QVERIFY(c.settled());
+        QCOMPARE(c.results.size(), 1);
+        QCOMPARE(c.results[0].generation, requested);
+        QCOMPARE(c.results[0].error, QString());
+    }
+
     void filesStayInTheirOwnFolder_data()
     {
         QTest::addColumn<bool>("runtimeInMemory");
