@@ -226,12 +226,27 @@ private slots:
         QVERIFY(PagePreview::pageFacts(c.publication, -1).isEmpty());
     }
 
+    // The preview's page is the page of the PDF that Create PDF makes, and
+    // that korgen makes from the same sim: the composer hands the engine
+    // the facts exactly as it read them.
+    void pageIsCreatePdfsPage_data()
+    {
+        QTest::addColumn<bool>("fromKorgen");
+        QTest::newRow("Create PDF") << false;
+        QTest::newRow("korgen") << true;
+    }
+
     void pageIsCreatePdfsPage()
     {
+        QFETCH(bool, fromKorgen);
         Composer c(examples_);
         c.actions.openSimFile(QStringLiteral("tour.sim"));
-        const QString full = dir_.filePath(QStringLiteral("tour-created.pdf"));
-        QVERIFY(c.createPdf(full));
+        const QString full = dir_.filePath(fromKorgen ? QStringLiteral("tour-korgen") : QStringLiteral("tour-created"));
+        QFile::remove(full + QStringLiteral(".pdf"));
+        if (fromKorgen)
+            QCOMPARE(run(QStringLiteral(KORVEL_KORGEN), {QStringLiteral("tour"), full}), QString());
+        else
+            QVERIFY(c.createPdf(full + QStringLiteral(".pdf")));
         QVERIFY(MessageBox::shown().isEmpty());
         // Page 1 has the picture, the turned stamp and a note, page 2 the
         // links and the movie, page 3 the first page of a flowing text.
@@ -242,7 +257,8 @@ private slots:
                      QList<QByteArray>());
             QCOMPARE(composertest::pdfReadersComplaint(single), QString());
             QString failure;
-            const QByteArray expected = pdftoppm(full, page, dir_.filePath(QStringLiteral("created")), &failure);
+            const QByteArray expected =
+                pdftoppm(full + QStringLiteral(".pdf"), page, dir_.filePath(QStringLiteral("whole")), &failure);
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
             const QByteArray shown = pdftoppm(single, 1, dir_.filePath(QStringLiteral("previewed")), &failure);
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
