@@ -17,6 +17,13 @@ int pixels(double value)
     return std::clamp(roundEven(value), -pixelLimit, pixelLimit);
 }
 
+// A panel's side: at least a pixel, and far below what a widget may be,
+// however large the page or the zoom.
+int side(double value)
+{
+    return std::clamp(pixels(value), 1, 1 << 20);
+}
+
 }  // namespace
 
 Inches inchesOf(const QRect &window, const PageScale &page)
@@ -74,6 +81,51 @@ QSize panelSize(double widthInches, double heightInches, QSize tabArea)
     if (width > tabArea.width())
         return QSize(tabArea.width(), pixels(sw / r));
     return QSize(width, tabArea.height());
+}
+
+int zoomStepIn(double percent)
+{
+    // Half a percent either way is the step itself: a panel's whole pixels
+    // rarely give a step exactly.
+    for (int step : zoomSteps)
+        if (step > percent + 0.5)
+            return step;
+    return zoomSteps.back();
+}
+
+int zoomStepOut(double percent)
+{
+    for (auto it = zoomSteps.rbegin(); it != zoomSteps.rend(); ++it)
+        if (*it < percent - 0.5)
+            return *it;
+    return zoomSteps.front();
+}
+
+QSize zoomedPanelSize(double widthInches, double heightInches, const Zoom &zoom, QSize area, int scrollBarWidth,
+                      QSizeF pixelsPerInch)
+{
+    const QSize room(std::max(1, area.width()), std::max(1, area.height()));
+    switch (zoom.mode) {
+    case Zoom::Mode::FitPage: {
+        const QSize fitted = panelSize(widthInches, heightInches, room);
+        return QSize(std::clamp(fitted.width(), 1, room.width()), std::clamp(fitted.height(), 1, room.height()));
+    }
+    case Zoom::Mode::FitWidth: {
+        int width = room.width();
+        if (side(width * heightInches / widthInches) > room.height())
+            width = std::max(1, width - scrollBarWidth);
+        return QSize(width, side(width * heightInches / widthInches));
+    }
+    case Zoom::Mode::Percent:
+        break;
+    }
+    const double scale = std::clamp(zoom.percent, zoomSteps.front(), zoomSteps.back()) / 100.0;
+    return QSize(side(widthInches * pixelsPerInch.width() * scale), side(heightInches * pixelsPerInch.height() * scale));
+}
+
+double zoomPercentOf(int panelWidth, double widthInches, double pixelsPerInch)
+{
+    return 100.0 * panelWidth / (widthInches * pixelsPerInch);
 }
 
 }  // namespace composer

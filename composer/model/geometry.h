@@ -4,6 +4,9 @@
 
 #include <QRect>
 #include <QSize>
+#include <QSizeF>
+
+#include <array>
 
 namespace composer {
 
@@ -46,5 +49,34 @@ QRect pixelsOf(const Inches &inches, const PageScale &page);
 // SW by SH pixels: it spans the tab's width (landscape) or height (portrait)
 // and shrinks to fit when that would overflow the other side.
 QSize panelSize(double widthInches, double heightInches, QSize tabArea);
+
+// How a page is shown: whole in the part of its tab that is visible (the
+// default), as wide as that part, or at a percentage of its size, 100 %
+// being an inch of the page for each logical inch of the screen. A zoom is
+// a view of the page only: no inch value depends on it.
+struct Zoom {
+    enum class Mode { FitPage, FitWidth, Percent };
+    Mode mode = Mode::FitPage;
+    int percent = 100;  // for Mode::Percent
+    bool operator==(const Zoom &) const = default;
+};
+
+// The percentages the zoom steps through (Ctrl++, Ctrl+-, Ctrl+wheel).
+inline constexpr std::array<int, 8> zoomSteps{50, 75, 100, 125, 150, 200, 300, 400};
+// The next step above or below a page shown at percent; at either end the
+// last step.
+int zoomStepIn(double percent);
+int zoomStepOut(double percent);
+
+// The page panel for a page of W by H inches at a zoom. area is the part of
+// the tab that shows the page when it has no scroll bars, scrollBarWidth
+// what a vertical scroll bar takes from its width, pixelsPerInch the
+// screen's logical resolution. Fitting the width leaves room for the
+// vertical scroll bar that a page taller than the area needs, so the page
+// never needs a horizontal one as well.
+QSize zoomedPanelSize(double widthInches, double heightInches, const Zoom &zoom, QSize area, int scrollBarWidth,
+                      QSizeF pixelsPerInch);
+// The percentage a panel of that width shows its page at.
+double zoomPercentOf(int panelWidth, double widthInches, double pixelsPerInch);
 
 }  // namespace composer

@@ -167,6 +167,66 @@ private slots:
         QCOMPARE(panelSize(8.5, 11, QSize(300, 1000)), QSize(300, 388));
     }
 
+    void zoomSizesThePanel_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QSize>("panel");
+        const int page = int(Zoom::Mode::FitPage), wide = int(Zoom::Mode::FitWidth), percent = int(Zoom::Mode::Percent);
+        // An area of 800 by 500 without scroll bars, whose vertical bar is
+        // 15 wide, at 96 pixels to the inch.
+        QTest::newRow("fit page, landscape") << 11.0 << 8.5 << page << 0 << QSize(647, 500);
+        QTest::newRow("fit page, portrait") << 8.5 << 11.0 << page << 0 << QSize(386, 500);
+        // A page taller than the area leaves room for the vertical bar.
+        QTest::newRow("fit width, portrait") << 8.5 << 11.0 << wide << 0 << QSize(785, 1016);
+        QTest::newRow("fit width, a page that fits") << 20.0 << 5.0 << wide << 0 << QSize(800, 200);
+        QTest::newRow("100 %") << 8.5 << 11.0 << percent << 100 << QSize(816, 1056);
+        QTest::newRow("50 %") << 8.5 << 11.0 << percent << 50 << QSize(408, 528);
+        QTest::newRow("400 %") << 8.5 << 11.0 << percent << 400 << QSize(3264, 4224);
+        QTest::newRow("below 50 % is 50 %") << 8.5 << 11.0 << percent << 10 << QSize(408, 528);
+        QTest::newRow("above 400 % is 400 %") << 1.0 << 1.0 << percent << 5000 << QSize(384, 384);
+        // However large the page, the panel stays a size a widget can have.
+        QTest::newRow("a page of a million inches") << 1e6 << 1.0 << percent << 400 << QSize(1 << 20, 384);
+        QTest::newRow("a page of no height") << 1.0 << 0.0 << percent << 100 << QSize(96, 1);
+    }
+
+    void zoomSizesThePanel()
+    {
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(int, mode);
+        QFETCH(int, percent);
+        QFETCH(QSize, panel);
+        const Zoom zoom{Zoom::Mode(mode), percent};
+        QCOMPARE(zoomedPanelSize(width, height, zoom, QSize(800, 500), 15, QSizeF(96, 96)), panel);
+    }
+
+    void zoomSteps_data()
+    {
+        QTest::addColumn<double>("shown");
+        QTest::addColumn<int>("in");
+        QTest::addColumn<int>("out");
+        QTest::newRow("a fitted page between steps") << 67.3 << 75 << 50;
+        QTest::newRow("on a step") << 100.0 << 125 << 75;
+        // A fitted panel's whole pixels seldom give a step exactly.
+        QTest::newRow("next to a step") << 99.8 << 125 << 75;
+        QTest::newRow("the largest") << 400.0 << 400 << 300;
+        QTest::newRow("the smallest") << 50.0 << 75 << 50;
+        QTest::newRow("far below") << 10.0 << 50 << 50;
+        QTest::newRow("far above") << 900.0 << 400 << 400;
+    }
+
+    void zoomSteps()
+    {
+        QFETCH(double, shown);
+        QFETCH(int, in);
+        QFETCH(int, out);
+        QCOMPARE(zoomStepIn(shown), in);
+        QCOMPARE(zoomStepOut(shown), out);
+    }
+
     void escapingBothWays()
     {
         QCOMPARE(escapeForSim("say \"hi\"\r\n"), QByteArray("say \\\"hi\\\"\\n"));
