@@ -18,6 +18,7 @@
 #include "platform/modal.h"
 #include "platform/settings.h"
 #include "platform/tray.h"
+#include "preview/pagepreview.h"
 #include "saveClip.h"
 #include "snippet.h"
 #include "theEditor.h"
@@ -42,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
@@ -51,6 +53,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +70,15 @@ constexpr int stripHeight = 42;
 // How long the workspace waits for its first activation before it reads
 // the command line's sim all the same, in milliseconds.
 constexpr int startupSimDelay = 1500;
+// While the mouse drags a window the page is rendered at most this often,
+// in milliseconds: the window follows the mouse at once, the page beneath
+// a few times a second, and a render never holds the drag up.
+constexpr int previewDuringDrag = 150;
+// How many of the pages shown last keep their previews for when they are
+// shown again: each holds an image of its panel's size, and one of a page
+// zoomed far in (more pixels than this) is not kept at all.
+constexpr int keptPreviews = 3;
+constexpr qint64 largestKeptPreview = 4'000'000;
 
 const QString fileFilter = QStringLiteral("Text and JPG files (*.txt)|*.txt;*.jpg;*.jpeg;*.jif|All files (*.*)|*.*");
 
@@ -74,32 +86,6 @@ const QString panelHint =
     QStringLiteral("Double click here to relocate \r\ncontrols to the opposite side\r\nof your monitor");
 
 using platform::setHint;
-
-// The white page panel: a lowered bevel and its caption, faint, in the
-// middle.
-class PagePanel : public QWidget {
-public:
-    explicit PagePanel(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("pagePanel"));
-        setAccessibleName(QStringLiteral("The Page"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.drawLine(0, 0, width() - 1, 0);
-        painter.drawLine(0, 0, 0, height() - 1);
-        painter.setPen(palette().color(QPalette::Light));
-        painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
-        painter.drawLine(0, height() - 1, width() - 1, height() - 1);
-        painter.setPen(QColor(200, 200, 200));
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("The Page"));
-    }
-};
 
 QLineEdit *stripField(QWidget *parent, const char *name, const QString &text, const QString &tip)
 {
@@ -135,20 +121,93 @@ QString draggedFile(const QMimeData *data)
 
 }  // namespace
 
-PageTab::PageTab(const composer::Page &page, QWidget *parent) : QScrollArea(parent), page_(page)
+// The page panel: the page as it will print once its preview has come,
+// white paper with its caption, faint, in the middle until then; a lowered
+// bevel round it.
+class PagePanel : public QWidget {
+public:
+    explicit PagePanel(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("pagePanel"));
+        setAccessibleName(QStringLiteral("The Page"));
+        // Everything is painted here: nothing beneath needs drawing first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        // The snippet windows take their colours from the window's palette,
+        // not from the desk's darker one beneath the page.
+        setBackgroundRole(QPalette::Window);
+    }
+    void setPreview(const QImage &image)
+    {
+        preview_ = image;
+        update();
+    }
+    const QImage &preview() const { return preview_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        if (preview_.isNull()) {
+            painter.fillRect(rect(), Qt::white);
+            painter.setPen(QColor(200, 200, 200));
+            painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("The Page"));
+        } else {
+            // The last preview fills the panel until the next one comes,
+            // stretched for a moment after a zoom.
+            if (preview_.size() != rect().size() * devicePixelRatioF())
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QRectF shown = event->rect();
+            const double sx = preview_.width() / double(std::max(1, width()));
+            const double sy = preview_.height() / double(std::max(1, height()));
+            painter.drawImage(shown, preview_,
+                              QRectF(shown.x() * sx, shown.y() * sy, shown.width() * sx, shown.height() * sy));
+        }
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(0, 0, width() - 1, 0);
+        painter.drawLine(0, 0, 0, height() - 1);
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
+        painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+    }
+
+private:
+    QImage preview_;
+};
+
+PageTab::PageTab(const composer::Page &page, const composer::Zoom &zoom, QWidget *parent)
+    : QScrollArea(parent), page_(page), zoom_(zoom)
 {
     setObjectName(QStringLiteral("pageTab"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The whole page fits the tab: scroll bars coming and going would
-    // change the room it is fitted into.
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A page narrower than the tab stands in its middle, on the desk.
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Scroll bars only for a page larger than the visible area: the fitting
+    // zooms size the page for the area without them.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The desk beneath the page is darker than paper, so the page's edges
+    // show whatever it holds.
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(true);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     panel_ = new PagePanel(this);
     setWidget(panel_);
+    marker_ = new QLabel(this);
+    marker_->setObjectName(QStringLiteral("previewMarker"));
+    marker_->setAccessibleDescription(QStringLiteral("Why the page could not be shown as it will print"));
+    marker_->setTextFormat(Qt::PlainText);
+    marker_->setStyleSheet(QStringLiteral(
+        "QLabel { background: #ffe9a8; color: #6b1d00; border: 1px solid #c47f00; padding: 2px 5px; }"));
+    marker_->hide();
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &PageTab::placeMarker);
+}
+
+QWidget *PageTab::panel() const
+{
+    return panel_;
 }
 
 composer::PageScale PageTab::scale() const
@@ -158,14 +217,103 @@ composer::PageScale PageTab::scale() const
 
 void PageTab::layOut()
 {
-    // The page fits the part of the tab that shows it, whole: every edge of
-    // it stays on the screen, and pages of one size get panels of one size.
-    const QSize area = viewport()->size();
-    const QSize panel = composer::panelSize(page_.widthInches(), page_.heightInches(), area);
-    panel_->resize(std::clamp(panel.width(), 0, std::max(0, area.width())),
-                   std::clamp(panel.height(), 0, std::max(0, area.height())));
+    // At the fitting zooms the page fits the part of the tab that shows it:
+    // every edge of it stays on the screen, and pages of one size get
+    // panels of one size.
+    panel_->resize(composer::zoomedPanelSize(page_.widthInches(), page_.heightInches(), zoom_,
+                                             maximumViewportSize(), verticalScrollBar()->sizeHint().width(),
+                                             QSizeF(logicalDpiX(), logicalDpiY())));
     for (TForm2 *frame : panel_->findChildren<TForm2 *>(Qt::FindDirectChildrenOnly))
         frame->sync();
+    placeMarker();
+    emit laidOut(this);
+}
+
+void PageTab::zoomAround(QPoint anchor)
+{
+    const QSize before = panel_->size();
+    const QPoint onPanel = panel_->mapFrom(viewport(), anchor);
+    const double fx = onPanel.x() / double(std::max(1, before.width()));
+    const double fy = onPanel.y() / double(std::max(1, before.height()));
+    layOut();
+    horizontalScrollBar()->setValue(qRound(fx * panel_->width()) - anchor.x());
+    verticalScrollBar()->setValue(qRound(fy * panel_->height()) - anchor.y());
+}
+
+double PageTab::zoomPercent() const
+{
+    return composer::zoomPercentOf(panel_->width(), page_.widthInches(), logicalDpiX());
+}
+
+QSize PageTab::previewPixels() const
+{
+    return (QSizeF(panel_->size()) * panel_->devicePixelRatioF()).toSize();
+}
+
+void PageTab::showPreview(const QImage &image)
+{
+    panel_->setPreview(image);
+}
+
+void PageTab::dropPreview()
+{
+    panel_->setPreview(QImage());
+}
+
+QImage PageTab::preview() const
+{
+    return panel_->preview();
+}
+
+void PageTab::showPreviewMessage(const QString &message)
+{
+    message_ = message;
+    if (message.isEmpty()) {
+        marker_->hide();
+        return;
+    }
+    marker_->setToolTip(message);
+    placeMarker();
+    marker_->show();
+    marker_->raise();
+}
+
+void PageTab::placeMarker()
+{
+    // At the bottom left of the part of the page in sight, however it is
+    // zoomed and scrolled.
+    const QRect page = panel_->geometry().intersected(viewport()->rect()).translated(viewport()->pos());
+    const QRect visible = page.isEmpty() ? viewport()->geometry() : page;
+    const int margin = 6;
+    const int widest = std::max(40, visible.width() - 2 * margin);
+    if (!message_.isEmpty()) {
+        // The engine's code and what it means, as much as fits; all of it
+        // in the hint.
+        const QStringList lines = message_.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QString shown = lines.value(0).trimmed();
+        if (lines.size() > 1)
+            shown += QStringLiteral(": ") + lines[1].trimmed();
+        const QFontMetrics metrics(marker_->font());
+        marker_->setText(metrics.elidedText(QStringLiteral("\u26A0 ") + shown, Qt::ElideRight, widest - 14));
+    }
+    marker_->adjustSize();
+    marker_->resize(std::min(marker_->width(), widest), marker_->height());
+    marker_->move(visible.left() + margin, visible.bottom() + 1 - margin - marker_->height());
+}
+
+void PageTab::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    // A notch is 120; finer wheels add up to one.
+    wheelDelta_ += event->angleDelta().y();
+    const int steps = wheelDelta_ / 120;
+    wheelDelta_ -= steps * 120;
+    event->accept();
+    if (steps != 0)
+        emit zoomWheel(steps, event->position().toPoint());  // the viewport's, as it passes the event on
 }
 
 bool PageTab::event(QEvent *event)
@@ -392,6 +540,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     binding_ = std::make_unique<composer::EngineBinding>(*publication_);
     composer::ActionsHost &host = *this;
     actions_ = std::make_unique<composer::PublicationActions>(*document_, *binding_, host);
+    preview_ = std::make_unique<composer::PagePreview>(*binding_);
+    previewDue_ = new QTimer(this);
+    previewDue_->setSingleShot(true);
+    connect(previewDue_, &QTimer::timeout, this, &TForm1::requestPreview);
     programFolder_ = QCoreApplication::applicationDirPath();
     workingFolder_ = programFolder_;
 
@@ -404,6 +556,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     buildPagesArea();
     connectModel();
     buildUndo();
+    buildZoom();
 
     readSettings();
     editor_ = new TForm4(*document_, [this] { return workingFolder_; }, this);
@@ -414,6 +567,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
         for (TForm2 *frame : std::as_const(frames_))
             if (publication_->stream(frame->use().number()) == name)
                 frame->refreshPreview();
+        // The file's new text prints: the page shows it.
+        schedulePreview();
     });
     publication_->setChooserIndex(publication_->chooser().size() - 1);
     syncChooser();
@@ -424,6 +579,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 TForm1::~TForm1()
 {
     writeSettings();
+    // No preview arrives for tabs that are going; its files go with it.
+    preview_.reset();
     // The editor writes its own settings as it goes; it, the frames and the
     // tabs go before the publication they show.
     delete editor_;
@@ -616,9 +773,16 @@ void TForm1::buildControlPanel()
     hintsBox_->setChecked(true);
     setHint(hintsBox_, QStringLiteral("If not checked, then other hints are not shown!"));
     platform::Hints::exempt(hintsBox_);
+    showStreamsBox_ = new QCheckBox(QStringLiteral("Show streams"), panel2_);
+    showStreamsBox_->setObjectName(QStringLiteral("showStreamsBox"));
+    setHint(showStreamsBox_, QStringLiteral("If checked, snippet windows show \r\ntheir streams' text and pictures. \r\n"
+                                            "If not, the page shows \r\nas it will print"));
     column->addWidget(showPdfBox_);
     column->addWidget(showSaveBox_);
     column->addWidget(hintsBox_);
+    column->addWidget(showStreamsBox_);
+    connect(showStreamsBox_, &QCheckBox::toggled, this, &TForm1::setShowStreams);
+
     connect(hintsBox_, &QCheckBox::toggled, this, &TForm1::setHints);
     connect(showPdfBox_, &QCheckBox::clicked, this, [this](bool checked) {
         if (checked)
@@ -678,6 +842,7 @@ void TForm1::buildPagesArea()
     connect(pages_, &PageTabs::currentChanged, this, [this](int index) {
         if (!publication_->readingBack())
             publication_->setCurrentPage(index);
+        pageShown();
     });
 
     strip_ = new QWidget(area);
@@ -812,7 +977,13 @@ void TForm1::connectModel()
             frame->setFocus();
         }
     });
-    connect(&p, &Publication::currentUseChanged, this, [this](SnippetUse *) {
+    connect(&p, &Publication::currentUseChanged, this, [this](SnippetUse *use) {
+        // The new current window is marked, the one before dimmed again.
+        if (marked_)
+            marked_->showMarking();
+        marked_ = use ? frames_.value(use) : nullptr;
+        if (marked_)
+            marked_->showMarking();
         if (!publication_->readingBack())
             syncStrip();
     });
@@ -829,6 +1000,25 @@ void TForm1::connectModel()
             heightField_->setText(publication_->heightField());
     });
     connect(&p, &Publication::controlsSwitched, this, &TForm1::switchControls);
+    // Whatever the engine is given changes what the page looks like.
+    for (auto changed : {&Publication::streamsChanged, &Publication::extrasChanged, &Publication::publicationReset,
+                         &Publication::readBackEnded})
+        connect(&p, changed, this, &TForm1::schedulePreview);
+    connect(&p, &Publication::snippetChanged, this, &TForm1::schedulePreview);
+    connect(&p, &Publication::pageChanged, this, &TForm1::schedulePreview);
+    connect(&p, &Publication::useAdded, this, &TForm1::schedulePreview);
+    connect(&p, &Publication::useAboutToBeRemoved, this, &TForm1::schedulePreview);
+    connect(preview_.get(), &composer::PagePreview::rendered, this,
+            [this](const composer::PagePreview::Result &result) {
+                // Only the page shown is rendered, and a switch drops what
+                // was made for the page before.
+                PageTab *tab = previewTab_;
+                if (!tab)
+                    return;
+                if (!result.image.isNull())
+                    tab->showPreview(result.image);
+                tab->showPreviewMessage(result.error);
+            });
     // The title shows unsaved changes as desktop programs do.
     connect(actions_.get(), &composer::PublicationActions::titleChanged, this,
             [this](const QString &title) { setWindowTitle(title + QStringLiteral("[*]")); });
@@ -864,9 +1054,126 @@ void TForm1::createFrame(SnippetUse *use)
     if (!tab)
         return;
     auto *frame = new TForm2(*document_, *use, tab->panel());
+    frame->setShowStreams(showStreamsBox_->isChecked());
     connect(frame, &TForm2::editRequested, this, &TForm1::editStream);
+    // While a window is dragged the page follows a few times a second; once
+    // it is let go, at once.
+    connect(frame, &TForm2::dragChanged, this, [this, frame](bool dragging) {
+        dragged_ = dragging ? frame : nullptr;
+        if (!dragging)
+            previewDue_->start(0);
+    });
     frames_.insert(use, frame);
+    if (use == publication_->currentUse())
+        marked_ = frame;
     frame->show();
+}
+
+void TForm1::setShowStreams(bool on)
+{
+    for (TForm2 *frame : std::as_const(frames_))
+        frame->setShowStreams(on);
+}
+
+void TForm1::schedulePreview()
+{
+    if (!previewDue_->isActive())
+        previewDue_->start(dragged_ ? previewDuringDrag : 0);
+}
+
+void TForm1::requestPreview()
+{
+    PageTab *tab = currentTab();
+    // A sim being read back shows its page once it is read; a hidden
+    // workspace shows nothing.
+    if (!tab || !tab->isVisible() || publication_->readingBack())
+        return;
+    previewTab_ = tab;
+    preview_->request(*publication_, publication_->currentPageIndex(), tab->previewPixels());
+}
+
+void TForm1::pageShown()
+{
+    // Nothing made for the page shown before may arrive on this one.
+    preview_->cancel();
+    previewTab_ = nullptr;
+    previewed_.removeIf([](const QPointer<PageTab> &tab) { return tab.isNull(); });
+    if (PageTab *tab = static_cast<PageTab *>(pages_->widget(pages_->currentIndex()))) {
+        previewed_.removeAll(tab);
+        previewed_.prepend(tab);
+    }
+    while (previewed_.size() > keptPreviews)
+        if (PageTab *old = previewed_.takeLast())
+            old->dropPreview();
+    for (qsizetype i = 1; i < previewed_.size(); ++i) {
+        const QSize kept = previewed_[i]->preview().size();
+        if (qint64(kept.width()) * kept.height() > largestKeptPreview)
+            previewed_[i]->dropPreview();
+    }
+    previewDue_->start(0);
+}
+
+void TForm1::setZoom(const composer::Zoom &zoom)
+{
+    zoom_ = zoom;
+    syncZoomBox();
+    // The page tabs read the zoom when they are laid out: the others when
+    // they are next shown.
+    if (PageTab *tab = currentTab())
+        tab->zoomAround(tab->viewport()->rect().center());
+}
+
+void TForm1::zoomStep(int direction, std::optional<QPoint> at)
+{
+    PageTab *tab = currentTab();
+    if (!tab)
+        return;
+    const double now = zoom_.mode == composer::Zoom::Mode::Percent ? zoom_.percent : tab->zoomPercent();
+    zoom_ = {composer::Zoom::Mode::Percent, direction > 0 ? composer::zoomStepIn(now) : composer::zoomStepOut(now)};
+    syncZoomBox();
+    tab->zoomAround(at.value_or(tab->viewport()->rect().center()));
+}
+
+void TForm1::syncZoomBox()
+{
+    using Mode = composer::Zoom::Mode;
+    zoomBox_->setCurrentIndex(zoom_.mode == Mode::FitPage    ? 0
+                              : zoom_.mode == Mode::FitWidth ? 1
+                                                             : zoomBox_->findData(zoom_.percent));
+}
+
+void TForm1::buildZoom()
+{
+    // Beside undo and redo: a page's view, like them no part of the page.
+    zoomBox_ = new QComboBox(panel2_);
+    zoomBox_->setObjectName(QStringLiteral("zoomBox"));
+    zoomBox_->setAccessibleName(QStringLiteral("Zoom"));
+    setHint(zoomBox_, QStringLiteral("How large the page is shown \r\n(also Ctrl++, Ctrl+- and \r\nCtrl with the mouse wheel)"));
+    zoomBox_->addItem(QStringLiteral("Fit page"), 0);
+    zoomBox_->addItem(QStringLiteral("Fit width"), -1);
+    for (int step : composer::zoomSteps)
+        zoomBox_->addItem(QString::number(step) + QStringLiteral(" %"), step);
+    zoomBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    zoomBox_->setMinimumContentsLength(6);
+    undoRow_->addWidget(zoomBox_, 1);
+    connect(zoomBox_, &QComboBox::activated, this, [this](int index) {
+        using Mode = composer::Zoom::Mode;
+        const int chosen = zoomBox_->itemData(index).toInt();
+        setZoom(chosen == 0  ? composer::Zoom{Mode::FitPage}
+                : chosen < 0 ? composer::Zoom{Mode::FitWidth}
+                             : composer::Zoom{Mode::Percent, chosen});
+    });
+
+    auto keys = [this](const QList<QKeySequence> &sequences, int direction) {
+        for (const QKeySequence &sequence : sequences) {
+            auto *shortcut = new QShortcut(sequence, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, direction] { zoomStep(direction); });
+        }
+    };
+    // Ctrl+= is Ctrl++ on keyboards where + needs Shift.
+    keys({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, 1);
+    keys({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, -1);
 }
 
 void TForm1::syncChooser()
@@ -977,6 +1284,7 @@ void TForm1::readSettings()
     auto settings = platform::Settings::open();
     using platform::Settings;
     hintsBox_->setChecked(Settings::readBool(*settings, QStringLiteral("Hints")).value_or(true));
+    showStreamsBox_->setChecked(Settings::readBool(*settings, QStringLiteral("ShowStreams")).value_or(false));
     setHints(hintsBox_->isChecked());
     if (const auto left = Settings::readBool(*settings, QStringLiteral("Controls")))
         placeControlPanel(*left);
@@ -997,6 +1305,7 @@ void TForm1::writeSettings()
 {
     auto settings = platform::Settings::open();
     settings->setValue(QStringLiteral("Hints"), hintsBox_->isChecked());
+    settings->setValue(QStringLiteral("ShowStreams"), showStreamsBox_->isChecked());
     settings->setValue(QStringLiteral("Controls"), panelLeft_);
     settings->setValue(QStringLiteral("PageWidth"), widthField_->text());
     settings->setValue(QStringLiteral("PageHeight"), heightField_->text());
@@ -1214,8 +1523,17 @@ void TForm1::openSim()
 void TForm1::addTab(int index)
 {
     const composer::Page *page = publication_->page(index);
-    auto *tab = new PageTab(*page, pages_);
+    auto *tab = new PageTab(*page, zoom_, pages_);
     connect(tab, &PageTab::firstShown, this, &TForm1::populate);
+    // A new size, a new zoom: the preview is made again at the new size.
+    connect(tab, &PageTab::laidOut, this, [this](PageTab *laid) {
+        if (laid->isVisible())
+            schedulePreview();
+    });
+    connect(tab, &PageTab::zoomWheel, this, [this](int steps, QPoint at) {
+        for (int i = 0; i < std::abs(steps); ++i)
+            zoomStep(steps, at);
+    });
     connect(tab, &PageTab::fileDropped, this, [this, tab](const QString &name, QPoint at) {
         document_->dropFile(QFile::encodeName(name),
                             composer::inchesOf(QRect(at, composer::droppedSnippetSize), tab->scale()));
@@ -1282,7 +1600,6 @@ void TForm1::buildUndo()
         button->setAutoRaise(true);
         undoRow_->addWidget(button);
     }
-    undoRow_->addStretch(1);
     // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y anywhere in the workspace and its
     // snippet windows. A text field that has the focus keeps them for its
     // own typing: the keys go to it, not to the publication.

@@ -1,8 +1,9 @@
 // The workspace, the composer's main window: the control panel with the
 // working folder, its file list and the publication buttons; the pages as
-// tabs, each with a white page panel on which snippet windows sit; and the
-// properties strip that edits the current snippet window. It owns the
-// publication, the engine binding and the settings.
+// tabs, each with a page panel that shows the current page as it will print
+// and on it the snippet windows; and the properties strip that edits the
+// current snippet window. It owns the publication, the engine binding, the
+// page preview and the settings.
 #pragma once
 
 #include "engine/actions.h"
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -30,6 +32,7 @@ class QPushButton;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QTabBar;
+class QTimer;
 class QToolButton;
 class TForm2;
 class TForm4;
@@ -40,35 +43,63 @@ namespace composer {
 class EngineBinding;
 class PublicationDocument;
 class Page;
+class PagePreview;
 class Publication;
 class SnippetUse;
 }  // namespace composer
 
-// One page tab: the white page panel at its top-left corner, as large as
-// the page fits into the part of the tab that is visible, and on it the
-// page's snippet windows, placed from their inches whenever the panel is
-// laid out. It takes files dragged from the file list, and nothing else.
+class PagePanel;
+
+// One page tab: the page panel at its top-left corner, sized by the
+// workspace's zoom (by default as large as the page fits into the part of
+// the tab that is visible; scroll bars only when it does not fit), and on it
+// the page's snippet windows, placed from their inches whenever the panel
+// is laid out. The panel shows the page's preview, the page as it will
+// print, once one has come (white paper until then), and a small marker
+// with the preview's last message. It takes files dragged from the file
+// list, and nothing else.
 class PageTab : public QScrollArea {
     Q_OBJECT
 
 public:
-    PageTab(const composer::Page &page, QWidget *parent);
+    // zoom is the workspace's, read whenever the tab is laid out.
+    PageTab(const composer::Page &page, const composer::Zoom &zoom, QWidget *parent);
     // The page panel; snippet windows are its children, so their positions
     // are panel positions.
-    QWidget *panel() const { return panel_; }
+    QWidget *panel() const;
     // The page shown on the panel as it is now.
     composer::PageScale scale() const;
     bool populated() const { return populated_; }
     void setPopulated() { populated_ = true; }
-    // Fits the panel to the page and the visible area again and places
-    // every snippet window from its inches. Nothing in the publication
-    // changes.
+    // Sizes the panel for the page at the zoom and places every snippet
+    // window from its inches. Nothing in the publication changes.
     void layOut();
+    // Lays the page out at a new zoom, keeping the point of the page at a
+    // point of the visible area (the viewport's) where it is.
+    void zoomAround(QPoint anchor);
+    // The percentage the page is shown at now.
+    double zoomPercent() const;
+
+    // The size in device pixels the page's preview is to fill.
+    QSize previewPixels() const;
+    // The page as it prints, under the windows, until the next one; without
+    // one the panel is plain paper again.
+    void showPreview(const QImage &image);
+    void dropPreview();
+    QImage preview() const;
+    // The preview's last message, in a marker on the page; an empty text
+    // takes the marker away.
+    void showPreviewMessage(const QString &message);
 
 signals:
     // A file from the file list dropped at a point of the panel.
     void fileDropped(const QString &fileName, QPoint at);
     void firstShown(PageTab *tab);
+    // The panel was sized and its windows placed again.
+    void laidOut(PageTab *tab);
+    // Ctrl and the wheel: steps in (positive) or out, at a point of the
+    // visible area.
+    void zoomWheel(int steps, QPoint at);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -76,12 +107,18 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
     bool accepts(const QMimeData *data) const;
+    void placeMarker();
     const composer::Page &page_;
-    QWidget *panel_;
+    const composer::Zoom &zoom_;
+    PagePanel *panel_;
+    QLabel *marker_ = nullptr;
+    QString message_;  // the marker's, whole
+    int wheelDelta_ = 0;
     bool populated_ = false;
 };
 
@@ -129,6 +166,7 @@ public:
     composer::PublicationDocument &document() { return *document_; }
     composer::EngineBinding &binding() { return *binding_; }
     composer::PublicationActions &actions() { return *actions_; }
+    composer::PagePreview &preview() { return *preview_; }
 
     // A sim named on the command line, read at the first activation.
     void setStartupSim(const QByteArray &fileName) { startupSim_ = fileName; }
@@ -181,6 +219,14 @@ public:
     // page, as a drop makes it.
     void snippetFromSelectedFile();
 
+    // The zoom every page is shown at, and the zoom control.
+    const composer::Zoom &zoom() const { return zoom_; }
+    void setZoom(const composer::Zoom &zoom);
+    // One step in (direction > 0) or out, keeping a point of the current
+    // page tab's visible area (its middle, when none is given) in place:
+    // Ctrl++, Ctrl+- and Ctrl+wheel.
+    void zoomStep(int direction, std::optional<QPoint> at = std::nullopt);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -223,11 +269,20 @@ private:
     void chooseFolder();
     PageTab *tabOf(const composer::Page *page) const;
     TForm5 *makeMiniHelp();
+    void buildZoom();
+    void syncZoomBox();
+    void setShowStreams(bool on);
+    // The current page, rendered again soon: at once after a click, at most
+    // every few frames while the mouse drags a window.
+    void schedulePreview();
+    void requestPreview();
+    void pageShown();
 
     std::unique_ptr<composer::Publication> publication_;
     std::unique_ptr<composer::PublicationDocument> document_;
     std::unique_ptr<composer::EngineBinding> binding_;
     std::unique_ptr<composer::PublicationActions> actions_;
+    std::unique_ptr<composer::PagePreview> preview_;
     QByteArray startupSim_;
     bool firstShown_ = false;
     bool startupRead_ = false;
@@ -260,6 +315,8 @@ private:
     QCheckBox *showPdfBox_ = nullptr;
     QCheckBox *showSaveBox_ = nullptr;
     QCheckBox *hintsBox_ = nullptr;
+    QCheckBox *showStreamsBox_ = nullptr;
+    QComboBox *zoomBox_ = nullptr;
     QToolButton *helpBtn_ = nullptr;
     QPushButton *aboutBtn_ = nullptr;
     QToolButton *exitBtn_ = nullptr;
@@ -277,6 +334,15 @@ private:
     QLabel *productLabel_ = nullptr;
 
     QHash<composer::SnippetUse *, TForm2 *> frames_;
+    composer::Zoom zoom_;
+    QTimer *previewDue_ = nullptr;
+    // The tab the preview in the making is for; the window a drag moves;
+    // the window marked as the current one.
+    QPointer<PageTab> previewTab_;
+    QPointer<TForm2> dragged_;
+    QPointer<TForm2> marked_;
+    // The last pages shown keep their previews, the newest first.
+    QList<QPointer<PageTab>> previewed_;
     QHash<QLineEdit *, int> stripGestures_;
     QAction *undo_ = nullptr;
     QAction *redo_ = nullptr;

@@ -11,11 +11,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using composer::Publication;
 using composer::SnippetUse;
@@ -31,15 +33,26 @@ constexpr QSize smallestWindow{48, TForm2::captionHeight + TForm2::bottomBarHeig
 
 const QColor rotatedColour(220, 253, 215);
 
+// Over the page as it prints, the bars let the page show through: strongly
+// tinted on the current window, faintly on the others.
+constexpr int currentBarAlpha = 225;
+constexpr int dimmedBarAlpha = 110;
+const QColor dimmedCaption(200, 200, 200, 150);
+const QColor dimmedCaptionText(40, 40, 40, 190);
+const QColor dimmedBorder(70, 70, 70, 130);
+
+QColor withAlpha(QColor colour, int alpha)
+{
+    colour.setAlpha(alpha);
+    return colour;
+}
+
 }  // namespace
 
 TForm2::TForm2(composer::PublicationDocument &document, SnippetUse &use, QWidget *panel)
     : QFrame(panel), document_(document), publication_(document.publication()), use_(use)
 {
     setObjectName(QStringLiteral("TForm2"));
-    setFrameStyle(QFrame::Panel | QFrame::Raised);
-    setLineWidth(2);
-    setAutoFillBackground(true);
     setMouseTracking(true);
     setMinimumSize(0, 0);
 
@@ -138,14 +151,75 @@ void TForm2::sync()
     caption_->setText(publication_.captionOf(use_.number()));
     setAccessibleName(QStringLiteral("Snippet ") + QString::number(use_.number()));
     number_->setText(QString::number(use_.number()));
-    QPalette palette = bar_->palette();
-    palette.setColor(QPalette::Window, publication_.shape(use_.number()).rotated
-                                           ? rotatedColour
-                                           : this->palette().color(QPalette::Button));
-    bar_->setPalette(palette);
+    showMarking();
     const QByteArray stream = publication_.stream(use_.number());
     if (stream != previewOf_)
         refreshPreview();
+}
+
+bool TForm2::isCurrent() const
+{
+    return publication_.currentUse() == &use_;
+}
+
+void TForm2::setShowStreams(bool on)
+{
+    if (on == showStreams_)
+        return;
+    showStreams_ = on;
+    showMarking();
+    // A picture is read only once it is to be shown.
+    refreshPreview();
+}
+
+void TForm2::showMarking()
+{
+    const bool rotated = publication_.shape(use_.number()).rotated;
+    const QColor barColour = rotated ? rotatedColour : palette().color(QPalette::Button);
+    QPalette caption = captionBar_->palette();
+    QPalette captionText = caption_->palette();
+    QPalette bar = bar_->palette();
+    if (showStreams_) {
+        // The window as it always was: raised, opaque, its caption in the
+        // selection colour.
+        setFrameStyle(QFrame::Panel | QFrame::Raised);
+        setLineWidth(2);
+        setAutoFillBackground(true);
+        caption.setColor(QPalette::Highlight, palette().color(QPalette::Highlight));
+        captionText.setColor(QPalette::HighlightedText, palette().color(QPalette::HighlightedText));
+        bar.setColor(QPalette::Window, barColour);
+    } else {
+        setFrameStyle(QFrame::NoFrame);
+        setAutoFillBackground(false);
+        const bool current = isCurrent();
+        caption.setColor(QPalette::Highlight,
+                         current ? withAlpha(palette().color(QPalette::Highlight), currentBarAlpha) : dimmedCaption);
+        captionText.setColor(QPalette::HighlightedText,
+                             current ? palette().color(QPalette::HighlightedText) : dimmedCaptionText);
+        bar.setColor(QPalette::Window, withAlpha(barColour, current ? currentBarAlpha : dimmedBarAlpha));
+    }
+    captionBar_->setPalette(caption);
+    caption_->setPalette(captionText);
+    bar_->setPalette(bar);
+    update();
+}
+
+void TForm2::paintEvent(QPaintEvent *event)
+{
+    if (showStreams_) {
+        QFrame::paintEvent(event);
+        return;
+    }
+    // A thin border: the current window's in the selection colour and two
+    // pixels wide, the others' one faint pixel.
+    QPainter painter(this);
+    if (isCurrent()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    } else {
+        painter.setPen(QPen(dimmedBorder, 1));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void TForm2::arrangeParts()
@@ -176,8 +250,9 @@ void TForm2::refreshPreview()
     if (file && composer::hasPictureExtension(stream)) {
         // Only what the engine draws is shown: JPEG data under a JPEG name.
         // A .jif name, or other data under a JPEG name, shows no picture.
+        // Over the page as it prints, the page shows it.
         QImage image;
-        if (publication_.pictureOf(use_.number())) {
+        if (showStreams_ && publication_.pictureOf(use_.number())) {
             QImageReader reader(QFile::decodeName(stream), "jpeg");
             reader.setAutoDetectImageFormat(false);
             const QSize natural = reader.size();
@@ -186,9 +261,8 @@ void TForm2::refreshPreview()
             image = reader.read();
         }
         picture_->setPixmap(QPixmap::fromImage(image));
-        body_->hide();
-        picture_->show();
         previewIsPicture_ = true;
+        showParts();
         return;
     }
     QByteArray shown = stream.left(previewBytes);
@@ -199,10 +273,17 @@ void TForm2::refreshPreview()
     shown.replace("\r\n", "\n");
     text_->setText(platform::fromWindows1252(shown));
     text_->adjustSize();
-    picture_->hide();
     picture_->setPixmap(QPixmap());
-    body_->show();
     previewIsPicture_ = false;
+    showParts();
+}
+
+void TForm2::showParts()
+{
+    // Hidden, the body lets clicks through to the frame, as the picture
+    // always does: the border band still resizes, the rest selects.
+    body_->setVisible(showStreams_ && !previewIsPicture_);
+    picture_->setVisible(showStreams_ && previewIsPicture_);
 }
 
 void TForm2::clicked()
@@ -243,7 +324,10 @@ void TForm2::updateCursor(int edges)
 
 void TForm2::startDrag(int edges, QPoint globalPosition)
 {
+    const bool was = dragEdges_ != None;
     dragEdges_ = edges;
+    if (was != (edges != None))
+        emit dragChanged(!was);
     dragStart_ = globalPosition;
     gesture_ = document_.newGesture();
     // The whole rectangle, even where the panel clips what is shown of it:
@@ -286,6 +370,14 @@ void TForm2::dragTo(QPoint globalPosition)
         after.y = before.y;
     }
     document_.resizeSnippet(use_.number(), after, gesture_);
+}
+
+void TForm2::endDrag()
+{
+    if (dragEdges_ == None)
+        return;
+    dragEdges_ = None;
+    emit dragChanged(false);
 }
 
 void TForm2::closeLater()
@@ -350,7 +442,7 @@ void TForm2::mouseMoveEvent(QMouseEvent *event)
 
 void TForm2::mouseReleaseEvent(QMouseEvent *event)
 {
-    dragEdges_ = None;
+    endDrag();
     QFrame::mouseReleaseEvent(event);
 }
 
@@ -387,7 +479,15 @@ bool TForm2::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseButtonRelease:
         if (onCaption && dragEdges_ == Move) {
-            dragEdges_ = None;
+            endDrag();
+            return true;
+        }
+        break;
+    case QEvent::Wheel:
+        // Ctrl and the wheel zoom the page, even over a stream's text: the
+        // event goes on to the page instead of scrolling the text.
+        if (static_cast<QWheelEvent *>(event)->modifiers() & Qt::ControlModifier) {
+            event->ignore();
             return true;
         }
         break;

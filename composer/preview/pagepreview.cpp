@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <linux/magic.h>
 #include <sys/vfs.h>
@@ -14,6 +15,10 @@
 namespace composer {
 
 namespace {
+
+// What the preview does, for anyone who wants to watch it (how often a drag
+// renders, say): QT_LOGGING_RULES="korvel.preview.debug=true".
+Q_LOGGING_CATEGORY(previewLog, "korvel.preview", QtWarningMsg)
 
 bool inMemory(const QString &folder)
 {
@@ -128,6 +133,8 @@ void PagePreview::pump()
         deliverNothing(job.generation, QStringLiteral("There is no page to preview."));
         return;
     }
+    qCDebug(previewLog, "rendering request %llu at %dx%d", static_cast<unsigned long long>(job.generation),
+            job.pixels.width(), job.pixels.height());
     const QList<QByteArray> messages = binding_->producePdfQuietly(facts, QFile::encodeName(pdf));
     const QString message = messages.isEmpty() ? QString() : EngineBinding::readable(messages.constLast());
     if (!QFileInfo::exists(pdf)) {
@@ -161,6 +168,8 @@ void PagePreview::deliver(quint64 generation, const RenderedPage &page, const QS
 {
     if (generation > cancelledUpTo_ && generation > delivered_) {
         delivered_ = generation;
+        qCDebug(previewLog, "showing request %llu%s", static_cast<unsigned long long>(generation),
+                page.image.isNull() ? " (no image)" : "");
         Result result;
         result.generation = generation;
         result.image = page.image;

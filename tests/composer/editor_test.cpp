@@ -285,6 +285,8 @@ private slots:
         } else {
             composertest::writeBytes(path, "not a picture\n");
         }
+        // The windows show their streams, not the page as it prints.
+        child<QCheckBox>(workspace_.get(), "showStreamsBox")->setChecked(true);
         SnippetUse *text = snippet("some text");
         openEditor(text);
         SnippetUse *use = snippet(QFile::encodeName(path), QPoint(30, 200));

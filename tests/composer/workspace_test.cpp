@@ -47,9 +47,11 @@ using composertest::child;
 using composertest::shownTexts;
 
 // A file dragged from the workspace's file list and dropped on page tab
-// at a point.
-void dropListedFile(TForm1 &w, const QString &name, QWidget *tab, QPoint at)
+// at a point of its page.
+void dropListedFile(TForm1 &w, const QString &name, QWidget *tab, QPoint onPage)
 {
+    // The page stands in the middle of its tab.
+    const QPoint at = static_cast<PageTab *>(tab)->panel()->mapToParent(onPage);
     auto *list = w.findChild<QListView *>(QStringLiteral("fileList"));
     auto *files = qobject_cast<QFileSystemModel *>(list->model());
     QModelIndex entry;
@@ -142,17 +144,19 @@ private slots:
         QTRY_COMPARE(files->rowCount(list->rootIndex()), 1);
         const QModelIndex entry = files->index(0, 0, list->rootIndex());
         std::unique_ptr<QMimeData> data(files->mimeData({entry}));
-        QWidget *tab = child<PageTabs>(&w, "pages")->widget(0);
+        auto *tab = static_cast<PageTab *>(child<PageTabs>(&w, "pages")->widget(0));
+        // Where 40, 50 of the page is: the page stands in the middle of its tab.
+        const QPoint at = tab->panel()->mapToParent(QPoint(40, 50));
         // Drags from anything but the file list are refused.
         QMimeData foreign;
         foreign.setUrls({QUrl::fromLocalFile(folder_->filePath(QStringLiteral("hello.txt")))});
-        QDragEnterEvent refused(QPoint(40, 50), Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent refused(at, Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tab, &refused);
         QVERIFY(!refused.isAccepted());
-        QDragEnterEvent enter(QPoint(40, 50), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tab, &enter);
         QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(40, 50), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tab, &drop);
         Publication &p = w.publication();
         QCOMPARE(p.streams(), QList<QByteArray>{QFile::encodeName(folder_->filePath(QStringLiteral("hello.txt")))});
