@@ -14,6 +14,7 @@
 #include "pdfview.h"
 #include "platform/filedialog.h"
 #include "platform/settings.h"
+#include "preview/pagepreview.h"
 #include "saveClip.h"
 #include "splash.h"
 #include "startup.h"
@@ -102,6 +103,15 @@ int main(int argc, char *argv[])
     workspace.miniHelp()->hide();
     if (!QTest::qWaitFor([&workspace] { return workspace.publication().pageCount() > 0; }, 10000))
         fail(QStringLiteral("tour.sim was not read"));
+    // The page as it will print, under the snippet frames.
+    auto *pages = workspace.findChild<PageTabs *>(QStringLiteral("pages"));
+    if (!QTest::qWaitFor(
+            [&] {
+                auto *tab = static_cast<PageTab *>(pages->widget(pages->currentIndex()));
+                return tab && tab->preview().size() == tab->previewPixels() && workspace.preview().isIdle();
+            },
+            10000))
+        fail(QStringLiteral("the page was not rendered"));
     take(&workspace, output, QStringLiteral("workspace"));
 
     // The stream editor on the cover's text.
