@@ -769,6 +769,15 @@ void Publication::pushPage(int index, const std::function<void(const QByteArray 
     pushExtras(sink);
 }
 
+void Publication::pushSnippet(int number, const std::function<void(const QByteArray &)> &sink) const
+{
+    if (usesOf(number).empty())
+        return;
+    const QByteArray fact = snippetFact(number, pictureOf(number));
+    if (!fact.isEmpty())
+        sink(fact);
+}
+
 void Publication::beginReadBack()
 {
     readingBack_ = true;

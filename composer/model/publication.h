@@ -285,6 +285,9 @@ public:
     // own fact, then every non-empty extra. What a preview of that page
     // gives the engine.
     void pushPage(int index, const std::function<void(const QByteArray &)> &sink) const;
+    // One snippet number's fact as push hands it over; nothing for a number
+    // placed on no page, or whose fact cannot be built.
+    void pushSnippet(int number, const std::function<void(const QByteArray &)> &sink) const;
 
     // Rebuilding from the engine's step-through of a loaded sim.
     void beginReadBack();

@@ -63,19 +63,15 @@ PagePreview::~PagePreview()
 QList<QByteArray> PagePreview::pageFacts(const Publication &publication, int pageIndex)
 {
     QList<QByteArray> facts;
-    const int pages = publication.pageCount();
-    if (pageIndex < 0 || pageIndex >= pages)
+    if (pageIndex < 0 || pageIndex >= publication.pageCount())
         return facts;
-    // Each page's snippet facts, then its own fact; after the last page,
-    // the extras (which may hold page facts of their own).
-    int page = 0;
-    publication.push([&](const QByteArray &fact) {
-        if (page < pages && fact.startsWith("apage(")) {
-            if (page++ != pageIndex)
-                return;
-        }
-        facts.append(fact);
-    });
+    const auto append = [&facts](const QByteArray &fact) { facts.append(fact); };
+    const Page &page = *publication.page(pageIndex);
+    const int numbers = static_cast<int>(publication.streams().size());
+    for (int number = 1; number <= numbers; ++number)
+        if (publication.pictureOf(number) && !publication.useOn(&page, number))
+            publication.pushSnippet(number, append);
+    publication.pushPage(pageIndex, append);
     return facts;
 }
 

@@ -91,12 +91,13 @@ public:
     // Nothing waiting and nothing in flight.
     bool isIdle() const { return !waiting_ && !drawing_; }
 
-    // What a preview of the page gives the engine: every fact Create PDF
-    // pushes but the other pages' own facts. All snippet facts go, so that
-    // the engine numbers the snippets as in the whole PDF: a text may paint
-    // a picture placed on another page by its number (/Snip1 Do), and of
-    // two facts for one number the engine keeps the first. Empty for a
-    // page that does not exist.
+    // What a preview of the page gives the engine: the facts of every
+    // picture placed anywhere (a text may paint a picture placed on another
+    // page by its number, /Snip1 Do), then the page's own snippet facts, its
+    // page fact and the extras, as Create PDF pushes them. The other pages'
+    // texts cannot show on this page, and formatting them would make every
+    // preview of a long publication cost as much as the whole PDF's facts.
+    // Empty for a page that does not exist.
     static QList<QByteArray> pageFacts(const Publication &publication, int pageIndex);
 
     // The private folder the page's PDF is made in.

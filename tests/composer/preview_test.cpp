@@ -210,20 +210,61 @@ private slots:
         c.publication.setExtras(c.publication.extras() + QList<QByteArray>{"apage([paper(0,0,5,5)],[])"});
         QList<QByteArray> all;
         c.publication.push([&all](const QByteArray &fact) { all.append(fact); });
-        QList<int> pageFacts;
-        for (int i = 0; i < all.size(); ++i)
-            if (all[i].startsWith("apage(") && pageFacts.size() < 3)
-                pageFacts << i;
-        // Create PDF's facts without the other pages' own facts.
+        QByteArray picture;  // the tour's one picture, on page 1
+        for (const QByteArray &fact : all)
+            if (fact.startsWith("snippet(3,"))
+                picture = fact;
+        QVERIFY(picture.contains("sunset.jpg"));
         for (int page = 0; page < 3; ++page) {
-            QList<QByteArray> expected = all;
-            for (int other = 2; other >= 0; --other)
-                if (other != page)
-                    expected.removeAt(pageFacts[other]);
-            QCOMPARE(PagePreview::pageFacts(c.publication, page), expected);
+            const QList<QByteArray> facts = PagePreview::pageFacts(c.publication, page);
+            // The page's facts as Create PDF pushes them, extras included,
+            // after the pictures placed on other pages.
+            QList<QByteArray> own;
+            c.publication.pushPage(page, [&own](const QByteArray &fact) { own.append(fact); });
+            QVERIFY(own.size() > 2);
+            QCOMPARE(facts.mid(facts.size() - own.size()), own);
+            QCOMPARE(facts.mid(0, facts.size() - own.size()),
+                     page == 0 ? QList<QByteArray>() : QList<QByteArray>{picture});
+            for (const QByteArray &fact : facts)
+                QVERIFY2(all.contains(fact), fact.constData());
         }
         QVERIFY(PagePreview::pageFacts(c.publication, 3).isEmpty());
         QVERIFY(PagePreview::pageFacts(c.publication, -1).isEmpty());
+    }
+
+    // A text may paint a picture placed on another page by its number: the
+    // preview of its page shows it as the whole PDF's page does.
+    void pictureOfAnotherPageByItsNumber()
+    {
+        const QString jpeg = dir_.filePath(QStringLiteral("red.jpg"));
+        QImage red(72, 72, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(jpeg, "JPEG"));
+        const QString sim = dir_.filePath(QStringLiteral("by-number.sim"));
+        writeBytes(sim, "snippet(1,0,[0,0,72,72],[1,0,0,1,1,1],\"" + QFile::encodeName(jpeg) +
+                            "\")\nsnippet(2,0,[0,0,2,2],[1,0,0,1,3,3],\"pdf(\\\" ET q 72 0 0 72 0 0 cm /Snip1 Do Q BT "
+                            "\\\")\")\nsnippet(3,0,[0,0,2,1],[1,0,0,1,5,8],\"A text of page 1\")\n"
+                            "apage([paper(0,0,8.5,11)],[1,3])\napage([paper(0,0,8.5,11)],[2])\n");
+        Composer c(examples_);
+        c.actions.openSimFile(sim);
+        QCOMPARE(c.publication.pageCount(), 2);
+        const QList<QByteArray> facts = PagePreview::pageFacts(c.publication, 1);
+        QCOMPARE(facts.size(), 3);  // the picture, the page's text, the page
+        QVERIFY(facts[0].startsWith("snippet(1,"));
+        const QString whole = dir_.filePath(QStringLiteral("by-number.pdf"));
+        QVERIFY(c.createPdf(whole));
+        const QString single = dir_.filePath(QStringLiteral("by-number-2.pdf"));
+        QCOMPARE(c.binding.producePdfQuietly(facts, QFile::encodeName(single)), QList<QByteArray>());
+        QString failure;
+        const QByteArray expected = pdftoppm(whole, 2, dir_.filePath(QStringLiteral("whole")), &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QByteArray shown = pdftoppm(single, 1, dir_.filePath(QStringLiteral("previewed")), &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(shown == expected);
+        // The red square is there, where the text paints it.
+        const QImage page = QImage::fromData(shown);
+        const QRgb middle = page.pixel(qRound(3.5 * 50), qRound((11 - 3.5) * 50));
+        QVERIFY2(qRed(middle) > 200 && qGreen(middle) < 60, qPrintable(QString::number(middle, 16)));
     }
 
     // The preview's page is the page of the PDF that Create PDF makes, and
