@@ -2,7 +2,8 @@
 # Builds the page preview's benchmark and runs it in examples/, where the
 # tour's files are: from a change to the finished preview image on two
 # pages of tour.sim and on a page of 50 text snippets and 5 pictures, and
-# a drag of 300 mouse moves over that page.
+# a drag of 300 mouse moves over that page; then the same in the workspace:
+# from a change to the repainted page, and a window dragged over the page.
 #   bench/composer/preview.sh [ROUNDS MOVES]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"

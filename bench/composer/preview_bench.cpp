@@ -12,20 +12,39 @@
 //            made.
 // Every request renders the page as it stands: what is rendered costs the
 // same whatever the change was, so the page is not changed in between.
+// Then the same in the real workspace (offscreen, 1280 by 800, the page
+// fitted), as a user meets it:
+//   workspace, change to repainted preview
+//            a snippet moved by the document, as a nudge moves it, until the
+//            page panel has painted the new page;
+//   workspace drag
+//            a picture's frame dragged by its caption over the rendered page
+//            of 50 texts and 5 pictures, a mouse move every 16 ms: how many
+//            moves and screen updates (frames) a second the window gets, how
+//            long the GUI thread takes per move, how far apart the moves are
+//            handled, and how many times the page was rendered meanwhile.
 // Usage: preview_bench [ROUNDS] [MOVES] [SIM] (defaults 20 and 300); run it
 // in examples/ (bench/composer/preview.sh does), where tour.sim's files
-// are. With SIM, the latency of its first page too: a preview hands the
-// engine every snippet fact of the publication, so a large one costs more.
+// are. With SIM, the latency of its first page too: of a long publication,
+// say, whose other pages the preview must not cost.
 // Prints one line per measurement: median, minimum and maximum in ms.
+#include "commands/document.h"
+#include "engine/actions.h"
 #include "engine/binding.h"
 #include "model/publication.h"
+#include "pages.h"
+#include "platform/filedialog.h"
+#include "platform/messagebox.h"
+#include "platform/settings.h"
 #include "preview/pagepreview.h"
+#include "snippet.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -213,13 +232,180 @@ void drag(Publication &publication, EngineBinding &binding, int moves)
     std::printf("%-58s %7.2f ms\n", "drag, time between moves, 95th percentile", interval.at(0.95));
 }
 
+// Watches a widget's events of one type: its paints, or a window's
+// updates of the screen (one a frame).
+class EventWatch : public QObject {
+public:
+    EventWatch(QWidget *widget, QEvent::Type type) : type_(type) { widget->installEventFilter(this); }
+    std::function<void()> onEvent;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type_ && onEvent)
+            onEvent();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
+PageTab *shownTab(TForm1 &workspace)
+{
+    auto *pages = workspace.findChild<PageTabs *>(QStringLiteral("pages"));
+    return static_cast<PageTab *>(pages->widget(pages->currentIndex()));
+}
+
+// Until the page shown has its preview and nothing is on its way.
+void settlePreview(TForm1 &workspace)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        PageTab *tab = shownTab(workspace);
+        if (tab && tab->preview().size() == tab->previewPixels() && workspace.preview().isIdle())
+            return;
+    }
+    std::fprintf(stderr, "the page was not rendered\n");
+}
+
+bool openInWorkspace(TForm1 &workspace, const QString &sim)
+{
+    workspace.actions().openSimFile(sim);
+    settlePreview(workspace);
+    return workspace.publication().pageCount() > 0 && platform::MessageBox::shown().isEmpty();
+}
+
+// From a change (a snippet moved a little, back and forth) to the panel's
+// paint of the page rendered after it.
+void workspaceLatency(TForm1 &workspace, int rounds, const char *what)
+{
+    PageTab *tab = shownTab(workspace);
+    composer::Publication &publication = workspace.publication();
+    const int number = publication.currentPage()->uses().front()->number();
+    QEventLoop loop;
+    bool rendered = false;
+    QObject::connect(&workspace.preview(), &composer::PagePreview::rendered, &loop, [&rendered] { rendered = true; });
+    EventWatch paints(tab->panel(), QEvent::Paint);
+    paints.onEvent = [&] {
+        if (rendered)
+            loop.quit();
+    };
+    Figures total;
+    for (int round = 0; round <= rounds; ++round) {
+        const composer::Inches at = publication.inchesOf(number);
+        rendered = false;
+        QElapsedTimer timer;
+        timer.start();
+        workspace.document().moveSnippet(number, at.x + (round % 2 ? -0.01 : 0.01), at.y);
+        loop.exec();
+        if (round > 0)
+            total.add(msSince(timer));
+    }
+    char line[256];
+    std::snprintf(line, sizeof line, "workspace, %s, change to repainted preview", what);
+    total.print(line);
+}
+
+void workspaceDrag(TForm1 &workspace, int moves)
+{
+    composer::Publication &publication = workspace.publication();
+    TForm2 *frame = nullptr;
+    for (const auto &use : publication.currentPage()->uses())
+        if (publication.pictureOf(use->number()))
+            frame = workspace.frameOf(use.get());
+    if (!frame) {
+        std::fprintf(stderr, "no picture to drag\n");
+        return;
+    }
+    QWidget *caption = frame->findChild<QWidget *>(QStringLiteral("caption"));
+    int renders = 0;
+    QObject::connect(&workspace.preview(), &composer::PagePreview::rendered, frame, [&renders] { ++renders; });
+    // The frames the window's screen gets while the window moves.
+    int frames = 0;
+    EventWatch updates(&workspace, QEvent::UpdateRequest);
+    updates.onEvent = [&frames] { ++frames; };
+    auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        const QPoint local = caption->mapFromGlobal(global);
+        QMouseEvent event(type, local, caption->mapTo(caption->window(), local), global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(caption, &event);
+    };
+    const QPoint start = caption->mapToGlobal(QPoint(20, 5));
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    Figures handled, interval;
+    QTimer mouse;
+    mouse.setInterval(16);
+    mouse.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer whole, sinceLast;
+    QEventLoop loop;
+    int made = 0;
+    QObject::connect(&mouse, &QTimer::timeout, [&] {
+        if (made > 0)
+            interval.add(msSince(sinceLast));
+        sinceLast.restart();
+        // Across the page and back: a pixel a move, right and down.
+        const int step = made % 400 < 200 ? made % 200 : 200 - made % 200;
+        QElapsedTimer timer;
+        timer.start();
+        send(QEvent::MouseMove, start + QPoint(step, step / 2), Qt::LeftButton);
+        handled.add(msSince(timer));
+        if (++made == moves) {
+            mouse.stop();
+            loop.quit();
+        }
+    });
+    whole.start();
+    sinceLast.start();
+    mouse.start();
+    loop.exec();
+    const double seconds = msSince(whole) / 1000;
+    send(QEvent::MouseButtonRelease, start, Qt::NoButton);
+    settlePreview(workspace);
+    std::printf("workspace drag: %d moves in %.2f s (%.1f a second), %d frames (%.1f a second), %d renders\n", moves,
+                seconds, moves / seconds, frames, frames / seconds, renders);
+    handled.print("workspace drag, GUI thread per move");
+    interval.print("workspace drag, time between moves (16 asked)");
+    std::printf("%-58s %7.2f ms\n", "workspace drag, time between moves, 95th percentile", interval.at(0.95));
+}
+
+void workspace(const QTemporaryDir &dir, const QString &busySim, int rounds, int moves)
+{
+    platform::Settings::useFile(dir.filePath(QStringLiteral("settings.ini")));
+    platform::MessageBox::setTestMode(true);
+    platform::FileDialog::setTestMode(true);
+    {
+        TForm1 workspace;
+        workspace.resize(1280, 800);
+        workspace.show();
+        if (!openInWorkspace(workspace, QStringLiteral("tour.sim"))) {
+            std::fprintf(stderr, "tour.sim did not open in the workspace\n");
+            return;
+        }
+        workspaceLatency(workspace, rounds, "tour.sim page 1");
+        workspace.document().markSaved();
+    }
+    TForm1 workspace;
+    workspace.resize(1280, 800);
+    workspace.show();
+    if (!openInWorkspace(workspace, busySim)) {
+        std::fprintf(stderr, "the page of 50 texts and 5 pictures did not open in the workspace\n");
+        return;
+    }
+    workspaceLatency(workspace, rounds, "50 texts + 5 pictures");
+    workspaceDrag(workspace, moves);
+    workspace.document().markSaved();
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const int moves = argc > 2 ? std::max(2, std::atoi(argv[2])) : 300;
     QTemporaryDir dir;
@@ -232,10 +418,11 @@ int main(int argc, char *argv[])
     }
     latency(tour, binding, 0, QSize(612, 792), rounds, "tour.sim page 1");
     latency(tour, binding, 1, QSize(612, 792), rounds, "tour.sim page 2");
+    const QString busySim = busyPageSim(dir);
     Publication busy;
     EngineBinding busyBinding(busy);
     busyBinding.start();
-    if (!open(busyBinding, busyPageSim(dir))) {
+    if (!open(busyBinding, busySim)) {
         std::fprintf(stderr, "the page of 50 texts and 5 pictures did not open\n");
         return 1;
     }
@@ -253,5 +440,6 @@ int main(int argc, char *argv[])
         const QByteArray what = QByteArray(argv[3]) + " page 1 (of " + QByteArray::number(other.pageCount()) + ")";
         latency(other, otherBinding, 0, QSize(612, 792), rounds, what.constData());
     }
+    workspace(dir, busySim, rounds, moves);
     return 0;
 }
