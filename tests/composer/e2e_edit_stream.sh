@@ -14,7 +14,9 @@ settings "$work/pub"
 cd "$work/pub"
 "$program" >"$work/composer.log" 2>&1 &
 pids+=($!)
-workspace=$(wait_window "Korvel Composer")
+# The splash, shown over the workspace for a while, is clicked away.
+workspace=$(wait_window "Korvel Composer - ")
+close_splash
 sleep 1
 xdotool windowactivate --sync "$workspace" 2>/dev/null || true
 xdotool key --window "$workspace" alt+a

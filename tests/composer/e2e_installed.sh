@@ -37,19 +37,8 @@ composer=$!
 pids+=($composer)
 
 workspace=$(wait_window "Korvel Composer: tour.sim")
-# The splash, the one window titled with the application's name alone
-# (the name its empty caption stands for), closes on a click, and the mini
-# help comes up.
-splash=""
-for _ in $(seq 1 50); do
-  for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null || true); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "Korvel Composer" ] && splash=$id
-  done
-  [ -n "$splash" ] && break
-  sleep 0.2
-done
-[ -n "$splash" ] || { echo "no splash window"; exit 1; }
-xdotool mousemove --window "$splash" 30 30 click 1
+# The splash closes on a click, and the mini help comes up.
+close_splash
 # The mini help has the focus, and closes when it loses it: the keys go to
 # it as typed, without asking the window manager for anything.
 help=$(wait_window "To get you started")

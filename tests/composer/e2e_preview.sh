@@ -21,16 +21,8 @@ start() {
   "$program" "$1" >"$2" 2>&1 &
   composer=$!
   pids+=($composer)
-  local splash=""
   workspace=$(wait_window "Korvel Composer: $1")
-  for _ in $(seq 1 50); do
-    for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null || true); do
-      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "Korvel Composer" ] && splash=$id
-    done
-    [ -n "$splash" ] && break
-    sleep 0.2
-  done
-  [ -n "$splash" ] && xdotool mousemove --window "$splash" 30 30 click 1
+  close_splash
   sleep 1
   xdotool windowactivate --sync "$workspace" 2>/dev/null || true
 }

@@ -48,6 +48,22 @@ wait_window() {
   return 1
 }
 
+# close_splash: clicks the splash away, the one window titled with the
+# application's name alone (the name its empty caption stands for); fails
+# when none comes up.
+close_splash() {
+  local splash=""
+  for _ in $(seq 1 50); do
+    for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null || true); do
+      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "Korvel Composer" ] && splash=$id
+    done
+    [ -n "$splash" ] && break
+    sleep 0.2
+  done
+  [ -n "$splash" ] || { echo "no splash window"; return 1; }
+  xdotool mousemove --window "$splash" 30 30 click 1
+}
+
 # wait_file PATH: until the file exists and has stopped growing.
 wait_file() {
   for _ in $(seq 1 150); do
