@@ -52,6 +52,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <vector>
 
@@ -186,13 +187,10 @@ void latency(Publication &publication, EngineBinding &binding, int page, QSize p
     engine.held.print(line);
 }
 
-void drag(Publication &publication, EngineBinding &binding, int moves)
+// A mouse move every 16 ms, as a drag gives them: how long each move
+// takes and how far apart the moves come. Returns the seconds they took.
+double driveMouse(int moves, const std::function<void(int move)> &move, Figures &perMove, Figures &interval)
 {
-    PagePreview preview(binding);
-    EngineClock engine(binding, preview);
-    int renders = 0;
-    QObject::connect(&preview, &PagePreview::rendered, [&renders] { ++renders; });
-    Figures request, interval;
     QTimer mouse;
     mouse.setInterval(16);
     mouse.setTimerType(Qt::PreciseTimer);
@@ -205,8 +203,8 @@ void drag(Publication &publication, EngineBinding &binding, int moves)
         sinceLast.restart();
         QElapsedTimer timer;
         timer.start();
-        preview.request(publication, 0, QSize(612, 792));
-        request.add(msSince(timer));
+        move(made);
+        perMove.add(msSince(timer));
         if (++made == moves) {
             mouse.stop();
             loop.quit();
@@ -216,7 +214,19 @@ void drag(Publication &publication, EngineBinding &binding, int moves)
     sinceLast.start();
     mouse.start();
     loop.exec();
-    const double seconds = msSince(whole) / 1000;
+    return msSince(whole) / 1000;
+}
+
+void drag(Publication &publication, EngineBinding &binding, int moves)
+{
+    PagePreview preview(binding);
+    EngineClock engine(binding, preview);
+    int renders = 0;
+    QObject::connect(&preview, &PagePreview::rendered, [&renders] { ++renders; });
+    Figures request, interval;
+    const double seconds =
+        driveMouse(moves, [&](int) { preview.request(publication, 0, QSize(612, 792)); }, request, interval);
+    QEventLoop loop;
     // The last render still comes.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -336,32 +346,14 @@ void workspaceDrag(TForm1 &workspace, int moves)
     const QPoint start = caption->mapToGlobal(QPoint(20, 5));
     send(QEvent::MouseButtonPress, start, Qt::LeftButton);
     Figures handled, interval;
-    QTimer mouse;
-    mouse.setInterval(16);
-    mouse.setTimerType(Qt::PreciseTimer);
-    QElapsedTimer whole, sinceLast;
-    QEventLoop loop;
-    int made = 0;
-    QObject::connect(&mouse, &QTimer::timeout, [&] {
-        if (made > 0)
-            interval.add(msSince(sinceLast));
-        sinceLast.restart();
-        // Across the page and back: a pixel a move, right and down.
-        const int step = made % 400 < 200 ? made % 200 : 200 - made % 200;
-        QElapsedTimer timer;
-        timer.start();
-        send(QEvent::MouseMove, start + QPoint(step, step / 2), Qt::LeftButton);
-        handled.add(msSince(timer));
-        if (++made == moves) {
-            mouse.stop();
-            loop.quit();
-        }
-    });
-    whole.start();
-    sinceLast.start();
-    mouse.start();
-    loop.exec();
-    const double seconds = msSince(whole) / 1000;
+    const double seconds = driveMouse(
+        moves,
+        [&](int made) {
+            // Across the page and back: a pixel a move, right and down.
+            const int step = made % 400 < 200 ? made % 200 : 200 - made % 200;
+            send(QEvent::MouseMove, start + QPoint(step, step / 2), Qt::LeftButton);
+        },
+        handled, interval);
     send(QEvent::MouseButtonRelease, start, Qt::NoButton);
     settlePreview(workspace);
     std::printf("workspace drag: %d moves in %.2f s (%.1f a second), %d frames (%.1f a second), %d renders\n", moves,
