@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <memory>
+
 using composertest::child;
 using composertest::shownTexts;
 
@@ -160,7 +162,7 @@ private slots:
         } keys[] = {{Qt::Key_Equal, 1.25}, {Qt::Key_Minus, 1.0}, {Qt::Key_Minus, 0.8}};
         for (const auto &[key, factor] : keys) {
             QTest::keyClick(viewer, key, Qt::ControlModifier);
-            QVERIFY2(qFuzzyCompare(view->zoomFactor(), zoomed * factor), QTest::toString(view->zoomFactor()));
+            QVERIFY2(qFuzzyCompare(view->zoomFactor(), zoomed * factor), qPrintable(QString::number(view->zoomFactor())));
         }
     }
 
@@ -171,10 +173,11 @@ private slots:
         TForm11 *viewer = createBook();
         const QRect room = viewer->screen()->availableGeometry();
         const QRect frame = viewer->frameGeometry();
-        QVERIFY2(frame.width() >= 0.6 * room.width() && frame.height() >= 0.6 * room.height(),
-                 QTest::toString(frame));
+        // The message is the test's to free: QVERIFY2 only reads it.
+        const std::unique_ptr<char[]> shown(QTest::toString(frame));
+        QVERIFY2(frame.width() >= 0.6 * room.width() && frame.height() >= 0.6 * room.height(), shown.get());
         QVERIFY(room.contains(frame));
-        QVERIFY2((frame.center() - room.center()).manhattanLength() <= 2, QTest::toString(frame));
+        QVERIFY2((frame.center() - room.center()).manhattanLength() <= 2, shown.get());
         QVERIFY(child<QTreeView>(viewer, "bookmarks")->isVisible());
 
         viewer->resize(500, 420);
