@@ -80,15 +80,18 @@ QByteArray largeSim(int pages, int uses)
     return sim;
 }
 
-void openAndCreate(const QTemporaryDir &dir, int pages, int uses)
+QString writeSim(const QTemporaryDir &dir, const QString &name, const QByteArray &sim)
 {
-    const QString sim = dir.filePath(QStringLiteral("large.sim"));
-    QFile file(sim);
+    const QString path = dir.filePath(name);
+    QFile file(path);
     file.open(QIODevice::WriteOnly);
-    file.write(largeSim(pages, uses));
-    file.close();
+    file.write(sim);
+    return path;
+}
 
-    TForm1 workspace;
+// Shows the workspace and opens a sim in it; returns the milliseconds.
+double openInWorkspace(TForm1 &workspace, const QString &sim)
+{
     workspace.resize(1280, 800);
     workspace.show();
     settle();
@@ -96,7 +99,13 @@ void openAndCreate(const QTemporaryDir &dir, int pages, int uses)
     timer.start();
     workspace.actions().openSimFile(sim);
     settle();
-    const double open = elapsedMs(timer);
+    return elapsedMs(timer);
+}
+
+void openAndCreate(const QTemporaryDir &dir, int pages, int uses)
+{
+    TForm1 workspace;
+    const double open = openInWorkspace(workspace, writeSim(dir, QStringLiteral("large.sim"), largeSim(pages, uses)));
     int made = 0;
     for (int p = 0; p < workspace.publication().pageCount(); ++p)
         made += static_cast<int>(workspace.publication().page(p)->uses().size());
@@ -104,7 +113,8 @@ void openAndCreate(const QTemporaryDir &dir, int pages, int uses)
 
     QDir::setCurrent(dir.path());
     platform::FileDialog::queueName(dir.filePath(QStringLiteral("large.pdf")));
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     workspace.actions().createPdf({});
     settle();
     std::printf("create PDF (%lld KiB)                 %8.1f ms\n",
@@ -198,24 +208,14 @@ void editLarge(int pages, int uses)
 // A sim whose one snippet holds megabytes of inline text: opened, shown.
 void hugeText(const QTemporaryDir &dir, int megabytes)
 {
-    const QString sim = dir.filePath(QStringLiteral("huge.sim"));
-    QFile file(sim);
-    file.open(QIODevice::WriteOnly);
     QByteArray text;
     while (text.size() < megabytes * (1 << 20))
         text += "A line of inline text, over and over.\\n";
-    file.write("snippet(1,0,[0,0,6,9],[1,0,0,1,1,1],\"" + text + "\")\napage([paper(0,0,8.5,11)],[1])\n");
-    file.close();
     TForm1 workspace;
-    workspace.resize(1280, 800);
-    workspace.show();
-    settle();
-    QElapsedTimer timer;
-    timer.start();
-    workspace.actions().openSimFile(sim);
-    settle();
-    std::printf("open   a %d MB inline text              %8.1f ms, peak %ld MiB\n", megabytes, elapsedMs(timer),
-                peakMiB());
+    const double open = openInWorkspace(
+        workspace, writeSim(dir, QStringLiteral("huge.sim"),
+                            "snippet(1,0,[0,0,6,9],[1,0,0,1,1,1],\"" + text + "\")\napage([paper(0,0,8.5,11)],[1])\n"));
+    std::printf("open   a %d MB inline text              %8.1f ms, peak %ld MiB\n", megabytes, open, peakMiB());
     workspace.document().markSaved();
 }
 
