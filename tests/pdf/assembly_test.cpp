@@ -316,9 +316,11 @@ TEST(DocumentObjects, ProcedureSetFontsAndEmptyOutlineRoot)
                              "Times-Roman",  "Times-Bold",     "Times-Italic",      "Times-BoldItalic",
                              "Helvetica",    "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
                              "Symbol",       "ZapfDingbats"};
+    // Symbol and ZapfDingbats keep their own encoding.
     for (unsigned k = 1; k <= 14; ++k)
         EXPECT_EQ(object(pdf, k + 4), "<</Type /Font /Subtype /Type1 /Name /F" + std::to_string(k) + " /BaseFont /" +
-                                          names[k - 1] + " /Encoding /WinAnsiEncoding >> \nendobj\n");
+                                          names[k - 1] + (k <= 12 ? " /Encoding /WinAnsiEncoding" : "") +
+                                          " >> \nendobj\n");
     EXPECT_EQ(object(pdf, 19), "<</Count 0 >> \nendobj\n");
     EXPECT_LT(pdf.find("\r\n18 0 obj"), pdf.find("\r\n19 0 obj"));
     EXPECT_LT(pdf.find("\r\n19 0 obj"), pdf.find("\r\n20 0 obj"));
