@@ -45,7 +45,7 @@ constexpr const char *usage =
 
 }  // namespace
 
-int run(const std::string &arguments, std::ostream &out, const Environment &env)
+int run(const std::string &arguments, std::ostream &out, std::ostream &errors, const Environment &env)
 {
     pdf::ProduceOptions options;
     StreamConsole console(out);
@@ -69,6 +69,16 @@ int run(const std::string &arguments, std::ostream &out, const Environment &env)
     }
     const std::string inFile = inName + ".sim", outFile = outName + ".pdf";
     if (blank == std::string::npos || blankOnly(outName) || !existsAtAll(inFile) || existsAtAll(outFile)) {
+        // A refusal because of a file says which file, ahead of the usage
+        // text even where both outputs go to one terminal.
+        if (blank != std::string::npos && !blankOnly(outName)) {
+            out.flush();
+            if (!existsAtAll(inFile))
+                errors << "korgen: " << inFile << ": no such file\n";
+            else
+                errors << "korgen: " << outFile << " exists; korgen never overwrites a file\n";
+            errors.flush();
+        }
         out << usage;
         return Usage;
     }

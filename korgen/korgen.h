@@ -20,7 +20,8 @@ struct Environment {
     sim::TemporaryWatch temporaryWatch = nullptr;
 };
 
-// Returns the exit status (exitstatus.h).
-int run(const std::string &arguments, std::ostream &out, const Environment &env);
+// Returns the exit status (exitstatus.h). Everything goes to `out` but why
+// a file made the arguments unusable, which goes to `errors`.
+int run(const std::string &arguments, std::ostream &out, std::ostream &errors, const Environment &env);
 
 }  // namespace kordoc::korgen
