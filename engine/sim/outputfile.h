@@ -2,7 +2,8 @@
 // It is written as an unnamed file in the target's folder and gets its name
 // only once it is complete, so a failed run, a killed process or a power cut
 // leaves neither a partial file nor a temporary one behind. Only where the
-// file system refuses unnamed files is a named temporary used instead.
+// file system refuses unnamed files is a named temporary used instead. A
+// name that is a symbolic link stands for the file the link names.
 //
 // Nothing process-wide is touched: the umask applies by itself, so other
 // threads of a host may create files at the same time.
@@ -46,8 +47,9 @@ private:
     [[noreturn]] void fail(int code, int error);
 
     std::string path_;
-    std::string folder_;     // with its trailing '/', or empty for the working folder
-    std::string name_;       // the last component of path_
+    std::string target_;     // path_, or the file its chain of symbolic links names
+    std::string folder_;     // target_'s, with its trailing '/', or empty for the working folder
+    std::string name_;       // the last component of target_
     std::string temporary_;  // a named temporary's path while one exists
     TemporaryWatch watch_;
     int fd_ = -1;
