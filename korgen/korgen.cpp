@@ -121,6 +121,7 @@ int run(const std::string &arguments, std::ostream &out, std::ostream &errors, c
                 }
             }
             unreadable = in.failed();
+            in.close();
         }
         if (unreadable)
             out << "Could not read " << inFile << "\n";

@@ -87,11 +87,14 @@ void Production::writePages()
         progress("--");
         refs.clear();
         std::uint32_t number = annotStart_ + 1 + pageFirstAnnotation_[p];
-        for (std::int32_t id : pages[p].ids)
-            for (const AnnotationObject &a : placedAnnotations(id)) {
+        for (std::int32_t id : pages[p].ids) {
+            const Extraction *x = extraction(id);
+            for (std::uint32_t k = 0; x && k < x->annotations; ++k) {
                 fill(refs, "% 0 R ", {number});
-                number += a.objects();
+                const AnnotationEntry &e = annotationEntries_[x->firstAnnotation + k];
+                number += e.line == AnnotationEntry::kept ? keptAnnotations_[e.index].objects() : 1;
             }
+        }
         body.clear();
         fill(body,
              "<</Type /Page % /Parent % 0 R \n/Annots [ % ] /Resources \n\t<< % \n\t>>\n \t  /Contents % 0 R >> \nendobj\n",

@@ -214,6 +214,13 @@ void OutputFile::write(const char *data, std::size_t size)
     }
 }
 
+void OutputFile::startWriteback(std::uint64_t offset, std::uint64_t length)
+{
+    if (fd_ >= 0)
+        (void)::sync_file_range(fd_, static_cast<off64_t>(offset), static_cast<off64_t>(length),
+                                SYNC_FILE_RANGE_WRITE);
+}
+
 void OutputFile::commit(Existing existing)
 {
     // The data reaches the disk before the name does: after a power cut the

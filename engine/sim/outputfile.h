@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kordoc::sim {
@@ -29,6 +30,9 @@ public:
 
     // Throws EngineError 2102 (disk full, I/O error).
     void write(const char *data, std::size_t size);
+    // Asks the disk to start writing those bytes back now, so that commit()
+    // waits for less; a hint only.
+    void startWriteback(std::uint64_t offset, std::uint64_t length);
 
     enum class Existing {
         Replace,  // a file of the name is replaced; the new one keeps its permission bits, and its owner and

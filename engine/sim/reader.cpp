@@ -282,24 +282,26 @@ bool TermReader::readString(std::string &v)
     v.clear();
     const char *data = s_.data();
     const std::size_t n = s_.size();
-    // Find the closing quote (one not escaped by an odd run of backslashes)
-    // and reserve once: stream strings run to megabytes and growing them
-    // step by step dominated reading.
-    for (std::size_t e = q;;) {
-        const void *hit = std::memchr(data + e, '"', n - e);
-        if (!hit) {
-            v.reserve(n - q);
+    // Find the closing quote and count the escapes before it, so that the
+    // string is reserved once at its exact size: stream strings run to
+    // megabytes, growing them step by step dominated reading, and every
+    // byte reserved beyond them stays with the document.
+    for (std::size_t r = q, escapes = 0;;) {
+        const char *stop = findFirstOf4(data + r, data + n, '"', '\\', '\0', '"');
+        r = static_cast<std::size_t>(stop - data);
+        if (r >= n || data[r] == '\0')
+            break;  // not closed: the reading below fails
+        if (data[r] == '"') {
+            v.reserve(r - q - escapes);
             break;
         }
-        std::size_t at = static_cast<std::size_t>(static_cast<const char *>(hit) - data);
-        std::size_t run = 0;
-        while (at - run > q && data[at - run - 1] == '\\')
-            ++run;
-        if (run % 2 == 0) {
-            v.reserve(at - q);
-            break;
+        const char next = r + 1 < n ? data[r + 1] : '\0';
+        if (next == 'n' || next == 'r' || next == '\\' || next == '"') {
+            ++escapes;
+            r += 2;
+        } else {
+            r += 1;
         }
-        e = at + 1;
     }
     for (;;) {
         const char *stop = findFirstOf4(data + q, data + n, '"', '\\', '\0', '"');

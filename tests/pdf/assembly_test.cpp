@@ -4,7 +4,9 @@
 #include "pdftest.h"
 #include "pdf/pdfwriter.h"
 #include "pdftest_folder.h"
+#include "sim/autopages.h"
 #include "sim/errors.h"
+#include "sim/reader.h"
 #include "support/testsupport.h"
 
 #include <cstdlib>
@@ -444,4 +446,45 @@ TEST_F(OutputFileCreation, ProductionTouchesNoScratchFileInTheWorkingFolder)
     EXPECT_EQ(test::readFile(dir.file("$$$")), "user's file");
     EXPECT_EQ(test::readFile(dir.file("$_$")), "another");
     EXPECT_EQ(folderEntries(dir.path()).size(), 4u);
+}
+
+// The file is written by a thread of its own while production goes on;
+// without one (or where none can be started) the bytes are the same. The
+// document passes many of the writer's pieces: megabytes of text, a
+// picture, a sound, links and an outline.
+TEST_F(OutputFileCreation, WritingInTheBackgroundGivesTheSameBytes)
+{
+    copyFixture("rgb16x8.jpg", dir.file("p.jpg"));
+    put("s.raw", std::string(300000, '\x7f'));
+    std::string text;
+    for (int line = 0; line < 2000; ++line)
+        text += "Line " + std::to_string(line) + " (of the text) with \\\"quotes\\\" and pdf(\\\"0 g\\\") ops\\n";
+    std::vector<std::string> lines = {R"(snippet(1,0,[0,0,16,8],[1,0,0,1,1,1],"p.jpg"))"};
+    for (int page = 1; page <= 60; ++page) {
+        lines.push_back("snippet(" + std::to_string(page + 1) + ",0,[0,0,6,9],[1,0,0,1,1,1],\"" + text +
+                        "link([0,0,1,1],\\\"\\\",go(-2,\\\"8000 Raw s.raw\\\"))\")");
+        lines.push_back("apage([paper(0,0,8.5,11)],[1," + std::to_string(page + 1) + "])");
+        lines.push_back("toc(" + std::to_string(page) + ",\"Page\",goto(" + std::to_string(page) + ",\"\"),0," +
+                        std::to_string(page) + "," + std::to_string(page) + ",empty)");
+    }
+    sim::Document doc = simDocument({});
+    for (const std::string &line : lines) {
+        sim::TermReader reader(line);
+        sim::Fact fact;
+        ASSERT_TRUE(reader.readFact(fact)) << line.substr(0, 80);
+        doc.append(std::move(fact));
+    }
+    sim::renumber(doc);
+    sim::generatepages(doc);
+    std::string bytes[2];
+    for (bool background : {true, false}) {
+        pdf::ProduceOptions o = pinnedOptions();
+        o.background = background;
+        const std::string path = dir.file(background ? "background.pdf" : "inline.pdf");
+        pdf::producefile(doc, path, o);
+        bytes[background] = test::readFile(path);
+    }
+    EXPECT_GT(bytes[0].size(), 8u * pdf::PdfWriter::bufferSize);
+    EXPECT_TRUE(bytes[0] == bytes[1]) << "the two files differ";
+    EXPECT_EQ(test::pdfReadersComplaint(dir.file("background.pdf")), "");
 }

@@ -52,7 +52,11 @@ public:
         kordoc_refuse_unnamed_files = !fs.unnamed;
         kordoc_refuse_links = !fs.links;
     }
-    ~Refusals() { kordoc_refuse_unnamed_files = kordoc_refuse_links = 0; }
+    ~Refusals()
+    {
+        kordoc_refuse_unnamed_files = 0;
+        kordoc_refuse_links = 0;
+    }
 };
 
 class Umask {
@@ -306,8 +310,9 @@ TEST(OutputFile, SavingThroughSymbolicLinks)
                     EXPECT_TRUE(isLink(dir.file(name))) << name << " is no longer a link";
                     EXPECT_EQ(linkText(dir.file(name)), before[name]) << name;
                 }
-                if (c.real == "other/real.sim")
+                if (c.real == "other/real.sim") {
                     EXPECT_EQ(statOf(dir.file(c.real)).st_mode & 0777, 0600u) << "the mode stays";
+                }
                 for (const char *folder : {"", "sub", "other"}) {
                     const std::vector<std::string> after = folderEntries(dir.file(folder));
                     EXPECT_EQ(std::set<std::string>(after.begin(), after.end()), expected[folder])
