@@ -49,7 +49,7 @@ void Production::planForms()
             taken.resize(std::max<std::size_t>(s.id + 1, 2 * taken.size()), 0);
         if (std::exchange(taken[s.id], 1))
             continue;
-        forms_.push_back(&s);
+        forms_.emplace_back(&s, x);
         top = std::max(top, s.id);
     }
     // Pages name their snippets whether or not these got an object.
@@ -68,28 +68,35 @@ void Production::writeForms()
             fill(formResources_, "\n       /Snip% % 0 R", {r.id, snippetsStart_ + r.id});
         formResources_ += "\n                >>";
     }
-    FormContent content;
-    std::string head;
-    for (const sim::SnippetFact *s : forms_) {
-        const Extraction &x = *extraction(s->id);
-        content.fonts.clear();
-        content.body.clear();
-        content.walk(streamText(x), x.fact->rect);
-        content.body += "\r\n";
-        const std::uint64_t length = content.fonts.size() + content.body.size();
-        const std::vector<double> &r = s->rect, &m = s->matrix;
-        head.clear();
-        fill(head,
-             "% /Snip% /BBox [ % % % % ] /Matrix [ %0.2f %0.2f %0.2f %0.2f %0.2f %0.2f ]  /Resources \n"
-             "    <<\n%\n/Font % 0 R\n    >>\n  /Length %>>\nstream\n",
-             {"<</Type /XObject /Subtype /Form /FormType 1 /Name", s->id, r[0] * 72, r[1] * 72, r[2] * 72, r[3] * 72,
-              m[0], m[1], m[2], m[3], m[4] * 72, m[5] * 72, formResources_, fontresStart_ + 1, length});
-        progress("--");
-        emit(snippetsStart_ + s->id, head);
-        out_->bytes(content.fonts);
-        out_->bytes(content.body);
-        out_->bytes("endstream\r\nendobj\r\n");
-    }
+    struct Scratch {
+        FormContent content;
+        std::string head;
+    };
+    inBatches<Scratch>(
+        forms_.size(), opt_.background,
+        [this](std::size_t i, Batch &batch, Scratch &scratch) {
+            const auto [s, x] = forms_[i];
+            FormContent &content = scratch.content;
+            content.fonts.clear();
+            content.body.clear();
+            content.walk(streamText(*x), x->fact->rect);
+            content.body += "\r\n";
+            const std::uint64_t length = content.fonts.size() + content.body.size();
+            const std::vector<double> &r = s->rect, &m = s->matrix;
+            scratch.head.clear();
+            fill(scratch.head,
+                 "% /Snip% /BBox [ % % % % ] /Matrix [ %0.2f %0.2f %0.2f %0.2f %0.2f %0.2f ]  /Resources \n"
+                 "    <<\n%\n/Font % 0 R\n    >>\n  /Length %>>\nstream\n",
+                 {"<</Type /XObject /Subtype /Form /FormType 1 /Name", s->id, r[0] * 72, r[1] * 72, r[2] * 72,
+                  r[3] * 72, m[0], m[1], m[2], m[3], m[4] * 72, m[5] * 72, formResources_, fontresStart_ + 1, length});
+            batch.begin(snippetsStart_ + s->id);
+            appendEncoded(batch.bytes, scratch.head);
+            batch.bytes += content.fonts;
+            batch.bytes += content.body;
+            batch.bytes += "endstream\r\nendobj\r\n";
+        },
+        // The form pass's mark and the writer's.
+        [this](const Batch &batch) { writeBatch(batch, "----"); });
 }
 
 }  // namespace kordoc::pdf

@@ -25,6 +25,9 @@ void Production::progress(std::string_view text)
 
 void Production::run(ByteSink &sink)
 {
+    // The document's index of snippet numbers is made now, before any
+    // thread reads it.
+    (void)doc_.findSnippet(0);
     planBookmarks();
     annotationpass();
     imagepass();
@@ -84,6 +87,16 @@ void Production::beginObject(std::uint32_t number)
     appendNumber(line, number);
     line += " 0 obj\n";
     out_->text(line);
+}
+
+void Production::writeBatch(const Batch &batch, std::string_view marks)
+{
+    for (std::size_t k = 0; k < batch.numbers.size(); ++k) {
+        progress(marks);
+        if (const std::uint32_t n = batch.numbers[k]; n < offsets_.size() && offsets_[n] == noOffset)
+            offsets_[n] = out_->offset() + batch.starts[k];
+    }
+    out_->bytes(batch.bytes);
 }
 
 void Production::emit(std::uint32_t number, std::string_view text)

@@ -6,6 +6,7 @@
 #include "../sim/document.h"
 #include "../sim/fileaccess.h"
 #include "../sim/reader.h"
+#include "batches.h"
 #include "pdfwriter.h"
 #include "produce.h"
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kordoc::pdf {
@@ -107,6 +109,9 @@ private:
     // that ends early fails with 2104.
     void copyFile(sim::ReadableFile &in, const std::string &file);
     void beginObject(std::uint32_t number);
+    // Writes a batch of finished objects (batches.h), each with `marks`
+    // progress marks.
+    void writeBatch(const Batch &batch, std::string_view marks);
     void progress(std::string_view text);
 
     std::string tocObject(const sim::TocFact &toc);
@@ -147,7 +152,7 @@ private:
     std::vector<ImageRecord> images_;
     std::unordered_map<std::uint32_t, std::size_t> imageById_;
     std::string formResources_;
-    std::vector<const sim::SnippetFact *> forms_;
+    std::vector<std::pair<const sim::SnippetFact *, const Extraction *>> forms_;
     std::uint32_t snippetTop_ = 0;
 
     // Fonts from a font definitions file, in file order.

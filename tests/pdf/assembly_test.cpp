@@ -448,19 +448,20 @@ TEST_F(OutputFileCreation, ProductionTouchesNoScratchFileInTheWorkingFolder)
     EXPECT_EQ(folderEntries(dir.path()).size(), 4u);
 }
 
-// The file is written by a thread of its own while production goes on;
-// without one (or where none can be started) the bytes are the same. The
-// document passes many of the writer's pieces: megabytes of text, a
-// picture, a sound, links and an outline.
+// The file is written by a thread of its own while production goes on,
+// and forms, contents and pages are made in batches on two threads; without
+// the threads (or where none can be started) the bytes are the same. The
+// document passes many of the writer's pieces and many batches: megabytes
+// of text, a picture, sounds, links and an outline.
 TEST_F(OutputFileCreation, WritingInTheBackgroundGivesTheSameBytes)
 {
     copyFixture("rgb16x8.jpg", dir.file("p.jpg"));
-    put("s.raw", std::string(300000, '\x7f'));
+    put("s.raw", std::string(3000, '\x7f'));
     std::string text;
-    for (int line = 0; line < 2000; ++line)
+    for (int line = 0; line < 200; ++line)
         text += "Line " + std::to_string(line) + " (of the text) with \\\"quotes\\\" and pdf(\\\"0 g\\\") ops\\n";
     std::vector<std::string> lines = {R"(snippet(1,0,[0,0,16,8],[1,0,0,1,1,1],"p.jpg"))"};
-    for (int page = 1; page <= 60; ++page) {
+    for (int page = 1; page <= 300; ++page) {
         lines.push_back("snippet(" + std::to_string(page + 1) + ",0,[0,0,6,9],[1,0,0,1,1,1],\"" + text +
                         "link([0,0,1,1],\\\"\\\",go(-2,\\\"8000 Raw s.raw\\\"))\")");
         lines.push_back("apage([paper(0,0,8.5,11)],[1," + std::to_string(page + 1) + "])");
@@ -485,6 +486,7 @@ TEST_F(OutputFileCreation, WritingInTheBackgroundGivesTheSameBytes)
         bytes[background] = test::readFile(path);
     }
     EXPECT_GT(bytes[0].size(), 8u * pdf::PdfWriter::bufferSize);
+    EXPECT_EQ(count(bytes[0], "/Subtype /Form"), 300u);
     EXPECT_TRUE(bytes[0] == bytes[1]) << "the two files differ";
     EXPECT_EQ(test::pdfReadersComplaint(dir.file("background.pdf")), "");
 }
