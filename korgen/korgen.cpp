@@ -10,6 +10,7 @@
 #include "sim/linereader.h"
 #include "sim/reader.h"
 
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 
@@ -38,6 +39,9 @@ bool existsAtAll(const std::string &path)
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
+
+// The document of a finished run (see run()).
+sim::Document *keptUntilExit = nullptr;
 
 constexpr const char *usage =
     "Usage: INFILE OUTFILE\nDo NOT specify filename extensions\nINFILE is assumed to have an extension of .sim\n"
@@ -104,7 +108,8 @@ int run(const std::string &arguments, std::ostream &out, std::ostream &errors, c
             options.creationTime = *epoch;
             options.creationTimeUtc = true;
         }
-        sim::Document doc;
+        auto document = std::make_unique<sim::Document>();
+        sim::Document &doc = *document;
         sim::LineReader in;
         if (!in.open(inFile)) {
             unreadable = true;
@@ -130,6 +135,9 @@ int run(const std::string &arguments, std::ostream &out, std::ostream &errors, c
         sim::renumber(doc);
         sim::generatepages(doc, &console);
         pdf::producefile(doc, outFile, options);
+        // The program ends right after this: its memory goes back at once,
+        // where taking the document apart would free it string by string.
+        keptUntilExit = document.release();
     } catch (const EngineError &e) {
         return failed(e.code(), e.detail());
     } catch (const std::bad_alloc &) {

@@ -21,7 +21,8 @@ struct Environment {
 };
 
 // Returns the exit status (exitstatus.h). Everything goes to `out` but why
-// a file made the arguments unusable, which goes to `errors`.
+// a file made the arguments unusable, which goes to `errors`. A finished
+// run's document is left for the end of the process to take back.
 int run(const std::string &arguments, std::ostream &out, std::ostream &errors, const Environment &env);
 
 }  // namespace kordoc::korgen

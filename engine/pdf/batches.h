@@ -43,7 +43,8 @@ struct Batch {
 
 // Makes objects 0 to count - 1 with make(index, batch, scratch), which
 // appends one object (and its start) to the batch, using a Scratch of its
-// thread; hands the batches to write(batch) in order, on this thread. With
+// thread; hands the batches to write(batch) in order, on this thread, which
+// may take over its bytes. With
 // `parallel` a helper thread makes batches too; without it (or where no
 // thread can be started) everything happens here, in the same order, with
 // the same bytes. An exception on either thread ends the work and is
@@ -119,7 +120,7 @@ void inBatches(std::size_t count, bool parallel, Make &&make, Write &&write)
                 break;
             if (ready[written % slots]) {
                 lock.unlock();
-                write(static_cast<const Batch &>(slot[written % slots]));
+                write(slot[written % slots]);
                 lock.lock();
                 ready[written % slots] = 0;
                 ++written;

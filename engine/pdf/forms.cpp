@@ -96,7 +96,7 @@ void Production::writeForms()
             batch.bytes += "endstream\r\nendobj\r\n";
         },
         // The form pass's mark and the writer's.
-        [this](const Batch &batch) { writeBatch(batch, "----"); });
+        [this](Batch &batch) { writeBatch(batch, "----"); });
 }
 
 }  // namespace kordoc::pdf

@@ -83,7 +83,7 @@ void Production::writeContents()
             appendEncoded(batch.bytes, body);
         },
         // The contents pass's mark and the writer's.
-        [this](const Batch &batch) { writeBatch(batch, "----"); });
+        [this](Batch &batch) { writeBatch(batch, "----"); });
 }
 
 void Production::writePages()
@@ -117,7 +117,7 @@ void Production::writePages()
             appendEncoded(batch.bytes, body);
         },
         // The page pass's mark and the writer's.
-        [this](const Batch &batch) { writeBatch(batch, "----"); });
+        [this](Batch &batch) { writeBatch(batch, "----"); });
 }
 
 }  // namespace kordoc::pdf

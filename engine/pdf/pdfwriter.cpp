@@ -88,6 +88,19 @@ void PdfWriter::bytes(std::string_view s)
     }
 }
 
+void PdfWriter::takeOver(std::string &block)
+{
+    // Small blocks are copied: a piece handed over costs a write call.
+    if (block.size() < bufferSize / 4) {
+        bytes(block);
+        block.clear();
+        return;
+    }
+    flush();
+    offset_ += block.size();
+    sink_.take(block);
+}
+
 FileSink::FileSink(sim::OutputFile &file, bool background) : file_(file)
 {
     if (!background)

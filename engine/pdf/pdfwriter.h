@@ -45,6 +45,9 @@ public:
 
     void text(std::string_view s);
     void bytes(std::string_view s);
+    // Writes a whole block of bytes made elsewhere, taking it over without
+    // a copy; leaves an empty buffer in its place.
+    void takeOver(std::string &block);
     std::uint64_t offset() const { return offset_; }
     void flush();
 

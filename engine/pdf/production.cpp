@@ -89,14 +89,14 @@ void Production::beginObject(std::uint32_t number)
     out_->text(line);
 }
 
-void Production::writeBatch(const Batch &batch, std::string_view marks)
+void Production::writeBatch(Batch &batch, std::string_view marks)
 {
     for (std::size_t k = 0; k < batch.numbers.size(); ++k) {
         progress(marks);
         if (const std::uint32_t n = batch.numbers[k]; n < offsets_.size() && offsets_[n] == noOffset)
             offsets_[n] = out_->offset() + batch.starts[k];
     }
-    out_->bytes(batch.bytes);
+    out_->takeOver(batch.bytes);
 }
 
 void Production::emit(std::uint32_t number, std::string_view text)

@@ -111,7 +111,7 @@ private:
     void beginObject(std::uint32_t number);
     // Writes a batch of finished objects (batches.h), each with `marks`
     // progress marks.
-    void writeBatch(const Batch &batch, std::string_view marks);
+    void writeBatch(Batch &batch, std::string_view marks);
     void progress(std::string_view text);
 
     std::string tocObject(const sim::TocFact &toc);
