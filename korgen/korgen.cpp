@@ -7,7 +7,7 @@
 #include "sim/console.h"
 #include "sim/errorfile.h"
 #include "sim/errors.h"
-#include "sim/linereader.h"
+#include "sim/factreader.h"
 #include "sim/reader.h"
 
 #include <memory>
@@ -110,24 +110,13 @@ int run(const std::string &arguments, std::ostream &out, std::ostream &errors, c
         }
         auto document = std::make_unique<sim::Document>();
         sim::Document &doc = *document;
-        sim::LineReader in;
-        if (!in.open(inFile)) {
-            unreadable = true;
-        } else {
-            std::string_view line;
-            while (in.next(line)) {
-                sim::TermReader reader(line);
-                sim::Fact fact;
-                if (reader.readFact(fact)) {
-                    doc.append(std::move(fact));
-                } else if (!blankOnly(line)) {
-                    out << "Error " << reader.error().code << " at position: " << reader.error().position << " in\n"
-                        << line << "\n";
-                }
-            }
-            unreadable = in.failed();
-            in.close();
-        }
+        const sim::FactFileStatus read = sim::readFactFile(
+            inFile, doc,
+            [&out](const sim::BadLine &bad) {
+                out << "Error " << bad.code << " at position: " << bad.position << " in\n" << bad.line << "\n";
+            },
+            options.background);
+        unreadable = read != sim::FactFileStatus::Read;
         if (unreadable)
             out << "Could not read " << inFile << "\n";
         out << inFile << " has been read\n";

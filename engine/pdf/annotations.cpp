@@ -165,24 +165,21 @@ const Extraction *Production::extractstream(std::uint32_t id)
     x.firstAnnotation = static_cast<std::uint32_t>(annotationEntries_.size());
     for (auto *group : {&statements.notes, &statements.annots, &statements.links})
         for (const auto &[st, line] : *group) {
-            AnnotationEntry entry;
             const auto *link = std::get_if<sim::LinkStmt>(&st);
-            if (line != AnnotationEntry::kept && !std::holds_alternative<sim::AnnotStmt>(st) &&
-                !(link && readsFile(*link))) {
+            if (line != SIZE_MAX && !std::holds_alternative<sim::AnnotStmt>(st) && !(link && readsFile(*link))) {
                 const auto &rect = link ? link->rect : std::get<sim::TextAnnotationStmt>(st).rect;
                 if (rect.size() != 4)
                     continue;
-                entry.line = line;
+                annotationEntries_.push_back(AnnotationEntry::atLine(line));
                 x.annotationObjects += 1;
             } else {
                 AnnotationObject a;
                 if (!annotationObject(st, *fact, a))
                     continue;
-                entry.index = static_cast<std::uint32_t>(keptAnnotations_.size());
+                annotationEntries_.push_back(AnnotationEntry::keptAt(keptAnnotations_.size()));
                 x.annotationObjects += a.objects();
                 keptAnnotations_.push_back(std::move(a));
             }
-            annotationEntries_.push_back(entry);
             ++x.annotations;
         }
     return &x;
@@ -318,10 +315,10 @@ std::string_view Production::streamText(const Extraction &x) const
 const AnnotationObject &Production::annotationOf(const Extraction &x, const AnnotationEntry &e,
                                                  AnnotationObject &scratch)
 {
-    if (e.line == AnnotationEntry::kept)
-        return keptAnnotations_[e.index];
+    if (e.kept())
+        return keptAnnotations_[e.index()];
     // The line read as a statement when the plan was made, and reads so again.
-    const std::string_view rest = streamText(x).substr(e.line);
+    const std::string_view rest = streamText(x).substr(e.line());
     sim::Statement st;
     sim::TermReader(rest.substr(0, rest.find('\n'))).readStatement(st);
     annotationObject(st, *x.fact, scratch);

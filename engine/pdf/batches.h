@@ -53,7 +53,7 @@ template <class Scratch, class Make, class Write>
 void inBatches(std::size_t count, bool parallel, Make &&make, Write &&write)
 {
     constexpr std::size_t perBatch = 64;
-    constexpr std::size_t slots = 4;
+    constexpr std::size_t slots = 3;
     const std::size_t batches = (count + perBatch - 1) / perBatch;
     auto fillBatch = [&](std::size_t b, Batch &batch, Scratch &scratch) {
         batch.first = b * perBatch;

@@ -49,7 +49,7 @@ void Production::planForms()
             taken.resize(std::max<std::size_t>(s.id + 1, 2 * taken.size()), 0);
         if (std::exchange(taken[s.id], 1))
             continue;
-        forms_.emplace_back(&s, x);
+        forms_.push_back(static_cast<std::uint32_t>(&s - doc_.snippets().data()));
         top = std::max(top, s.id);
     }
     // Pages name their snippets whether or not these got an object.
@@ -75,7 +75,8 @@ void Production::writeForms()
     inBatches<Scratch>(
         forms_.size(), opt_.background,
         [this](std::size_t i, Batch &batch, Scratch &scratch) {
-            const auto [s, x] = forms_[i];
+            const sim::SnippetFact *s = &doc_.snippets()[forms_[i]];
+            const Extraction *x = extraction(s->id);
             FormContent &content = scratch.content;
             content.fonts.clear();
             content.body.clear();

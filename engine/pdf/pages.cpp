@@ -103,7 +103,7 @@ void Production::writePages()
                 for (std::uint32_t k = 0; x && k < x->annotations; ++k) {
                     fill(refs, "% 0 R ", {number});
                     const AnnotationEntry &e = annotationEntries_[x->firstAnnotation + k];
-                    number += e.line == AnnotationEntry::kept ? keptAnnotations_[e.index].objects() : 1;
+                    number += e.kept() ? keptAnnotations_[e.index()].objects() : 1;
                 }
             }
             std::string &body = scratch.body;

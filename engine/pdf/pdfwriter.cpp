@@ -9,7 +9,7 @@ namespace kordoc::pdf {
 namespace {
 // Buffers waiting for the writing thread: enough to keep it busy, few
 // enough that memory stays a few megabytes.
-constexpr std::size_t queued = 4;
+constexpr std::size_t queued = 2;
 // The disk is asked to start writing back every so many bytes, so that
 // making the file durable at the end waits for little.
 constexpr std::uint64_t writebackStep = 8 << 20;

@@ -40,11 +40,15 @@ struct AnnotationObject {
 // whose size was measured) or whose stream had carriage returns are kept
 // whole.
 struct AnnotationEntry {
-    static constexpr std::size_t kept = SIZE_MAX;
-    std::size_t line = kept;  // where the statement's line starts in the stream text
-    std::uint32_t index = 0;  // in the kept annotations, when line is `kept`
-};
+    static constexpr std::uint64_t keptBit = std::uint64_t(1) << 63;
+    std::uint64_t value = 0;  // where the statement's line starts in the stream text, or keptBit and an index
 
+    static AnnotationEntry atLine(std::size_t line) { return {line}; }
+    static AnnotationEntry keptAt(std::size_t index) { return {keptBit | index}; }
+    bool kept() const { return (value & keptBit) != 0; }
+    std::size_t line() const { return static_cast<std::size_t>(value); }
+    std::size_t index() const { return static_cast<std::size_t>(value & ~keptBit); }
+};
 // A snippet's stream as read once per run: one per snippet of the table,
 // kept small, since a document may have a hundred thousand.
 struct Extraction {
@@ -152,7 +156,7 @@ private:
     std::vector<ImageRecord> images_;
     std::unordered_map<std::uint32_t, std::size_t> imageById_;
     std::string formResources_;
-    std::vector<std::pair<const sim::SnippetFact *, const Extraction *>> forms_;
+    std::vector<std::uint32_t> forms_;  // table positions of the snippets that get a form
     std::uint32_t snippetTop_ = 0;
 
     // Fonts from a font definitions file, in file order.

@@ -19,6 +19,23 @@ void renumber(Document &doc)
     for (std::size_t i = 0; i < all.size(); ++i)
         image[i] = isjpegstream(all[i].stream);
 
+    // A table already in its order (pictures first, numbered 1 to N, as a
+    // saved or generated sim is) keeps its numbers: only the page lists
+    // lose the numbers no snippet has.
+    bool inOrder = true;
+    for (std::size_t i = 0; i < all.size() && inOrder; ++i)
+        inOrder = all[i].id == i + 1 && (i == 0 || image[i] <= image[i - 1]);
+    if (inOrder) {
+        std::vector<PageFact> pages = doc.takePages();
+        for (PageFact &page : pages)
+            std::erase_if(page.ids, [n = all.size()](std::int32_t id) {
+                return id < 1 || static_cast<std::size_t>(id) > n;
+            });
+        doc.replaceSnippets(std::move(all));
+        doc.replacePages(std::move(pages));
+        return;
+    }
+
     // Pictures first, then the rest, each in table order; the first snippet
     // with an old number decides where pages that name it now point.
     std::vector<SnippetFact> renumbered;
