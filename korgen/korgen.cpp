@@ -16,6 +16,8 @@
 
 namespace kordoc::korgen {
 
+sim::Document *keptUntilExit = nullptr;
+
 namespace {
 
 class StreamConsole : public Console {
@@ -39,9 +41,6 @@ bool existsAtAll(const std::string &path)
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
-
-// The document of a finished run (see run()).
-sim::Document *keptUntilExit = nullptr;
 
 constexpr const char *usage =
     "Usage: INFILE OUTFILE\nDo NOT specify filename extensions\nINFILE is assumed to have an extension of .sim\n"

@@ -65,7 +65,7 @@ const char *FormContent::textLine(const char *p, const char *end)
     body += '(';
     const char *segment = p;  // where the text after the last passage starts
     for (;;) {
-        const char *q = sim::findFirstOf5(p, end, '\n', '\\', '(', ')', '"');
+        const char *q = sim::findFirstOf(p, end, '\n', '\\', '(', ')', '"');
         body.append(p, q);
         if (q == end || *q == '\n') {
             body += ")Tj T*\r\n";

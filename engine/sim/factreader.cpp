@@ -2,17 +2,14 @@
 
 #include "reader.h"
 
+#include "pipeline.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <exception>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -166,102 +163,18 @@ FactFileStatus readFactFile(const std::string &path, Document &doc, const std::f
     if (!source.open(path))
         return FactFileStatus::Unopened;
 
-    enum State : char { Empty, Raw, Parsed };
-    std::vector<Piece> piece(slots);
-    std::vector<State> state(slots, Empty);
-    std::size_t read = 0, claimed = 0, consumed = 0;  // counts of pieces
-    bool sourceDone = false, stop = false;
-    std::exception_ptr failure;
-    std::mutex mutex;
-    std::condition_variable changed;
-
-    std::thread helper;
-    if (parallel) {
-        try {
-            helper = std::thread([&] {
-                std::unique_lock lock(mutex);
-                for (;;) {
-                    changed.wait(lock, [&] { return stop || claimed < read || (sourceDone && claimed == read); });
-                    if (stop || claimed == read)
-                        return;
-                    const std::size_t p = claimed++;
-                    lock.unlock();
-                    try {
-                        piece[p % slots].readFacts();
-                    } catch (...) {
-                        lock.lock();
-                        failure = std::current_exception();
-                        changed.notify_all();
-                        return;
-                    }
-                    lock.lock();
-                    state[p % slots] = Parsed;
-                    changed.notify_all();
-                }
-            });
-        } catch (const std::system_error &) {
-            // No thread to be had: this one does it all.
-        }
-    }
-    auto finish = [&] {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        if (helper.joinable())
-            helper.join();
-    };
-
-    try {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            if (failure)
-                break;
-            if (consumed < read && state[consumed % slots] == Parsed) {
-                Piece &p = piece[consumed % slots];
-                lock.unlock();
-                for (const Piece::Bad &b : p.bads)
-                    bad(BadLine{b.code, b.position, b.line});
-                for (Fact &f : p.facts)
-                    doc.append(std::move(f));
-                p.facts.clear();
-                p.bads.clear();
-                lock.lock();
-                state[consumed % slots] = Empty;
-                ++consumed;
-                changed.notify_all();
-            } else if (!sourceDone && read < consumed + slots) {
-                lock.unlock();
-                const bool more = source.next(piece[read % slots]);
-                lock.lock();
-                if (more) {
-                    state[read % slots] = Raw;
-                    ++read;
-                } else {
-                    sourceDone = true;
-                }
-                changed.notify_all();
-            } else if (claimed < read) {
-                const std::size_t p = claimed++;
-                lock.unlock();
-                piece[p % slots].readFacts();
-                lock.lock();
-                state[p % slots] = Parsed;
-                changed.notify_all();
-            } else if (sourceDone && consumed == read) {
-                break;
-            } else {
-                changed.wait(lock);
-            }
-        }
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
-    if (failure)
-        std::rethrow_exception(failure);
+    struct NoScratch {};
+    inOrderOnTwoThreads<Piece, NoScratch>(
+        slots, parallel, [&source](Piece &piece) { return source.next(piece); },
+        [](Piece &piece, NoScratch &) { piece.readFacts(); },
+        [&](Piece &piece) {
+            for (const Piece::Bad &b : piece.bads)
+                bad(BadLine{b.code, b.position, b.line});
+            for (Fact &f : piece.facts)
+                doc.append(std::move(f));
+            piece.facts.clear();
+            piece.bads.clear();
+        });
     return source.failed() ? FactFileStatus::Failed : FactFileStatus::Read;
 }
 

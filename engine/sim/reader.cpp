@@ -297,7 +297,7 @@ bool TermReader::readString(std::string &v)
     escapes.clear();
     std::size_t r = q;
     for (;;) {
-        r = static_cast<std::size_t>(findFirstOf4(data + r, data + n, '"', '\\', '\0', '"') - data);
+        r = static_cast<std::size_t>(findFirstOf(data + r, data + n, '"', '\\', '\0') - data);
         if (r >= n || data[r] == '\0')
             return fail(StringExpected, r);
         if (data[r] == '"')
@@ -494,7 +494,7 @@ bool TermReader::readStatement(Statement &out)
         ++q;
     if (!maybeStatement(s_.substr(q))) {
         // Consumed up to the delimiter, as for any name that matches nothing.
-        const char *stop = findFirstOf4(s_.data() + q, s_.data() + s_.size(), '(', ')', ',', ']');
+        const char *stop = findFirstOf(s_.data() + q, s_.data() + s_.size(), '(', ')', ',', ']');
         return fail(UnknownName, static_cast<std::size_t>(stop - s_.data()));
     }
 
