@@ -170,6 +170,13 @@ const Extraction *Production::extractstream(std::uint32_t id)
                 const auto &rect = link ? link->rect : std::get<sim::TextAnnotationStmt>(st).rect;
                 if (rect.size() != 4)
                     continue;
+                // A link whose target is a template is made once now: one
+                // that cannot be filled stops the run before anything is
+                // written.
+                if (link && link->target.text.find('%') != std::string::npos) {
+                    AnnotationObject check;
+                    annotationObject(st, *fact, check);
+                }
                 annotationEntries_.push_back(AnnotationEntry::atLine(line));
                 x.annotationObjects += 1;
             } else {
@@ -327,10 +334,31 @@ const AnnotationObject &Production::annotationOf(const Extraction &x, const Anno
 
 void Production::writeAnnotations()
 {
+    // Without sounds, whose bytes are copied from their files as they are
+    // written, a page's annotations are made in batches (batches.h).
+    const auto &pages = doc_.pages();
+    if (std::none_of(keptAnnotations_.begin(), keptAnnotations_.end(), [](const AnnotationObject &a) { return a.sound; })) {
+        inBatches<AnnotationObject>(
+            pages.size(), opt_.background,
+            [this, &pages](std::size_t p, Batch &batch, AnnotationObject &scratch) {
+                std::uint32_t number = annotStart_ + 1 + pageFirstAnnotation_[p];
+                for (std::int32_t id : pages[p].ids) {
+                    const Extraction *x = extraction(id);
+                    for (std::uint32_t k = 0; x && k < x->annotations; ++k) {
+                        const AnnotationObject &a =
+                            annotationOf(*x, annotationEntries_[x->firstAnnotation + k], scratch);
+                        batch.begin(number++);
+                        appendEncoded(batch.bytes, a.text);
+                    }
+                }
+            },
+            [this](Batch &batch) { writeBatch(batch, "--"); });
+        return;
+    }
     std::uint32_t number = annotStart_ + 1;
     std::string text;
     AnnotationObject scratch;
-    for (const sim::PageFact &page : doc_.pages())
+    for (const sim::PageFact &page : pages)
         for (std::int32_t id : page.ids) {
             const Extraction *x = extraction(id);
             if (!x)

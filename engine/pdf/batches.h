@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct Batch {
     std::string bytes;
     std::vector<std::size_t> starts;
     std::vector<std::uint32_t> numbers;
+    // What making an object threw: the batch holds the objects before it,
+    // which are written, and then it is thrown, as when they were made one
+    // by one.
+    std::exception_ptr failure;
 
     // Starts the next object: its number line.
     void begin(std::uint32_t number)
@@ -62,8 +67,19 @@ void inBatches(std::size_t count, bool parallel, Make &&make, Write &&write)
             batch.bytes.clear();
             batch.starts.clear();
             batch.numbers.clear();
-            for (std::size_t i = batch.first; i < batch.end; ++i)
-                make(i, batch, scratch);
+            batch.failure = nullptr;
+            for (std::size_t i = batch.first; i < batch.end; ++i) {
+                const std::size_t size = batch.bytes.size(), objects = batch.numbers.size();
+                try {
+                    make(i, batch, scratch);
+                } catch (...) {
+                    batch.failure = std::current_exception();
+                    batch.bytes.resize(size);
+                    batch.starts.resize(objects);
+                    batch.numbers.resize(objects);
+                    break;
+                }
+            }
         },
         write);
 }

@@ -74,10 +74,18 @@ std::string Production::tocObject(const sim::TocFact &toc)
 
 void Production::writeBookmarks()
 {
+    struct NoScratch {};
     const auto &tocs = doc_.tocs();
-    for (std::size_t i = 0; i < tocs.size(); ++i)
-        if (tocHasObject_[i])
-            emit(19 + tocs[i].id, tocObject(tocs[i]));
+    inBatches<NoScratch>(
+        tocs.size(), opt_.background,
+        [this, &tocs](std::size_t i, Batch &batch, NoScratch &) {
+            if (!tocHasObject_[i])
+                return;
+            const std::string text = tocObject(tocs[i]);
+            batch.begin(19 + tocs[i].id);
+            appendEncoded(batch.bytes, text);
+        },
+        [this](Batch &batch) { writeBatch(batch, "--"); });
 }
 
 }  // namespace kordoc::pdf

@@ -97,6 +97,8 @@ void Production::writeBatch(Batch &batch, std::string_view marks)
             offsets_[n] = out_->offset() + batch.starts[k];
     }
     out_->takeOver(batch.bytes);
+    if (batch.failure)
+        std::rethrow_exception(batch.failure);
 }
 
 void Production::emit(std::uint32_t number, std::string_view text)
