@@ -1,7 +1,8 @@
 // Reading a text stream into its elements: each line is a stream statement
-// or text to show. The walk hands elements to the caller in reading order,
-// so the annotation pass can take the statements without converting text
-// and the form pass can convert text straight into the content.
+// or text to show. walkstream is the plain line-by-line reading; production
+// takes the faster paths that must give the same (walkstatements below for
+// the statements alone, FormContent for the content in one scan per line),
+// and the streamline fuzz target checks that they do.
 #pragma once
 
 #include "../sim/facts.h"
