@@ -160,7 +160,7 @@ private slots:
         } keys[] = {{Qt::Key_Equal, 1.25}, {Qt::Key_Minus, 1.0}, {Qt::Key_Minus, 0.8}};
         for (const auto &[key, factor] : keys) {
             QTest::keyClick(viewer, key, Qt::ControlModifier);
-            QVERIFY2(qFuzzyCompare(view->zoomFactor(), zoomed * factor), QTest::toString(view->zoomFactor()));
+            QVERIFY2(qFuzzyCompare(view->zoomFactor(), zoomed * factor), qPrintable(QString::number(view->zoomFactor())));
         }
     }
 
@@ -171,10 +171,12 @@ private slots:
         TForm11 *viewer = createBook();
         const QRect room = viewer->screen()->availableGeometry();
         const QRect frame = viewer->frameGeometry();
-        QVERIFY2(frame.width() >= 0.6 * room.width() && frame.height() >= 0.6 * room.height(),
-                 QTest::toString(frame));
+        // QTest::toString's text would be ours to free: a QString frees itself.
+        const QString shown =
+            QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+        QVERIFY2(frame.width() >= 0.6 * room.width() && frame.height() >= 0.6 * room.height(), qPrintable(shown));
         QVERIFY(room.contains(frame));
-        QVERIFY2((frame.center() - room.center()).manhattanLength() <= 2, QTest::toString(frame));
+        QVERIFY2((frame.center() - room.center()).manhattanLength() <= 2, qPrintable(shown));
         QVERIFY(child<QTreeView>(viewer, "bookmarks")->isVisible());
 
         viewer->resize(500, 420);
