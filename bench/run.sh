@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # run.sh [--rounds R] [N ...]
 #
-# Times korgen against the libharu peer and the snprintf floor on the
-# workload W(N) for each N (default 1000 10000 100000), R rounds each
-# (default 5), and prints a Markdown-friendly table.  See README.md.
+# Times korgen against the libharu peer, the snprintf floor and the I/O
+# floor on the workload W(N) for each N (default 1000 10000 100000), R
+# rounds each (default 5), and prints a Markdown-friendly table.  See
+# README.md.
 #
-# The three programs run in alternation (korgen, peer, floor, korgen, ...)
-# so that drift on the shared machine (other jobs, page cache, CPU clock)
-# hits all three alike instead of one of them.
+# The four run in alternation (korgen, peer, floor, io, korgen, ...) so
+# that drift on the shared machine (other jobs, page cache, CPU clock) hits
+# all of them alike instead of one of them.
 set -uo pipefail
 
 rounds=5
@@ -38,6 +39,7 @@ work=$here/work
 bin=$work/bin
 mkdir -p "$bin"
 failures=0
+"$repo/scripts/ensure-packages.sh" g++ cmake make time qpdf libhpdf-dev libjpeg-dev >/dev/null
 
 # ---- builds -----------------------------------------------------------------
 
@@ -82,6 +84,9 @@ timed_run() {
     korgen) cmd=("$korgen" "w$n" "$out") ;;
     peer) cmd=("$bin/peer_hpdf" "$n" photo.jpg "$out.pdf") ;;
     floor) cmd=("$bin/floor" "$n" photo.jpg "$out.pdf") ;;
+    # The I/O floor: the sim read once and a file of the PDF's size written
+    # once, both with cat.
+    io) cmd=(sh -c 'cat "$1" >/dev/null && cat "$2" >"$3"' io "w$n.sim" size.pdf "$out.pdf") ;;
     esac
     rm -f "$dir/$out.pdf"
     local t0 t1
@@ -95,7 +100,7 @@ timed_run() {
 
 # ---- measuring --------------------------------------------------------------
 
-progs=(korgen peer floor)
+progs=(korgen peer floor io)
 declare -A med_secs med_rss out_size status
 declare -A sim_size
 
@@ -110,6 +115,14 @@ for n in "${sizes[@]}"; do
         status[$n,$prog]=ok
         [[ $prog == korgen && $have_korgen == 0 ]] && status[$n,$prog]="korgen not built"
     done
+    # The file the I/O floor copies: as large as korgen's PDF (the floor's
+    # when korgen is not built), made outside the timed runs.
+    rm -f "$dir/size.pdf"
+    if [[ $have_korgen == 1 ]]; then
+        (cd "$dir" && "$korgen" "w$n" size >/dev/null 2>&1) || true
+    fi
+    [[ -s $dir/size.pdf ]] || (cd "$dir" && "$bin/floor" "$n" photo.jpg size.pdf >/dev/null 2>&1) || true
+    [[ -s $dir/size.pdf ]] || status[$n,io]="no file to copy"
 
     for ((r = 1; r <= rounds; r++)); do
         for prog in "${progs[@]}"; do
@@ -140,8 +153,9 @@ for n in "${sizes[@]}"; do
         med_rss[$n,$prog]=$(median ${rss[$prog]})
         f=$dir/out-$prog-1.pdf
         out_size[$n,$prog]=$(stat -c %s "$f")
-        # Checked once per N, outside the timed runs.
-        if ! qpdf --check "$f" >"$dir/qpdf-$prog.txt" 2>&1; then
+        # Checked once per N, outside the timed runs; the I/O floor's file
+        # is a copy of korgen's.
+        if [[ $prog != io ]] && ! qpdf --check "$f" >"$dir/qpdf-$prog.txt" 2>&1; then
             status[$n,$prog]="qpdf --check FAILED"
             echo "!!! N=$n $prog: qpdf --check FAILED (see $dir/qpdf-$prog.txt):" >&2
             grep -v '^checking\|^PDF Version\|^File is not' "$dir/qpdf-$prog.txt" | head -10 >&2
@@ -149,6 +163,7 @@ for n in "${sizes[@]}"; do
         fi
         rm -f "$f"
     done
+    rm -f "$dir/size.pdf"
     unset secs rss
 done
 
@@ -157,20 +172,21 @@ done
 echo
 echo "rounds per program: $rounds; machine: $(nproc) cores, $(uname -r)"
 echo
-echo "| N | program | median s | pages/s | MB/s out | peak RSS MiB | output MB | korgen/peer | korgen/floor | status |"
-echo "|---:|---|---:|---:|---:|---:|---:|---:|---:|---|"
+echo "| N | program | median s | pages/s | MB/s out | peak RSS MiB | output MB | korgen/peer | korgen/floor | korgen/io | status |"
+echo "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---|"
 for n in "${sizes[@]}"; do
     for prog in "${progs[@]}"; do
         if [[ -z ${med_secs[$n,$prog]:-} ]]; then
-            echo "| $n | $prog | - | - | - | - | - | - | - | ${status[$n,$prog]} |"
+            echo "| $n | $prog | - | - | - | - | - | - | - | - | ${status[$n,$prog]} |"
             continue
         fi
-        ratios="| - | -"
+        ratios="| - | - | -"
         if [[ $prog == korgen ]]; then
             ratios=$(awk -v k="${med_secs[$n,korgen]}" -v p="${med_secs[$n,peer]:-}" \
-                -v f="${med_secs[$n,floor]:-}" 'BEGIN {
-                    printf "| %s | %s", (p > 0 ? sprintf("%.2f", k / p) : "-"),
-                                        (f > 0 ? sprintf("%.2f", k / f) : "-") }')
+                -v f="${med_secs[$n,floor]:-}" -v io="${med_secs[$n,io]:-}" 'BEGIN {
+                    printf "| %s | %s | %s", (p > 0 ? sprintf("%.2f", k / p) : "-"),
+                                             (f > 0 ? sprintf("%.2f", k / f) : "-"),
+                                             (io > 0 ? sprintf("%.2f", k / io) : "-") }')
         fi
         awk -v n="$n" -v prog="$prog" -v s="${med_secs[$n,$prog]}" \
             -v kib="${med_rss[$n,$prog]}" -v size="${out_size[$n,$prog]}" \
@@ -193,17 +209,28 @@ if [[ $have_korgen == 1 && -n ${med_secs[$first,korgen]:-} && -n ${med_secs[$las
 else
     echo "korgen time per page at N=$last / at N=$first: - (korgen not measured)"
 fi
-echo "korgen memory budget: peak RSS <= 2 x sim size + 32 MiB"
+echo "korgen memory budget: peak RSS <= 1.1 x sim size + 32 MiB"
 for n in "${sizes[@]}"; do
     if [[ -z ${med_rss[$n,korgen]:-} ]]; then
         echo "  N=$n: - (${status[$n,korgen]})"
         continue
     fi
     awk -v n="$n" -v kib="${med_rss[$n,korgen]}" -v sim="${sim_size[$n]}" 'BEGIN {
-        rss = kib / 1024; budget = 2 * sim / 1048576 + 32
+        rss = kib / 1024; budget = 1.1 * sim / 1048576 + 32
         printf "  N=%d: peak RSS %.1f MiB, sim %.1f MiB, budget %.1f MiB: %s\n",
             n, rss, sim / 1048576, budget, (rss <= budget ? "within" : "OVER") }'
 done
+
+# The goals: within 3 x of the I/O floor at 100,000 pages, and faster than
+# three quarters of the snprintf floor at 10,000.
+goal() {  # goal N OTHER LIMIT
+    if [[ -n ${med_secs[$1,korgen]:-} && -n ${med_secs[$1,$2]:-} ]]; then
+        awk -v n="$1" -v o="$2" -v k="${med_secs[$1,korgen]}" -v b="${med_secs[$1,$2]}" -v l="$3" 'BEGIN {
+            printf "korgen / %s at N=%d: %.2f (goal: at most %s): %s\n", o, n, k / b, l, (k / b <= l ? "met" : "MISSED") }'
+    fi
+}
+goal 100000 io 3
+goal 10000 floor 0.75
 
 if [[ $failures -gt 0 ]]; then
     echo

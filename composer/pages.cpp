@@ -9,6 +9,7 @@
 #include "model/numbers.h"
 #include "model/publication.h"
 #include "pdffont.h"
+#include "pagetabs.h"
 #include "pdfview.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
@@ -45,10 +46,8 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QStyle>
 #include <QSystemTrayIcon>
-#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
@@ -380,157 +379,6 @@ void PageTab::showEvent(QShowEvent *event)
         emit firstShown(this);
 }
 
-// The tab bar measures every tab again for each tab added; a sim of
-// thousands of pages would pay that thousands of times over. Each tab is
-// measured once here, until its caption, the font or the style changes.
-class PageTabBar : public QTabBar {
-public:
-    using QTabBar::QTabBar;
-
-    // The tab bar measures tabs while it inserts or removes one, so the
-    // measurements move first.
-    void insertCaption(int index, const QString &caption)
-    {
-        index = std::clamp(index, 0, count());
-        sizes_.insert(sizes_.begin() + index, QSize());
-        insertTab(index, caption);
-    }
-    void removeCaption(int index)
-    {
-        if (index < 0 || index >= count())
-            return;
-        sizes_.erase(sizes_.begin() + index);
-        removeTab(index);
-    }
-
-    void setCaption(int index, const QString &caption)
-    {
-        if (index >= 0 && index < static_cast<int>(sizes_.size()))
-            sizes_[static_cast<std::size_t>(index)] = QSize();
-        setTabText(index, caption);
-    }
-
-protected:
-    QSize tabSizeHint(int index) const override { return measured(index); }
-    // Captions are never elided, so a tab's least size is its size.
-    QSize minimumTabSizeHint(int index) const override { return measured(index); }
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            std::fill(sizes_.begin(), sizes_.end(), QSize());
-        QTabBar::changeEvent(event);
-    }
-
-private:
-    QSize measured(int index) const
-    {
-        if (index < 0 || index >= static_cast<int>(sizes_.size()) || sizes_.size() != static_cast<std::size_t>(count()))
-            return QTabBar::tabSizeHint(index);
-        QSize &size = sizes_[static_cast<std::size_t>(index)];
-        if (!size.isValid())
-            size = QTabBar::tabSizeHint(index);
-        return size;
-    }
-    mutable std::vector<QSize> sizes_;
-};
-
-PageTabs::PageTabs(QWidget *parent) : QWidget(parent)
-{
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    makeParts();
-}
-
-void PageTabs::clear()
-{
-    // A fresh bar and stack take the place of the old ones: removing
-    // thousands of tabs one by one costs time that grows with their square.
-    delete bar_;
-    delete stack_;
-    makeParts();
-    emit currentChanged(-1);
-}
-
-void PageTabs::makeParts()
-{
-    auto *column = static_cast<QVBoxLayout *>(layout());
-    bar_ = new PageTabBar(this);
-    bar_->setObjectName(QStringLiteral("pageTabBar"));
-    bar_->setExpanding(false);
-    bar_->setUsesScrollButtons(true);
-    bar_->setElideMode(Qt::ElideNone);
-    stack_ = new QStackedWidget(this);
-    stack_->setObjectName(QStringLiteral("pageStack"));
-    stack_->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
-    column->addWidget(bar_);
-    column->addWidget(stack_, 1);
-    connect(bar_, &QTabBar::currentChanged, this, [this](int index) {
-        stack_->setCurrentIndex(index);
-        emit currentChanged(index);
-    });
-}
-
-QTabBar *PageTabs::tabBar() const
-{
-    return bar_;
-}
-
-int PageTabs::count() const
-{
-    return stack_->count();
-}
-
-QWidget *PageTabs::widget(int index) const
-{
-    return stack_->widget(index);
-}
-
-int PageTabs::indexOf(QWidget *page) const
-{
-    return stack_->indexOf(page);
-}
-
-int PageTabs::currentIndex() const
-{
-    return stack_->currentIndex();
-}
-
-void PageTabs::setCurrentIndex(int index)
-{
-    bar_->setCurrentIndex(index);
-}
-
-void PageTabs::insertTab(int index, QWidget *page, const QString &caption)
-{
-    stack_->insertWidget(index, page);
-    bar_->insertCaption(index, caption);
-    stack_->setCurrentIndex(bar_->currentIndex());
-}
-
-void PageTabs::removeTab(int index)
-{
-    QWidget *page = stack_->widget(index);
-    bar_->removeCaption(index);
-    stack_->removeWidget(page);
-    stack_->setCurrentIndex(bar_->currentIndex());
-}
-
-QString PageTabs::tabText(int index) const
-{
-    return bar_->tabText(index);
-}
-
-void PageTabs::setTabText(int index, const QString &caption)
-{
-    bar_->setCaption(index, caption);
-}
-
-QSize PageTabs::pageArea() const
-{
-    return stack_->contentsRect().size();
-}
-
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TForm1"));
@@ -838,6 +686,12 @@ void TForm1::buildPagesArea()
     column->setSpacing(0);
     pages_ = new PageTabs(area);
     pages_->setObjectName(QStringLiteral("pages"));
+    pages_->setMaker([this](int index) { return makeTab(index); });
+    // A page let go takes its windows with it; they are made again with it.
+    connect(pages_, &PageTabs::discarding, this, [this](int index, QWidget *) {
+        for (const auto &use : publication_->page(index)->uses())
+            frames_.remove(use.get());
+    });
     column->addWidget(pages_, 1);
     connect(pages_, &PageTabs::currentChanged, this, [this](int index) {
         if (!publication_->readingBack())
@@ -926,17 +780,14 @@ void TForm1::connectModel()
 {
     Publication &p = *publication_;
     connect(&p, &Publication::pageAdded, this, &TForm1::addTab);
-    connect(&p, &Publication::pageRemoved, this, [this](int index) {
-        QWidget *tab = pages_->widget(index);
-        pages_->removeTab(index);
-        delete tab;
-    });
+    connect(&p, &Publication::pageRemoved, this, [this](int index) { pages_->removeTab(index); });
     connect(&p, &Publication::pageChanged, this, [this](int index) {
         pages_->setTabText(index, publication_->page(index)->caption(index + 1));
-        static_cast<PageTab *>(pages_->widget(index))->layOut();
+        if (auto *tab = static_cast<PageTab *>(pages_->madeWidget(index)))
+            tab->layOut();
     });
     connect(&p, &Publication::allPagesAboutToBeDeleted, this, [this] {
-        qDeleteAll(frames_);
+        // The windows go with their pages.
         frames_.clear();
         pages_->clear();
     });
@@ -949,11 +800,7 @@ void TForm1::connectModel()
         if (!publication_->readingBack())
             pages_->setCurrentIndex(index);
     });
-    // A hidden tab bar lays its tabs out once when shown again, instead of
-    // once per page added.
-    connect(&p, &Publication::readBackBegan, this, [this] { pages_->tabBar()->hide(); });
     connect(&p, &Publication::readBackEnded, this, [this] {
-        pages_->tabBar()->show();
         pages_->setCurrentIndex(publication_->currentPageIndex());
         syncStrip();
     });
@@ -987,11 +834,9 @@ void TForm1::connectModel()
         if (!publication_->readingBack())
             syncStrip();
     });
-    connect(&p, &Publication::streamsChanged, this, [this] {
-        for (TForm2 *frame : std::as_const(frames_))
-            frame->sync();
-        syncStrip();
-    });
+    // A window follows its own number's stream (snippetChanged); the list
+    // growing or shrinking concerns only the strip.
+    connect(&p, &Publication::streamsChanged, this, &TForm1::syncStrip);
     connect(&p, &Publication::chooserChanged, this, &TForm1::syncChooser);
     connect(&p, &Publication::fieldsChanged, this, [this] {
         if (widthField_->text() != publication_->widthField())
@@ -1030,8 +875,7 @@ void TForm1::connectModel()
 
 PageTab *TForm1::tabOf(const composer::Page *page) const
 {
-    const int index = publication_->indexOf(page);
-    return index < 0 ? nullptr : static_cast<PageTab *>(pages_->widget(index));
+    return static_cast<PageTab *>(pages_->madeWidget(publication_->indexOf(page)));
 }
 
 void TForm1::populate(PageTab *tab)
@@ -1178,13 +1022,30 @@ void TForm1::buildZoom()
 
 void TForm1::syncChooser()
 {
+    // The chooser may hold a line for each of thousands of snippets: a
+    // number added or removed changes that line alone, and only a list that
+    // changed otherwise is filled again.
     const QStringList &entries = publication_->chooser();
-    bool same = chooser_->count() == entries.size();
-    for (int i = 0; same && i < entries.size(); ++i)
-        same = chooser_->itemText(i) == entries[i];
-    if (!same) {
-        chooser_->clear();
-        chooser_->addItems(entries);
+    if (entries != shownChooser_) {
+        qsizetype same = 0;
+        const qsizetype shorter = std::min(entries.size(), shownChooser_.size());
+        while (same < shorter && entries[same] == shownChooser_[same])
+            ++same;
+        auto restEqual = [&](qsizetype from, qsizetype offset) {
+            for (qsizetype i = from; i < shownChooser_.size() && i + offset < entries.size(); ++i)
+                if (shownChooser_[i] != entries[i + offset])
+                    return false;
+            return true;
+        };
+        if (entries.size() == shownChooser_.size() + 1 && restEqual(same, 1)) {
+            chooser_->insertItem(static_cast<int>(same), entries[same]);
+        } else if (entries.size() + 1 == shownChooser_.size() && restEqual(same + 1, -1)) {
+            chooser_->removeItem(static_cast<int>(same));
+        } else {
+            chooser_->clear();
+            chooser_->addItems(entries);
+        }
+        shownChooser_ = entries;
     }
     chooser_->setCurrentIndex(publication_->chooserIndex());
 }
@@ -1522,8 +1383,15 @@ void TForm1::openSim()
 
 void TForm1::addTab(int index)
 {
-    const composer::Page *page = publication_->page(index);
-    auto *tab = new PageTab(*page, zoom_, pages_);
+    pages_->insertTab(index, publication_->page(index)->caption(index + 1));
+    delBtn_->setEnabled(true);
+}
+
+PageTab *TForm1::makeTab(int index)
+{
+    // Made when the page is first shown: a sim of thousands of pages makes
+    // only the pages the user looks at.
+    auto *tab = new PageTab(*publication_->page(index), zoom_, pages_);
     connect(tab, &PageTab::firstShown, this, &TForm1::populate);
     // A new size, a new zoom: the preview is made again at the new size.
     connect(tab, &PageTab::laidOut, this, [this](PageTab *laid) {
@@ -1538,8 +1406,7 @@ void TForm1::addTab(int index)
         document_->dropFile(QFile::encodeName(name),
                             composer::inchesOf(QRect(at, composer::droppedSnippetSize), tab->scale()));
     });
-    pages_->insertTab(index, tab, page->caption(index + 1));
-    delBtn_->setEnabled(true);
+    return tab;
 }
 
 int TForm1::stripGesture(QLineEdit *field)
@@ -1552,14 +1419,11 @@ int TForm1::stripGesture(QLineEdit *field)
 
 void TForm1::rebuildPages()
 {
-    // A hidden tab bar lays its tabs out once, not once per page.
-    qDeleteAll(frames_);
+    // The windows go with their pages.
     frames_.clear();
     pages_->clear();
-    pages_->tabBar()->hide();
     for (int i = 0; i < publication_->pageCount(); ++i)
         addTab(i);
-    pages_->tabBar()->show();
     pages_->setCurrentIndex(publication_->currentPageIndex());
     delBtn_->setEnabled(publication_->pageCount() > 0);
     syncChooser();
@@ -1623,8 +1487,7 @@ void TForm1::buildUndo()
 
 PageTab *TForm1::currentTab() const
 {
-    const int index = publication_->currentPageIndex();
-    return index < 0 ? nullptr : static_cast<PageTab *>(pages_->widget(index));
+    return static_cast<PageTab *>(pages_->widget(publication_->currentPageIndex()));
 }
 
 QString TForm1::selectedFile() const

@@ -31,7 +31,6 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QSystemTrayIcon;
-class QTabBar;
 class QTimer;
 class QToolButton;
 class TForm2;
@@ -122,38 +121,7 @@ private:
     bool populated_ = false;
 };
 
-// The page tabs: a tab bar over a stack of page tabs. Unlike a tab widget
-// it does not lay out every tab again for each one added, so a sim of
-// thousands of pages opens in time linear in its pages.
-class PageTabBar;
-class PageTabs : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit PageTabs(QWidget *parent);
-    QTabBar *tabBar() const;
-    int count() const;
-    QWidget *widget(int index) const;
-    int indexOf(QWidget *page) const;
-    int currentIndex() const;
-    void setCurrentIndex(int index);
-    void insertTab(int index, QWidget *page, const QString &caption);
-    void removeTab(int index);
-    QString tabText(int index) const;
-    void setTabText(int index, const QString &caption);
-    // Every tab gone at once.
-    void clear();
-    // The client area every page tab has.
-    QSize pageArea() const;
-
-signals:
-    void currentChanged(int index);
-
-private:
-    void makeParts();
-    PageTabBar *bar_ = nullptr;
-    QStackedWidget *stack_ = nullptr;
-};
+class PageTabs;
 
 class TForm1 : public QMainWindow, private composer::ActionsHost {
     Q_OBJECT
@@ -261,6 +229,7 @@ private:
     // Every page shown afresh, as the publication now is.
     void rebuildPages();
     void addTab(int index);
+    PageTab *makeTab(int index);
     void buildUndo();
     void pictureDropped(const QImage &image);
     void selectFileRow(int row);
@@ -344,6 +313,7 @@ private:
     // The last pages shown keep their previews, the newest first.
     QList<QPointer<PageTab>> previewed_;
     QHash<QLineEdit *, int> stripGestures_;
+    QStringList shownChooser_;
     QAction *undo_ = nullptr;
     QAction *redo_ = nullptr;
     QHBoxLayout *undoRow_ = nullptr;

@@ -1,7 +1,13 @@
 // A text stream: walked line by line with a four-number box, every line
 // also read as one statement, converted with smoothenstring and escaped.
+// The form content built in one scan must equal the one built line by line
+// from the walk, and the statements found alone must be the walk's.
+#include "pdf/format.h"
+#include "pdf/formcontent.h"
+#include "pdf/pdfwriter.h"
 #include "pdf/textconvert.h"
 #include "pdf/textstream.h"
+#include "sim/fileaccess.h"
 #include "sim/reader.h"
 
 #include <cstddef>
@@ -12,22 +18,54 @@
 
 namespace {
 
+// The content as the walk gives it, line by line: pdf statements (whose
+// texts name no file here) and text lines as smoothenstring converts them.
 struct Collect {
     std::size_t opened = 0, closed = 0, lines = 0, statements = 0;
-    std::string out;
+    bool namedFile = false;
+    std::string fonts, out;
     void open(const std::vector<double> &rect)
     {
         ++opened;
+        out += kordoc::pdf::textObjectOpen;
         kordoc::pdf::appendTextMatrix(out, rect);
     }
     void line(std::string_view text)
     {
         ++lines;
-        kordoc::pdf::smoothenstring(out, text);
+        const std::size_t mark = out.size();
+        out += '(';
+        if (kordoc::pdf::smoothenstring(out, text))
+            out += ")Tj T*\n";
+        else
+            out.resize(mark);
     }
-    void statement(kordoc::sim::Statement &&) { ++statements; }
-    void close() { ++closed; }
+    void statement(kordoc::sim::Statement &&st)
+    {
+        ++statements;
+        if (auto *u = std::get_if<kordoc::sim::UseFontStmt>(&st)) {
+            kordoc::pdf::fill(fonts, "/F% % Tf\n", {u->font, u->size});
+        } else if (auto *p = std::get_if<kordoc::sim::PdfStmt>(&st)) {
+            // A text that names a file gives that file's content instead.
+            namedFile = namedFile || kordoc::sim::fileExists(p->text);
+            for (char c : p->text)
+                if (c != '\r')
+                    out += c;
+        }
+    }
+    void close()
+    {
+        ++closed;
+        out += kordoc::pdf::textObjectClose;
+    }
 };
+
+struct CountStatements {
+    std::size_t statements = 0;
+    void statement(kordoc::sim::Statement &&, std::size_t) { ++statements; }
+};
+
+
 
 }  // namespace
 
@@ -39,6 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<double> rect{0.5, 1, 4.25, 9.75};
     kordoc::pdf::walkstream(text, rect, c);
     if (c.opened != c.closed || c.opened > 1)
+        __builtin_trap();
+
+    CountStatements alone;
+    if (!kordoc::pdf::walkstatements(text, rect, alone) || alone.statements != c.statements)
+        __builtin_trap();
+
+    kordoc::pdf::FormContent content;
+    content.walk(text, rect);
+    std::string encodedFonts, encodedOut;
+    kordoc::pdf::appendEncoded(encodedFonts, c.fonts);
+    kordoc::pdf::appendEncoded(encodedOut, c.out);
+    if (content.fonts != encodedFonts || (!c.namedFile && content.body != encodedOut))
         __builtin_trap();
 
     kordoc::sim::TermReader reader(text);

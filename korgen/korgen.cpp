@@ -7,13 +7,16 @@
 #include "sim/console.h"
 #include "sim/errorfile.h"
 #include "sim/errors.h"
-#include "sim/linereader.h"
+#include "sim/factreader.h"
 #include "sim/reader.h"
 
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 
 namespace kordoc::korgen {
+
+sim::Document *keptUntilExit = nullptr;
 
 namespace {
 
@@ -45,7 +48,7 @@ constexpr const char *usage =
 
 }  // namespace
 
-int run(const std::string &arguments, std::ostream &out, const Environment &env)
+int run(const std::string &arguments, std::ostream &out, std::ostream &errors, const Environment &env)
 {
     pdf::ProduceOptions options;
     StreamConsole console(out);
@@ -69,6 +72,16 @@ int run(const std::string &arguments, std::ostream &out, const Environment &env)
     }
     const std::string inFile = inName + ".sim", outFile = outName + ".pdf";
     if (blank == std::string::npos || blankOnly(outName) || !existsAtAll(inFile) || existsAtAll(outFile)) {
+        // A refusal because of a file says which file, ahead of the usage
+        // text even where both outputs go to one terminal.
+        if (blank != std::string::npos && !blankOnly(outName)) {
+            out.flush();
+            if (!existsAtAll(inFile))
+                errors << "korgen: " << inFile << ": no such file\n";
+            else
+                errors << "korgen: " << outFile << " exists; korgen never overwrites a file\n";
+            errors.flush();
+        }
         out << usage;
         return Usage;
     }
@@ -94,24 +107,15 @@ int run(const std::string &arguments, std::ostream &out, const Environment &env)
             options.creationTime = *epoch;
             options.creationTimeUtc = true;
         }
-        sim::Document doc;
-        sim::LineReader in;
-        if (!in.open(inFile)) {
-            unreadable = true;
-        } else {
-            std::string_view line;
-            while (in.next(line)) {
-                sim::TermReader reader(line);
-                sim::Fact fact;
-                if (reader.readFact(fact)) {
-                    doc.append(std::move(fact));
-                } else if (!blankOnly(line)) {
-                    out << "Error " << reader.error().code << " at position: " << reader.error().position << " in\n"
-                        << line << "\n";
-                }
-            }
-            unreadable = in.failed();
-        }
+        auto document = std::make_unique<sim::Document>();
+        sim::Document &doc = *document;
+        const sim::FactFileStatus read = sim::readFactFile(
+            inFile, doc,
+            [&out](const sim::BadLine &bad) {
+                out << "Error " << bad.code << " at position: " << bad.position << " in\n" << bad.line << "\n";
+            },
+            options.background);
+        unreadable = read != sim::FactFileStatus::Read;
         if (unreadable)
             out << "Could not read " << inFile << "\n";
         out << inFile << " has been read\n";
@@ -119,6 +123,9 @@ int run(const std::string &arguments, std::ostream &out, const Environment &env)
         sim::renumber(doc);
         sim::generatepages(doc, &console);
         pdf::producefile(doc, outFile, options);
+        // The program ends right after this: its memory goes back at once,
+        // where taking the document apart would free it string by string.
+        keptUntilExit = document.release();
     } catch (const EngineError &e) {
         return failed(e.code(), e.detail());
     } catch (const std::bad_alloc &) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sim/datafiles.h"
+#include "sim/document.h"
 #include "sim/outputfile.h"
 
 #include <ostream>
@@ -20,7 +21,13 @@ struct Environment {
     sim::TemporaryWatch temporaryWatch = nullptr;
 };
 
-// Returns the exit status (exitstatus.h).
-int run(const std::string &arguments, std::ostream &out, const Environment &env);
+// Returns the exit status (exitstatus.h). Everything goes to `out` but why
+// a file made the arguments unusable, which goes to `errors`.
+int run(const std::string &arguments, std::ostream &out, std::ostream &errors, const Environment &env);
+
+// The document of the last finished run, left for the end of the process
+// to take back at once rather than string by string. (A global, so that a
+// leak checker sees it is still held.)
+extern sim::Document *keptUntilExit;
 
 }  // namespace kordoc::korgen

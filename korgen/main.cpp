@@ -74,7 +74,7 @@ try {
     if (!::getcwd(cwd, sizeof cwd))
         cwd[0] = '\0';
     kordoc::korgen::Environment env{cwd, kordoc::sim::DataFiles::forThisProcess(), watchTemporary};
-    int status = kordoc::korgen::run(arguments, std::cout, env);
+    int status = kordoc::korgen::run(arguments, std::cout, std::cerr, env);
     std::cout.flush();
     return status;
 } catch (const std::bad_alloc &) {

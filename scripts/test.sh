@@ -9,7 +9,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/composer-packages.sh"
 "$here/scripts/ensure-packages.sh" libgtest-dev qpdf poppler-utils mupdf-tools libjpeg-dev mandoc groff-base \
-  pkg-config xvfb xauth openbox imagemagick xdotool wmctrl desktop-file-utils
+  pkg-config xvfb xauth openbox imagemagick xdotool wmctrl desktop-file-utils fusefat dosfstools
 "$here/scripts/ensure-locale.sh" de_DE.UTF-8
 CMAKE_ARGS="-DBUILD_TESTING=ON -DKORDOC_COMPOSER=ON ${CMAKE_ARGS:-}" "$here/scripts/build.sh"
 build="${BUILD_DIR:-$here/build}"

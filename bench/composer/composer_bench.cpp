@@ -3,13 +3,18 @@
 //   open    a sim of P pages with U snippet uses (read back through the
 //           engine's callbacks), then Create PDF from it;
 //   edit    a workspace of P pages and U windows made with Add and Snippet:
-//           adding a page, switching tabs, resizing the main window.
-// Usage: composer_bench [PAGES USES [open|edit]] (defaults 1000 5000 for
-// open, and a fifth of the pages with two fifths of the uses for edit). Prints one line per step with its milliseconds.
+//           adding a page, switching tabs, resizing the main window, then
+//           10,000 moves and 1,000 undos, and deleting every page;
+//   text    a sim whose one snippet holds 10 MB of inline text, opened.
+// Usage: composer_bench [PAGES USES [open|edit|text]] (defaults 1000 5000
+// for open, and a fifth of the pages with two fifths of the uses for edit).
+// Prints one line per step with its milliseconds.
+#include "commands/document.h"
 #include "engine/actions.h"
 #include "engine/binding.h"
 #include "model/publication.h"
 #include "pages.h"
+#include "pagetabs.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
@@ -20,7 +25,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -29,6 +37,19 @@ double elapsedMs(QElapsedTimer &timer)
     const double ms = timer.nsecsElapsed() / 1e6;
     timer.restart();
     return ms;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+long peakMiB()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
 }
 
 void settle()
@@ -59,15 +80,18 @@ QByteArray largeSim(int pages, int uses)
     return sim;
 }
 
-void openAndCreate(const QTemporaryDir &dir, int pages, int uses)
+QString writeSim(const QTemporaryDir &dir, const QString &name, const QByteArray &sim)
 {
-    const QString sim = dir.filePath(QStringLiteral("large.sim"));
-    QFile file(sim);
+    const QString path = dir.filePath(name);
+    QFile file(path);
     file.open(QIODevice::WriteOnly);
-    file.write(largeSim(pages, uses));
-    file.close();
+    file.write(sim);
+    return path;
+}
 
-    TForm1 workspace;
+// Shows the workspace and opens a sim in it; returns the milliseconds.
+double openInWorkspace(TForm1 &workspace, const QString &sim)
+{
     workspace.resize(1280, 800);
     workspace.show();
     settle();
@@ -75,7 +99,13 @@ void openAndCreate(const QTemporaryDir &dir, int pages, int uses)
     timer.start();
     workspace.actions().openSimFile(sim);
     settle();
-    const double open = elapsedMs(timer);
+    return elapsedMs(timer);
+}
+
+void openAndCreate(const QTemporaryDir &dir, int pages, int uses)
+{
+    TForm1 workspace;
+    const double open = openInWorkspace(workspace, writeSim(dir, QStringLiteral("large.sim"), largeSim(pages, uses)));
     int made = 0;
     for (int p = 0; p < workspace.publication().pageCount(); ++p)
         made += static_cast<int>(workspace.publication().page(p)->uses().size());
@@ -83,13 +113,19 @@ void openAndCreate(const QTemporaryDir &dir, int pages, int uses)
 
     QDir::setCurrent(dir.path());
     platform::FileDialog::queueName(dir.filePath(QStringLiteral("large.pdf")));
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     workspace.actions().createPdf({});
     settle();
     std::printf("create PDF (%lld KiB)                 %8.1f ms\n",
                 static_cast<long long>(QFileInfo(dir.filePath(QStringLiteral("large.pdf"))).size() / 1024),
                 elapsedMs(timer));
-    workspace.publication().setModified(false);
+    // Open does this first on a workspace that holds a publication.
+    timer.restart();
+    workspace.document().deleteAllPages();
+    settle();
+    std::printf("delete all %5d pages                 %8.1f ms\n", pages, elapsedMs(timer));
+    workspace.document().markSaved();
 }
 
 void editLarge(int pages, int uses)
@@ -135,7 +171,52 @@ void editLarge(int pages, int uses)
         worst = std::max(worst, elapsedMs(timer));
     }
     std::printf("edit   %5d pages %6d windows: resize       %8.1f ms (worst of 3)\n", pages, windows, worst);
-    p.setModified(false);
+
+    // A long session: 10,000 moves, each its own step, then 1,000 undos,
+    // each repainted.
+    composer::PublicationDocument &document = workspace.document();
+    tabs->setCurrentIndex(0);
+    settle();
+    const int number = p.page(0)->uses().front()->number();
+    const composer::Inches start = p.inchesOf(number);
+    std::vector<double> steps;
+    for (int i = 0; i < 10000; ++i) {
+        timer.restart();
+        document.moveSnippet(number, start.x + (i % 50) * 0.01, start.y, document.newGesture());
+        steps.push_back(elapsedMs(timer));
+    }
+    std::printf("edit   %5d pages %6d windows: move         %8.3f ms (worst %.1f of 10,000)\n", pages, windows,
+                median(steps), *std::max_element(steps.begin(), steps.end()));
+    steps.clear();
+    for (int i = 0; i < 1000; ++i) {
+        timer.restart();
+        document.undoStack().undo();
+        settle();
+        steps.push_back(elapsedMs(timer));
+    }
+    std::printf("edit   %5d pages %6d windows: undo         %8.3f ms (worst %.1f of 1,000, %d steps kept)\n", pages,
+                windows, median(steps), *std::max_element(steps.begin(), steps.end()), document.undoStack().count());
+
+    // Deleting every page, as Open does first.
+    timer.restart();
+    document.deleteAllPages();
+    settle();
+    std::printf("edit   %5d pages %6d windows: delete all   %8.1f ms\n", pages + 1, windows, elapsedMs(timer));
+    document.markSaved();
+}
+
+// A sim whose one snippet holds megabytes of inline text: opened, shown.
+void hugeText(const QTemporaryDir &dir, int megabytes)
+{
+    QByteArray text;
+    while (text.size() < megabytes * (1 << 20))
+        text += "A line of inline text, over and over.\\n";
+    TForm1 workspace;
+    const double open = openInWorkspace(
+        workspace, writeSim(dir, QStringLiteral("huge.sim"),
+                            "snippet(1,0,[0,0,6,9],[1,0,0,1,1,1],\"" + text + "\")\napage([paper(0,0,8.5,11)],[1])\n"));
+    std::printf("open   a %d MB inline text              %8.1f ms, peak %ld MiB\n", megabytes, open, peakMiB());
+    workspace.document().markSaved();
 }
 
 }  // namespace
@@ -151,10 +232,12 @@ int main(int argc, char *argv[])
     const int pages = argc > 2 ? std::atoi(argv[1]) : 0;
     const int uses = argc > 2 ? std::atoi(argv[2]) : 0;
     const QByteArray only = argc > 3 ? QByteArray(argv[3]) : QByteArray();
-    if (only != "edit")
+    if (only != "edit" && only != "text")
         openAndCreate(dir, pages > 0 ? pages : 1000, uses > 0 ? uses : 5000);
-    if (only != "open")
+    if (only != "open" && only != "text")
         editLarge(pages > 0 ? pages / 5 : 200, uses > 0 ? uses * 2 / 5 : 2000);
+    if (only == "text" || only.isEmpty())
+        hugeText(dir, 10);
     if (!platform::MessageBox::shown().isEmpty())
         std::printf("messages: %s\n", qPrintable(platform::MessageBox::shown().constFirst().text));
     return 0;

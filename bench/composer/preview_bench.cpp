@@ -33,6 +33,7 @@
 #include "engine/binding.h"
 #include "model/publication.h"
 #include "pages.h"
+#include "pagetabs.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"

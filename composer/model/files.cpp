@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <sys/stat.h>
@@ -30,11 +31,61 @@ void jpegFailed(j_common_ptr info)
 
 void jpegQuiet(j_common_ptr, int) {}
 
+// A JPEG's frame header comes within its first segments; a file that has
+// not shown one after this many bytes is not taken for a picture. Without
+// the bound the decoder reads a file of gigabytes that only starts like a
+// JPEG to its end, looking for a marker.
+constexpr std::size_t headerSearchLimit = 64u << 20;
+
+struct BoundedSource {
+    jpeg_source_mgr manager;
+    std::FILE *file;
+    std::size_t read;
+    JOCTET buffer[1 << 16];
+};
+
+void sourceStart(j_decompress_ptr) {}
+
+boolean sourceFill(j_decompress_ptr info)
+{
+    auto *source = reinterpret_cast<BoundedSource *>(info->src);
+    std::size_t got = 0;
+    if (source->read < headerSearchLimit)
+        got = std::fread(source->buffer, 1, sizeof source->buffer, source->file);
+    source->read += got;
+    if (got == 0) {
+        // The decoder then stops: an end marker where data should be.
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        got = 2;
+        source->read = headerSearchLimit;
+    }
+    source->manager.next_input_byte = source->buffer;
+    source->manager.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void sourceSkip(j_decompress_ptr info, long count)
+{
+    auto *source = reinterpret_cast<BoundedSource *>(info->src);
+    while (count > 0) {
+        if (source->manager.bytes_in_buffer == 0)
+            sourceFill(info);
+        const auto step = std::min(static_cast<std::size_t>(count), source->manager.bytes_in_buffer);
+        source->manager.next_input_byte += step;
+        source->manager.bytes_in_buffer -= step;
+        count -= static_cast<long>(step);
+    }
+}
+
+void sourceTerminate(j_decompress_ptr) {}
+
 // Kept free of C++ objects with destructors: the decoder leaves by longjmp.
 bool readJpegHeader(std::FILE *file, int &width, int &height)
 {
     jpeg_decompress_struct info;
     JpegErrorExit error;
+    BoundedSource source;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegFailed;
     error.manager.emit_message = jpegQuiet;
@@ -43,8 +94,20 @@ bool readJpegHeader(std::FILE *file, int &width, int &height)
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
+    source.file = file;
+    source.read = 0;
+    source.manager.init_source = sourceStart;
+    source.manager.fill_input_buffer = sourceFill;
+    source.manager.skip_input_data = sourceSkip;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = sourceTerminate;
+    source.manager.next_input_byte = nullptr;
+    source.manager.bytes_in_buffer = 0;
+    info.src = &source.manager;
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     width = static_cast<int>(info.image_width);
     height = static_cast<int>(info.image_height);
     jpeg_destroy_decompress(&info);

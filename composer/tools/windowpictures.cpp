@@ -11,6 +11,7 @@
 #include "minihelp.h"
 #include "model/publication.h"
 #include "pages.h"
+#include "pagetabs.h"
 #include "pdfview.h"
 #include "platform/filedialog.h"
 #include "platform/settings.h"

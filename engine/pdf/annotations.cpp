@@ -107,34 +107,39 @@ std::optional<ThreeParts> threeParts(std::string_view text, Token::Kind secondKi
     return t;
 }
 
+// The statements of a stream with where their lines start, grouped by
+// kind in the order their objects are made: notes, movies, links.
 struct AnnotationStatements {
-    std::vector<sim::TextAnnotationStmt> notes;
-    std::vector<sim::AnnotStmt> annots;
-    std::vector<sim::LinkStmt> links;
-    void open(const std::vector<double> &) {}
-    void line(std::string_view) {}
-    void close() {}
-    void statement(sim::Statement &&st)
+    std::vector<std::pair<sim::Statement, std::size_t>> notes, annots, links;
+    void statement(sim::Statement &&st, std::size_t line)
     {
-        if (auto *n = std::get_if<sim::TextAnnotationStmt>(&st))
-            notes.push_back(std::move(*n));
-        else if (auto *a = std::get_if<sim::AnnotStmt>(&st))
-            annots.push_back(std::move(*a));
-        else if (auto *l = std::get_if<sim::LinkStmt>(&st))
-            links.push_back(std::move(*l));
+        if (std::holds_alternative<sim::TextAnnotationStmt>(st))
+            notes.emplace_back(std::move(st), line);
+        else if (std::holds_alternative<sim::AnnotStmt>(st))
+            annots.emplace_back(std::move(st), line);
+        else if (std::holds_alternative<sim::LinkStmt>(st))
+            links.emplace_back(std::move(st), line);
     }
 };
+
+// Whether the object of a link reads a file (a sound), so that it must be
+// made once, when the sound is measured.
+bool readsFile(const sim::LinkStmt &l)
+{
+    return l.target.kind == sim::Target::Kind::Go && l.target.page == -2 &&
+           l.target.text.size() < sim::maxFileNameLength;
+}
 
 }  // namespace
 
 const Extraction *Production::extractstream(std::uint32_t id)
 {
-    if (auto it = extracted_.find(id); it != extracted_.end())
-        return &it->second;
     const sim::SnippetFact *fact = doc_.findSnippet(id);
     if (!fact)
         return nullptr;
-    Extraction &x = extracted_[id];
+    Extraction &x = extracted_[static_cast<std::size_t>(fact - doc_.snippets().data())];
+    if (x.fact)
+        return &x;
     x.fact = fact;
     // A picture holds no statements, and its bytes are never read as text:
     // they are copied when its object is written.
@@ -144,107 +149,136 @@ const Extraction *Production::extractstream(std::uint32_t id)
     }
     if (fact->stream.size() < sim::maxFileNameLength) {
         if (auto file = sim::findFile(fact->stream)) {
-            x.fromFile = true;
-            if (sim::readWholeFile(*file, x.fileText) != sim::ReadStatus::Ok) {
-                x.fileText.clear();
+            x.fileText = static_cast<std::uint32_t>(fileTexts_.size());
+            std::string &text = fileTexts_.emplace_back();
+            if (sim::readWholeFile(*file, text) != sim::ReadStatus::Ok) {
+                text.clear();
                 progress("Could not read " + fact->stream + "\n");
             }
         }
     }
     AnnotationStatements statements;
-    x.ok = walkstream(x.text(), fact->rect, statements);
+    x.ok = walkstatements(streamText(x), fact->rect, statements);
     if (!x.ok || fact->matrix.size() != 6)
         return &x;
 
-    const double e = fact->matrix[4], f = fact->matrix[5];
+    x.firstAnnotation = static_cast<std::uint32_t>(annotationEntries_.size());
+    for (auto *group : {&statements.notes, &statements.annots, &statements.links})
+        for (const auto &[st, line] : *group) {
+            const auto *link = std::get_if<sim::LinkStmt>(&st);
+            if (line != SIZE_MAX && !std::holds_alternative<sim::AnnotStmt>(st) && !(link && readsFile(*link))) {
+                const auto &rect = link ? link->rect : std::get<sim::TextAnnotationStmt>(st).rect;
+                if (rect.size() != 4)
+                    continue;
+                // A link whose target is a template is made once now: one
+                // that cannot be filled stops the run before anything is
+                // written.
+                if (link && link->target.text.find('%') != std::string::npos) {
+                    AnnotationObject check;
+                    annotationObject(st, *fact, check);
+                }
+                annotationEntries_.push_back(AnnotationEntry::atLine(line));
+                x.annotationObjects += 1;
+            } else {
+                AnnotationObject a;
+                if (!annotationObject(st, *fact, a))
+                    continue;
+                annotationEntries_.push_back(AnnotationEntry::keptAt(keptAnnotations_.size()));
+                x.annotationObjects += a.objects();
+                keptAnnotations_.push_back(std::move(a));
+            }
+            ++x.annotations;
+        }
+    return &x;
+}
+
+bool Production::annotationObject(const sim::Statement &st, const sim::SnippetFact &fact, AnnotationObject &a)
+{
+    const double e = fact.matrix[4], f = fact.matrix[5];
     auto rectOf = [e, f](const std::vector<double> &r) {
         return std::array<double, 4>{(r[0] + e) * 72, (r[1] + f) * 72, (r[2] + e) * 72, (r[3] + f) * 72};
     };
-    for (const auto &n : statements.notes) {
-        if (n.rect.size() != 4)
-            continue;
-        auto r = rectOf(n.rect);
-        AnnotationObject a;
-        a.text = filled("<</Type /Annot /Subtype /Text /Rect [ %0.2f %0.2f %0.2f %0.2f ] /Contents (%) % >> \nendobj\n",
-                        {r[0], r[1], r[2], r[3], escapetext(n.contents), n.extra});
-        x.annotations.push_back(std::move(a));
+    a.text.clear();
+    a.sound = false;
+    if (const auto *n = std::get_if<sim::TextAnnotationStmt>(&st)) {
+        if (n->rect.size() != 4)
+            return false;
+        auto r = rectOf(n->rect);
+        fill(a.text, "<</Type /Annot /Subtype /Text /Rect [ %0.2f %0.2f %0.2f %0.2f ] /Contents (%) % >> \nendobj\n",
+             {r[0], r[1], r[2], r[3], escapetext(n->contents), n->extra});
+        return true;
     }
-    for (const auto &m : statements.annots) {
-        if (m.rect.size() != 4)
-            continue;
-        auto r = rectOf(m.rect);
+    if (const auto *m = std::get_if<sim::AnnotStmt>(&st)) {
+        if (m->rect.size() != 4)
+            return false;
+        auto r = rectOf(m->rect);
         std::string subtype = "/Text", part;
-        if (m.movie.size() < sim::maxFileNameLength) {
-            auto aspect = threeParts(m.movie, Token::Integer);
+        if (m->movie.size() < sim::maxFileNameLength) {
+            auto aspect = threeParts(m->movie, Token::Integer);
             if (aspect && sim::fileExists(aspect->rest)) {
                 subtype = "/Movie";
                 part = filled("/Movie << /F (%) /Aspect [ % % ]>> /A << /FWScale [ 1 1] >> ",
                               {escapetext(aspect->rest), aspect->first.value, aspect->second.value});
-            } else if (sim::fileExists(m.movie)) {
+            } else if (sim::fileExists(m->movie)) {
                 subtype = "/Movie";
-                part = filled("/Movie << /F (%)>>", {escapetext(m.movie)});
+                part = filled("/Movie << /F (%)>>", {escapetext(m->movie)});
             }
         }
         if (part.empty())
-            part = filled("/Contents (%)", {escapetext(m.movie)});
-        AnnotationObject a;
-        a.text = filled("<</Type /Annot /Subtype % /Rect [ %0.2f %0.2f %0.2f %0.2f ] % % >> \nendobj\n",
-                        {subtype, r[0], r[1], r[2], r[3], part, m.extra});
-        x.annotations.push_back(std::move(a));
+            part = filled("/Contents (%)", {escapetext(m->movie)});
+        fill(a.text, "<</Type /Annot /Subtype % /Rect [ %0.2f %0.2f %0.2f %0.2f ] % % >> \nendobj\n",
+             {subtype, r[0], r[1], r[2], r[3], part, m->extra});
+        return true;
     }
-    for (const auto &l : statements.links) {
-        if (l.rect.size() != 4)
-            continue;
-        auto r = rectOf(l.rect);
-        const bool go = l.target.kind == sim::Target::Kind::Go;
-        const std::string &s = l.target.text;
-        AnnotationObject a;
-        std::string converted;
-        if (go && l.target.page == 0 && smoothenstring(converted, s)) {
-            a.text = filled("<</Type /Annot /Subtype /Link /Rect [%0.2f %0.2f %0.2f %0.2f] % /C [1 0 0.5] /A\n"
-                            "    << /Type /Action /S  /URI\n     /URI (%s)>> >>",
-                            {r[0], r[1], r[2], r[3], l.border, converted});
-        } else if (go && l.target.page == -1 && smoothenstring(converted, s)) {
-            std::size_t blank = converted.find(' ');
-            std::string program = converted.substr(0, blank);
-            std::string parameters = blank == std::string::npos ? std::string() : converted.substr(blank);
-            a.text = filled("<</Type /Annot /Subtype /Link /Rect [%0.2f %0.2f %0.2f %0.2f] % /C [1 0 0.5] /A  <<\n"
-                            "   /Type /Action /S /Launch\n   /Win <</F (%) /P (%)>>\n   >> >>",
-                            {r[0], r[1], r[2], r[3], l.border, program, parameters});
-        } else if (go && l.target.page == -2 && s.size() < sim::maxFileNameLength) {
-            long long rate = 10000;
-            std::string_view encoding = "Raw";
-            std::optional<std::string> found;
-            auto described = threeParts(s, Token::Name);
-            if (described && (found = sim::findFile(described->rest))) {
-                rate = described->first.value;
-                encoding = described->second.text;
-            } else {
-                found = sim::findFile(s);
-            }
-            // The sound is measured now and copied as it is written.
-            sim::ReadableFile sound;
-            if (found && sound.open(*found) == sim::ReadStatus::Ok) {
-                // The sound object's number is the link's + 1, known when written.
-                const std::string_view action = opt_.profile.soundAction;
-                a.sound = true;
-                a.text = filled(action, {r[0], r[1], r[2], r[3], l.border});
-                a.afterNumber = std::string(action.substr(action.rfind('%') + 1));
-                a.soundFile = *found;
-                a.soundSize = static_cast<long long>(sound.size());
-                a.soundHead = filled(opt_.profile.soundObject, {rate, encoding, a.soundSize});
-            }
+    const auto *l = std::get_if<sim::LinkStmt>(&st);
+    if (!l || l->rect.size() != 4)
+        return false;
+    auto r = rectOf(l->rect);
+    const bool go = l->target.kind == sim::Target::Kind::Go;
+    const std::string &s = l->target.text;
+    std::string converted;
+    if (go && l->target.page == 0 && smoothenstring(converted, s)) {
+        fill(a.text, "<</Type /Annot /Subtype /Link /Rect [%0.2f %0.2f %0.2f %0.2f] % /C [1 0 0.5] /A\n"
+                     "    << /Type /Action /S  /URI\n     /URI (%s)>> >>",
+             {r[0], r[1], r[2], r[3], l->border, converted});
+    } else if (go && l->target.page == -1 && smoothenstring(converted, s)) {
+        std::size_t blank = converted.find(' ');
+        std::string_view program = std::string_view(converted).substr(0, blank);
+        std::string_view parameters =
+            blank == std::string::npos ? std::string_view() : std::string_view(converted).substr(blank);
+        fill(a.text, "<</Type /Annot /Subtype /Link /Rect [%0.2f %0.2f %0.2f %0.2f] % /C [1 0 0.5] /A  <<\n"
+                     "   /Type /Action /S /Launch\n   /Win <</F (%) /P (%)>>\n   >> >>",
+             {r[0], r[1], r[2], r[3], l->border, program, parameters});
+    } else if (readsFile(*l)) {
+        long long rate = 10000;
+        std::string_view encoding = "Raw";
+        std::optional<std::string> found;
+        auto described = threeParts(s, Token::Name);
+        if (described && (found = sim::findFile(described->rest))) {
+            rate = described->first.value;
+            encoding = described->second.text;
+        } else {
+            found = sim::findFile(s);
         }
-        if (a.text.empty())
-            a.text = filled("<</Type /Annot /Subtype /Link /Rect [ %0.2f %0.2f %0.2f %0.2f ] /Dest % % /C [ 0 0 1 ] >>",
-                            {r[0], r[1], r[2], r[3], destination(l.target), l.border});
-        if (!a.sound)
-            a.text += "\nendobj\n";
-        x.annotations.push_back(std::move(a));
+        // The sound is measured now and copied as it is written.
+        sim::ReadableFile sound;
+        if (found && sound.open(*found) == sim::ReadStatus::Ok) {
+            // The sound object's number is the link's + 1, known when written.
+            const std::string_view action = opt_.profile.soundAction;
+            a.sound = true;
+            fill(a.text, action, {r[0], r[1], r[2], r[3], l->border});
+            a.afterNumber = std::string(action.substr(action.rfind('%') + 1));
+            a.soundFile = *found;
+            a.soundSize = static_cast<long long>(sound.size());
+            a.soundHead = filled(opt_.profile.soundObject, {rate, encoding, a.soundSize});
+        }
     }
-    for (const AnnotationObject &a : x.annotations)
-        x.annotationObjects += a.objects();
-    return &x;
+    if (a.text.empty())
+        fill(a.text, "<</Type /Annot /Subtype /Link /Rect [ %0.2f %0.2f %0.2f %0.2f ] /Dest % % /C [ 0 0 1 ] >>",
+             {r[0], r[1], r[2], r[3], destination(l->target), l->border});
+    if (!a.sound)
+        a.text += "\nendobj\n";
+    return true;
 }
 
 // Counts the annotation objects of every placement. A snippet placed over
@@ -253,6 +287,7 @@ const Extraction *Production::extractstream(std::uint32_t id)
 void Production::annotationpass()
 {
     const auto &pages = doc_.pages();
+    extracted_.assign(doc_.snippets().size(), Extraction{});
     pageFirstAnnotation_.assign(pages.size(), 0);
     std::uint64_t count = 0;
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -268,22 +303,68 @@ void Production::annotationpass()
     annotationCount_ = count;
 }
 
-const std::vector<AnnotationObject> &Production::placedAnnotations(std::int32_t id) const
+const Extraction *Production::extraction(std::int64_t id) const
 {
-    static const std::vector<AnnotationObject> none;
-    if (id <= 0)
-        return none;
-    auto it = extracted_.find(static_cast<std::uint32_t>(id));
-    return it == extracted_.end() ? none : it->second.annotations;
+    if (id <= 0 || id > UINT32_MAX)
+        return nullptr;
+    const sim::SnippetFact *fact = doc_.findSnippet(static_cast<std::uint32_t>(id));
+    if (!fact)
+        return nullptr;
+    const Extraction &x = extracted_[static_cast<std::size_t>(fact - doc_.snippets().data())];
+    return x.fact ? &x : nullptr;
+}
+
+std::string_view Production::streamText(const Extraction &x) const
+{
+    return x.fileText == Extraction::noFile ? std::string_view(x.fact->stream) : std::string_view(fileTexts_[x.fileText]);
+}
+
+const AnnotationObject &Production::annotationOf(const Extraction &x, const AnnotationEntry &e,
+                                                 AnnotationObject &scratch)
+{
+    if (e.kept())
+        return keptAnnotations_[e.index()];
+    // The line read as a statement when the plan was made, and reads so again.
+    const std::string_view rest = streamText(x).substr(e.line());
+    sim::Statement st;
+    sim::TermReader(rest.substr(0, rest.find('\n'))).readStatement(st);
+    annotationObject(st, *x.fact, scratch);
+    return scratch;
 }
 
 void Production::writeAnnotations()
 {
+    // Without sounds, whose bytes are copied from their files as they are
+    // written, a page's annotations are made in batches (batches.h).
+    const auto &pages = doc_.pages();
+    if (std::none_of(keptAnnotations_.begin(), keptAnnotations_.end(), [](const AnnotationObject &a) { return a.sound; })) {
+        inBatches<AnnotationObject>(
+            pages.size(), opt_.background,
+            [this, &pages](std::size_t p, Batch &batch, AnnotationObject &scratch) {
+                std::uint32_t number = annotStart_ + 1 + pageFirstAnnotation_[p];
+                for (std::int32_t id : pages[p].ids) {
+                    const Extraction *x = extraction(id);
+                    for (std::uint32_t k = 0; x && k < x->annotations; ++k) {
+                        const AnnotationObject &a =
+                            annotationOf(*x, annotationEntries_[x->firstAnnotation + k], scratch);
+                        batch.begin(number++);
+                        appendEncoded(batch.bytes, a.text);
+                    }
+                }
+            },
+            [this](Batch &batch) { writeBatch(batch, "--"); });
+        return;
+    }
     std::uint32_t number = annotStart_ + 1;
     std::string text;
-    for (const sim::PageFact &page : doc_.pages())
-        for (std::int32_t id : page.ids)
-            for (const AnnotationObject &a : placedAnnotations(id)) {
+    AnnotationObject scratch;
+    for (const sim::PageFact &page : pages)
+        for (std::int32_t id : page.ids) {
+            const Extraction *x = extraction(id);
+            if (!x)
+                continue;
+            for (std::uint32_t k = 0; k < x->annotations; ++k) {
+                const AnnotationObject &a = annotationOf(*x, annotationEntries_[x->firstAnnotation + k], scratch);
                 if (!a.sound) {
                     emit(number++, a.text);
                     continue;
@@ -295,6 +376,7 @@ void Production::writeAnnotations()
                 emit(number++, text);
                 emitWithFile(number++, a.soundHead, a.soundFile, a.soundSize, "\nendstream\nendobj\n");
             }
+        }
 }
 
 }  // namespace kordoc::pdf

@@ -4,7 +4,7 @@
 #include "production.h"
 #include "textconvert.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 namespace kordoc::pdf {
 
@@ -22,18 +22,22 @@ void Production::planBookmarks()
 {
     const auto &tocs = doc_.tocs();
     tocHasObject_.assign(tocs.size(), 0);
-    std::unordered_set<std::uint32_t> seen;
     for (std::size_t i = 0; i < tocs.size(); ++i) {
         const sim::TocFact &toc = tocs[i];
-        if (toc.id == 0 || toc.id > maxPlannedId || !seen.insert(toc.id).second)
+        if (toc.id == 0 || toc.id > maxPlannedId)
             continue;
+        if (toc.id >= tocIdState_.size())
+            tocIdState_.resize(std::max<std::size_t>(toc.id + 1, 2 * tocIdState_.size()), 0);
+        if (tocIdState_[toc.id] != 0)
+            continue;
+        tocIdState_[toc.id] = 1;
         const std::uint32_t number = 19 + toc.id;
         tocTop_ = std::max(tocTop_, toc.id);
         std::string title;
         if (!smoothenstring(title, toc.title))
             continue;
         tocHasObject_[i] = 1;
-        tocById_.emplace(toc.id, i);
+        tocIdState_[toc.id] = 2;
         // The root's /First and /Last are its own children: the first and
         // the last top-level item. Naming a nested item there, or a number
         // without an object, makes readers repair (or drop) the outline.
@@ -46,7 +50,7 @@ void Production::planBookmarks()
     }
 }
 
-bool Production::tocWritten(std::uint32_t id) const { return tocById_.count(id) != 0; }
+bool Production::tocWritten(std::uint32_t id) const { return id < tocIdState_.size() && tocIdState_[id] == 2; }
 
 // References to items that have no object are left out (a missing parent
 // becomes the outline root), so no reference points at another object.
@@ -70,10 +74,18 @@ std::string Production::tocObject(const sim::TocFact &toc)
 
 void Production::writeBookmarks()
 {
+    struct NoScratch {};
     const auto &tocs = doc_.tocs();
-    for (std::size_t i = 0; i < tocs.size(); ++i)
-        if (tocHasObject_[i])
-            emit(19 + tocs[i].id, tocObject(tocs[i]));
+    inBatches<NoScratch>(
+        tocs.size(), opt_.background,
+        [this, &tocs](std::size_t i, Batch &batch, NoScratch &) {
+            if (!tocHasObject_[i])
+                return;
+            const std::string text = tocObject(tocs[i]);
+            batch.begin(19 + tocs[i].id);
+            appendEncoded(batch.bytes, text);
+        },
+        [this](Batch &batch) { writeBatch(batch, "--"); });
 }
 
 }  // namespace kordoc::pdf

@@ -162,9 +162,13 @@ void Production::writeDocumentObjects()
             out_->text(t->tail);
         }
     } else {
+        // Symbol and ZapfDingbats keep their built-in encoding: the Latin
+        // glyph names of WinAnsiEncoding are not in them, and readers that
+        // honour the entry draw nothing for their text.
         for (unsigned k = 1; k <= 14; ++k)
-            emit(k + 4, filled("<</Type /Font /Subtype /Type1 /Name /F% /BaseFont /% /Encoding /WinAnsiEncoding >> "
-                               "\nendobj\n",
+            emit(k + 4, filled(k <= 12 ? "<</Type /Font /Subtype /Type1 /Name /F% /BaseFont /% "
+                                         "/Encoding /WinAnsiEncoding >> \nendobj\n"
+                                       : "<</Type /Font /Subtype /Type1 /Name /F% /BaseFont /% >> \nendobj\n",
                                {k, fontNames[k - 1]}));
     }
 

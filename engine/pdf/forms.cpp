@@ -3,62 +3,13 @@
 #include "../sim/console.h"
 #include "../sim/fileaccess.h"
 #include "format.h"
+#include "formcontent.h"
 #include "production.h"
-#include "textconvert.h"
-#include "textstream.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kordoc::pdf {
-
-namespace {
-
-// Form content: the usefont texts first (the grouping order puts them
-// before the text object), then every other element in reading order.
-struct FormContent {
-    std::string fonts;
-    std::string body;
-
-    void open(const std::vector<double> &rect)
-    {
-        body += textObjectOpen;
-        appendTextMatrix(body, rect);
-    }
-    void line(std::string_view text)
-    {
-        const std::size_t mark = body.size();
-        body += '(';
-        if (smoothenstring(body, text))
-            body += ")Tj T*\n";
-        else
-            body.resize(mark);  // a passage without its end adds nothing
-    }
-    void statement(sim::Statement &&st)
-    {
-        if (auto *u = std::get_if<sim::UseFontStmt>(&st)) {
-            fill(fonts, "/F% % Tf\n", {u->font, u->size});
-        } else if (auto *p = std::get_if<sim::PdfStmt>(&st)) {
-            // A pdf text naming a readable file gives the file's text.
-            std::string file;
-            if (p->text.size() < sim::maxFileNameLength)
-                if (auto found = sim::findFile(p->text);
-                    found && sim::readWholeFile(*found, file) == sim::ReadStatus::Ok) {
-                    sim::dropCarriageReturns(file);
-                    body += file;
-                    return;
-                }
-            // A CR written into the statement's string (\r) goes like every
-            // other CR of stream text: the content is text read back without
-            // them.
-            const std::size_t at = body.size();
-            body += p->text;
-            body.erase(std::remove(body.begin() + static_cast<std::ptrdiff_t>(at), body.end(), '\r'), body.end());
-        }
-    }
-    void close() { body += textObjectClose; }
-};
-
-}  // namespace
 
 // A font definitions file may define only some of the fourteen fonts: an
 // entry for a font without its object would name a free number, which
@@ -86,15 +37,19 @@ void Production::planForms()
     std::uint32_t top = 0;
     for (const ImageRecord &r : images_)
         top = std::max(top, r.id);
-    std::unordered_map<std::uint32_t, char> taken;
+    std::vector<char> taken;  // by id
     for (const sim::SnippetFact &s : doc_.snippets()) {
         if (s.id == 0 || s.id > maxPlannedId || imageById_.count(s.id) || s.matrix.size() != 6 ||
             s.rect.size() != 4)
             continue;
-        auto x = extracted_.find(s.id);
-        if (x == extracted_.end() || !x->second.ok || !taken.emplace(s.id, 1).second)
+        const Extraction *x = extraction(s.id);
+        if (!x || !x->ok)
             continue;
-        forms_.push_back(&s);
+        if (s.id >= taken.size())
+            taken.resize(std::max<std::size_t>(s.id + 1, 2 * taken.size()), 0);
+        if (std::exchange(taken[s.id], 1))
+            continue;
+        forms_.push_back(static_cast<std::uint32_t>(&s - doc_.snippets().data()));
         top = std::max(top, s.id);
     }
     // Pages name their snippets whether or not these got an object.
@@ -113,29 +68,36 @@ void Production::writeForms()
             fill(formResources_, "\n       /Snip% % 0 R", {r.id, snippetsStart_ + r.id});
         formResources_ += "\n                >>";
     }
-    FormContent content;
-    std::string head;
-    for (const sim::SnippetFact *s : forms_) {
-        const Extraction &x = extracted_.at(s->id);
-        content.fonts.clear();
-        content.body.clear();
-        walkstream(x.text(), x.fact->rect, content);
-        content.body += '\n';
-        const std::uint64_t length =
-            PdfWriter::encodedLength(content.fonts) + PdfWriter::encodedLength(content.body);
-        const std::vector<double> &r = s->rect, &m = s->matrix;
-        head.clear();
-        fill(head,
-             "% /Snip% /BBox [ % % % % ] /Matrix [ %0.2f %0.2f %0.2f %0.2f %0.2f %0.2f ]  /Resources \n"
-             "    <<\n%\n/Font % 0 R\n    >>\n  /Length %>>\nstream\n",
-             {"<</Type /XObject /Subtype /Form /FormType 1 /Name", s->id, r[0] * 72, r[1] * 72, r[2] * 72, r[3] * 72,
-              m[0], m[1], m[2], m[3], m[4] * 72, m[5] * 72, formResources_, fontresStart_ + 1, length});
-        progress("--");
-        emit(snippetsStart_ + s->id, head);
-        out_->text(content.fonts);
-        out_->text(content.body);
-        out_->text("endstream\nendobj\n");
-    }
+    struct Scratch {
+        FormContent content;
+        std::string head;
+    };
+    inBatches<Scratch>(
+        forms_.size(), opt_.background,
+        [this](std::size_t i, Batch &batch, Scratch &scratch) {
+            const sim::SnippetFact *s = &doc_.snippets()[forms_[i]];
+            const Extraction *x = extraction(s->id);
+            FormContent &content = scratch.content;
+            content.fonts.clear();
+            content.body.clear();
+            content.walk(streamText(*x), x->fact->rect);
+            content.body += "\r\n";
+            const std::uint64_t length = content.fonts.size() + content.body.size();
+            const std::vector<double> &r = s->rect, &m = s->matrix;
+            scratch.head.clear();
+            fill(scratch.head,
+                 "% /Snip% /BBox [ % % % % ] /Matrix [ %0.2f %0.2f %0.2f %0.2f %0.2f %0.2f ]  /Resources \n"
+                 "    <<\n%\n/Font % 0 R\n    >>\n  /Length %>>\nstream\n",
+                 {"<</Type /XObject /Subtype /Form /FormType 1 /Name", s->id, r[0] * 72, r[1] * 72, r[2] * 72,
+                  r[3] * 72, m[0], m[1], m[2], m[3], m[4] * 72, m[5] * 72, formResources_, fontresStart_ + 1, length});
+            batch.begin(snippetsStart_ + s->id);
+            appendEncoded(batch.bytes, scratch.head);
+            batch.bytes += content.fonts;
+            batch.bytes += content.body;
+            batch.bytes += "endstream\r\nendobj\r\n";
+        },
+        // The form pass's mark and the writer's.
+        [this](Batch &batch) { writeBatch(batch, "----"); });
 }
 
 }  // namespace kordoc::pdf

@@ -50,55 +50,74 @@ std::string Production::pageresources(const sim::PageFact &page) const
 
 void Production::writeContents()
 {
-    std::string images, texts, body;
+    struct Scratch {
+        std::string images, texts, body;
+    };
     const auto &pages = doc_.pages();
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        progress("--");
-        images.clear();
-        texts.clear();
-        std::uint64_t k = 0;
-        for (std::int32_t id : pages[p].ids) {
-            if (!placeable(id))
-                continue;
-            ++k;
-            auto it = imageById_.find(static_cast<std::uint32_t>(id));
-            if (it == imageById_.end()) {
-                fill(texts, " q /Snip% Do Q\n", {id});
-                continue;
+    inBatches<Scratch>(
+        pages.size(), opt_.background,
+        [this, &pages](std::size_t p, Batch &batch, Scratch &scratch) {
+            scratch.images.clear();
+            scratch.texts.clear();
+            std::uint64_t k = 0;
+            for (std::int32_t id : pages[p].ids) {
+                if (!placeable(id))
+                    continue;
+                ++k;
+                auto it = imageById_.find(static_cast<std::uint32_t>(id));
+                if (it == imageById_.end()) {
+                    fill(scratch.texts, " q /Snip% Do Q\n", {id});
+                    continue;
+                }
+                const ImageRecord &r = images_[it->second];
+                fill(scratch.images, " q % 0 0 % % % cm /Snip% Do Q\n",
+                     {rounded(r.width * r.scale[0]), rounded(r.height * r.scale[3]), rounded(r.e), rounded(r.f), id});
             }
-            const ImageRecord &r = images_[it->second];
-            fill(images, " q % 0 0 % % % cm /Snip% Do Q\n",
-                 {rounded(r.width * r.scale[0]), rounded(r.height * r.scale[3]), rounded(r.e), rounded(r.f), id});
-        }
-        body.clear();
-        fill(body, "<<\n/Length %\n>>\nstream\n", {images.size() + texts.size() + k});
-        body += images;
-        body += texts;
-        body += "\nendstream\nendobj\n";
-        emit(contentsStart_ + static_cast<std::uint32_t>(p) + 1, body);
-    }
+            std::string &body = scratch.body;
+            body.clear();
+            fill(body, "<<\n/Length %\n>>\nstream\n", {scratch.images.size() + scratch.texts.size() + k});
+            body += scratch.images;
+            body += scratch.texts;
+            body += "\nendstream\nendobj\n";
+            batch.begin(contentsStart_ + static_cast<std::uint32_t>(p) + 1);
+            appendEncoded(batch.bytes, body);
+        },
+        // The contents pass's mark and the writer's.
+        [this](Batch &batch) { writeBatch(batch, "----"); });
 }
 
 void Production::writePages()
 {
+    struct Scratch {
+        std::string refs, body;
+    };
     const auto &pages = doc_.pages();
-    std::string refs, body;
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        progress("--");
-        refs.clear();
-        std::uint32_t number = annotStart_ + 1 + pageFirstAnnotation_[p];
-        for (std::int32_t id : pages[p].ids)
-            for (const AnnotationObject &a : placedAnnotations(id)) {
-                fill(refs, "% 0 R ", {number});
-                number += a.objects();
+    inBatches<Scratch>(
+        pages.size(), opt_.background,
+        [this, &pages](std::size_t p, Batch &batch, Scratch &scratch) {
+            std::string &refs = scratch.refs;
+            refs.clear();
+            std::uint32_t number = annotStart_ + 1 + pageFirstAnnotation_[p];
+            for (std::int32_t id : pages[p].ids) {
+                const Extraction *x = extraction(id);
+                for (std::uint32_t k = 0; x && k < x->annotations; ++k) {
+                    fill(refs, "% 0 R ", {number});
+                    const AnnotationEntry &e = annotationEntries_[x->firstAnnotation + k];
+                    number += e.kept() ? keptAnnotations_[e.index()].objects() : 1;
+                }
             }
-        body.clear();
-        fill(body,
-             "<</Type /Page % /Parent % 0 R \n/Annots [ % ] /Resources \n\t<< % \n\t>>\n \t  /Contents % 0 R >> \nendobj\n",
-             {pageattrs(pages[p].attrs), 3, refs, pageresources(pages[p]),
-              contentsStart_ + static_cast<std::uint32_t>(p) + 1});
-        emit(pagesStart_ + static_cast<std::uint32_t>(p) + 1, body);
-    }
+            std::string &body = scratch.body;
+            body.clear();
+            fill(body,
+                 "<</Type /Page % /Parent % 0 R \n/Annots [ % ] /Resources \n\t<< % \n\t>>\n \t  /Contents % 0 R >> "
+                 "\nendobj\n",
+                 {pageattrs(pages[p].attrs), 3, refs, pageresources(pages[p]),
+                  contentsStart_ + static_cast<std::uint32_t>(p) + 1});
+            batch.begin(pagesStart_ + static_cast<std::uint32_t>(p) + 1);
+            appendEncoded(batch.bytes, body);
+        },
+        // The page pass's mark and the writer's.
+        [this](Batch &batch) { writeBatch(batch, "----"); });
 }
 
 }  // namespace kordoc::pdf

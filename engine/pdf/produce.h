@@ -26,6 +26,9 @@ struct ProduceOptions {
     bool replaceExisting = true;
     // Told about a named temporary output file (see sim::OutputFile).
     sim::TemporaryWatch temporaryWatch = nullptr;
+    // A thread of its own writes the file while the next bytes are made.
+    // The bytes are the same without it.
+    bool background = true;
 };
 
 // SOURCE_DATE_EPOCH as the reproducible-builds convention has it: unset or

@@ -25,6 +25,9 @@ void Production::progress(std::string_view text)
 
 void Production::run(ByteSink &sink)
 {
+    // The document's index of snippet numbers is made now, before any
+    // thread reads it.
+    (void)doc_.findSnippet(0);
     planBookmarks();
     annotationpass();
     imagepass();
@@ -46,6 +49,7 @@ void Production::run(ByteSink &sink)
     writePages();
     writeTrailer();
     writer.flush();
+    sink.finish();
     out_ = nullptr;
 }
 
@@ -83,6 +87,18 @@ void Production::beginObject(std::uint32_t number)
     appendNumber(line, number);
     line += " 0 obj\n";
     out_->text(line);
+}
+
+void Production::writeBatch(Batch &batch, std::string_view marks)
+{
+    for (std::size_t k = 0; k < batch.numbers.size(); ++k) {
+        progress(marks);
+        if (const std::uint32_t n = batch.numbers[k]; n < offsets_.size() && offsets_[n] == noOffset)
+            offsets_[n] = out_->offset() + batch.starts[k];
+    }
+    out_->takeOver(batch.bytes);
+    if (batch.failure)
+        std::rethrow_exception(batch.failure);
 }
 
 void Production::emit(std::uint32_t number, std::string_view text)
@@ -135,18 +151,18 @@ void Production::writeTrailer()
     const std::uint64_t xref = out_->offset();
     const std::uint32_t size = highest_ + 1;
     std::string t;
-    t.reserve(40 + std::size_t(size) * 20);
+    t.reserve(std::min<std::size_t>(40 + std::size_t(size) * 20, PdfWriter::bufferSize + 64));
     t += "xref\n0 ";
     appendNumber(t, size);
     t += '\n';
     // Numbers planned but left without an object are free entries, linked
     // in ascending order from object 0.
-    std::vector<std::uint32_t> nextFree(size, 0);
-    for (std::uint32_t n = size - 1, following = 0; n != UINT32_MAX; --n) {
-        nextFree[n] = following;
-        if (n > 0 && offsets_[n] == noOffset)
-            following = n;
-    }
+    std::vector<std::uint32_t> free;
+    for (std::uint32_t n = 1; n < size; ++n)
+        if (offsets_[n] == noOffset)
+            free.push_back(n);
+    std::size_t nextFree = 0;  // in free: the one after the entry being written
+    auto following = [&] { return nextFree < free.size() ? free[nextFree] : 0u; };
     // Each entry is ten digits, a blank, five digits, a blank, a letter and
     // a line end: 20 bytes once the line end is stored as CR LF.
     auto entry = [&t](std::uint64_t value, const char *rest) {
@@ -156,13 +172,15 @@ void Production::writeTrailer()
         t.append(digits, 10);
         t += rest;
     };
-    entry(nextFree[0], " 65535 f\n");
+    entry(following(), " 65535 f\n");
     for (std::uint32_t n = 1; n < size; ++n) {
-        if (offsets_[n] == noOffset)
-            entry(nextFree[n], " 65535 f\n");
-        else
+        if (offsets_[n] == noOffset) {
+            ++nextFree;
+            entry(following(), " 65535 f\n");
+        } else {
             entry(offsets_[n], " 00000 n\n");
-        if (t.size() > (1u << 20)) {
+        }
+        if (t.size() >= PdfWriter::bufferSize) {
             out_->text(t);
             t.clear();
         }
@@ -205,7 +223,7 @@ void producefile(const sim::Document &doc, const std::string &fileName, const Pr
     try {
         const ProduceOptions o = withCreationTime(options);
         sim::OutputFile file(fileName, o.temporaryWatch);
-        FileSink sink(file);
+        FileSink sink(file, o.background);
         Production(doc, o).run(sink);
         file.commit(o.replaceExisting ? sim::OutputFile::Existing::Replace : sim::OutputFile::Existing::Keep);
     } catch (const std::bad_alloc &) {

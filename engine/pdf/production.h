@@ -6,6 +6,7 @@
 #include "../sim/document.h"
 #include "../sim/fileaccess.h"
 #include "../sim/reader.h"
+#include "batches.h"
 #include "pdfwriter.h"
 #include "produce.h"
 
@@ -13,7 +14,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kordoc::pdf {
@@ -31,15 +34,30 @@ struct AnnotationObject {
     unsigned objects() const { return sound ? 2 : 1; }
 };
 
-// A snippet's stream as read once per run.
+// One annotation of a snippet. Most are made again for each placement from
+// their statement's line in the stream text, so a document of many links
+// does not hold their texts; those that depend on files (movies, and sounds
+// whose size was measured) or whose stream had carriage returns are kept
+// whole.
+struct AnnotationEntry {
+    static constexpr std::uint64_t keptBit = std::uint64_t(1) << 63;
+    std::uint64_t value = 0;  // where the statement's line starts in the stream text, or keptBit and an index
+
+    static AnnotationEntry atLine(std::size_t line) { return {line}; }
+    static AnnotationEntry keptAt(std::size_t index) { return {keptBit | index}; }
+    bool kept() const { return (value & keptBit) != 0; }
+    std::size_t line() const { return static_cast<std::size_t>(value); }
+    std::size_t index() const { return static_cast<std::size_t>(value & ~keptBit); }
+};
+// A snippet's stream as read once per run: one per snippet of the table,
+// kept small, since a document may have a hundred thousand.
 struct Extraction {
+    static constexpr std::uint32_t noFile = UINT32_MAX;
+    const sim::SnippetFact *fact = nullptr;  // whose rect and stream were read; null: not read
+    std::uint32_t fileText = noFile;         // the file's text, when the stream is a file
+    std::uint32_t firstAnnotation = 0, annotations = 0;  // its entries
     bool ok = false;
-    const sim::SnippetFact *fact = nullptr;  // whose rect and stream were read
-    bool fromFile = false;
-    std::string fileText;                    // the file's text, when the stream is a file
-    std::vector<AnnotationObject> annotations;
     std::uint64_t annotationObjects = 0;  // the objects a placement takes
-    std::string_view text() const { return fromFile ? std::string_view(fileText) : std::string_view(fact->stream); }
 };
 
 struct ImageRecord {
@@ -66,7 +84,9 @@ private:
     void planBookmarks();
     void annotationpass();
     const Extraction *extractstream(std::uint32_t id);
-    void buildAnnotations(Extraction &x, const sim::SnippetFact &fact);
+    // The object text of a note, movie or link statement of the snippet;
+    // false when its box does not hold four numbers.
+    bool annotationObject(const sim::Statement &st, const sim::SnippetFact &fact, AnnotationObject &a);
     void imagepass();
     // Whether the image pass makes the snippet an Image XObject.
     static bool isImageSnippet(const sim::SnippetFact &s);
@@ -93,13 +113,20 @@ private:
     // that ends early fails with 2104.
     void copyFile(sim::ReadableFile &in, const std::string &file);
     void beginObject(std::uint32_t number);
+    // Writes a batch of finished objects (batches.h), each with `marks`
+    // progress marks.
+    void writeBatch(Batch &batch, std::string_view marks);
     void progress(std::string_view text);
 
     std::string tocObject(const sim::TocFact &toc);
     std::string pageresources(const sim::PageFact &page) const;
     bool tocWritten(std::uint32_t id) const;
-    // The annotations a placement of snippet id gives (none for unknown ids).
-    const std::vector<AnnotationObject> &placedAnnotations(std::int32_t id) const;
+    // The extraction of snippet id, or null when it was not read.
+    const Extraction *extraction(std::int64_t id) const;
+    std::string_view streamText(const Extraction &x) const;
+    // The object of an annotation entry: a kept one, or one made again
+    // into `scratch`.
+    const AnnotationObject &annotationOf(const Extraction &x, const AnnotationEntry &e, AnnotationObject &scratch);
 
     const sim::Document &doc_;
     const ProduceOptions &opt_;
@@ -115,10 +142,13 @@ private:
     // Bookmarks.
     std::optional<std::uint32_t> firstBookmark_, lastBookmark_, countBookmarks_;
     std::vector<char> tocHasObject_;  // by toc table position
-    std::unordered_map<std::uint32_t, std::size_t> tocById_;  // id -> table position of its object
+    std::vector<char> tocIdState_;    // by id: 0 not met, 1 met, 2 has an object
 
     // Annotations and streams.
-    std::unordered_map<std::uint32_t, Extraction> extracted_;
+    std::vector<Extraction> extracted_;  // by the table position of the snippet read
+    std::vector<std::string> fileTexts_;
+    std::vector<AnnotationEntry> annotationEntries_;
+    std::vector<AnnotationObject> keptAnnotations_;
     std::vector<std::uint32_t> pageFirstAnnotation_;
     std::uint64_t annotationCount_ = 0;
 
@@ -126,7 +156,7 @@ private:
     std::vector<ImageRecord> images_;
     std::unordered_map<std::uint32_t, std::size_t> imageById_;
     std::string formResources_;
-    std::vector<const sim::SnippetFact *> forms_;
+    std::vector<std::uint32_t> forms_;  // table positions of the snippets that get a form
     std::uint32_t snippetTop_ = 0;
 
     // Fonts from a font definitions file, in file order.

@@ -11,7 +11,7 @@ void escapetext(std::string &out, std::string_view text)
     const char *p = text.data();
     const char *end = p + text.size();
     while (p < end) {
-        const char *q = sim::findFirstOf4(p, end, '\\', '(', ')', '"');
+        const char *q = sim::findFirstOf(p, end, '\\', '(', ')', '"');
         out.append(p, q);
         if (q == end)
             break;

@@ -1,13 +1,16 @@
 // Reading a text stream into its elements: each line is a stream statement
-// or text to show. The walk hands elements to the caller in reading order,
-// so the annotation pass can take the statements without converting text
-// and the form pass can convert text straight into the content.
+// or text to show. walkstream is the plain line-by-line reading; production
+// takes the faster paths that must give the same (walkstatements below for
+// the statements alone, FormContent for the content in one scan per line),
+// and the streamline fuzz target checks that they do.
 #pragma once
 
 #include "../sim/facts.h"
 #include "../sim/reader.h"
+#include "../sim/scan.h"
 #include "format.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -68,6 +71,45 @@ bool walkstream(std::string_view text, const std::vector<double> &rect, Consumer
     }
     if (opened)
         consumer.close();
+    return true;
+}
+
+// The statements of a stream alone, for a consumer that has no use for its
+// text lines: statement(sim::Statement &&, std::size_t line), where line is
+// where the statement's line starts in text, or SIZE_MAX when the text had
+// carriage returns (the statement was read from a copy without them).
+// Returns what walkstream returns.
+// Lines are found by a scan for line feeds sixteen bytes at a time, and only
+// a line that starts like a statement's name is read.
+template <class Consumer>
+bool walkstatements(std::string_view text, const std::vector<double> &rect, Consumer &consumer)
+{
+    std::string cleaned;
+    const bool copied = std::memchr(text.data(), '\r', text.size()) != nullptr;
+    if (copied) {
+        cleaned.assign(text);
+        std::erase(cleaned, '\r');
+        text = cleaned;
+    }
+    if (text.empty())
+        return true;
+    if (rect.size() != 4)
+        return false;
+    auto line = [&](std::size_t start) {
+        const char first = text[start];
+        if (first != ' ' && first != 't' && first != 'a' && first != 'l' && first != 'u' && first != 'p')
+            return;
+        const std::string_view rest = text.substr(start);
+        if (!sim::maybeStatement(rest))
+            return;
+        const std::size_t lf = rest.find('\n');
+        sim::Statement st;
+        if (sim::TermReader(rest.substr(0, lf)).readStatement(st))
+            consumer.statement(std::move(st), copied ? SIZE_MAX : start);
+    };
+    line(0);
+    sim::forEachLineFeed(text.data(), text.data() + text.size() - 1,
+                         [&](const char *lf) { line(static_cast<std::size_t>(lf - text.data()) + 1); });
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "fileaccess.h"
 #include "streamkind.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,23 @@ void renumber(Document &doc)
     std::vector<char> image(all.size());
     for (std::size_t i = 0; i < all.size(); ++i)
         image[i] = isjpegstream(all[i].stream);
+
+    // A table already in its order (pictures first, numbered 1 to N, as a
+    // saved or generated sim is) keeps its numbers: only the page lists
+    // lose the numbers no snippet has.
+    bool inOrder = true;
+    for (std::size_t i = 0; i < all.size() && inOrder; ++i)
+        inOrder = all[i].id == i + 1 && (i == 0 || image[i] <= image[i - 1]);
+    if (inOrder) {
+        std::vector<PageFact> pages = doc.takePages();
+        for (PageFact &page : pages)
+            std::erase_if(page.ids, [n = all.size()](std::int32_t id) {
+                return id < 1 || static_cast<std::size_t>(id) > n;
+            });
+        doc.replaceSnippets(std::move(all));
+        doc.replacePages(std::move(pages));
+        return;
+    }
 
     // Pictures first, then the rest, each in table order; the first snippet
     // with an old number decides where pages that name it now point.
@@ -74,10 +92,27 @@ std::optional<std::string> streamFileText(const SnippetFact &s, Console *console
     return std::nullopt;
 }
 
+// Where the next page mark from `from` on starts (its first line feed), or
+// npos. The search goes by the rare "<", not by every line feed.
+std::size_t findPageMark(std::string_view text, std::size_t from)
+{
+    const char *data = text.data();
+    for (std::size_t at = from + 1; at < text.size();) {
+        const void *hit = std::memchr(data + at, '<', text.size() - at);
+        if (!hit)
+            break;
+        at = static_cast<std::size_t>(static_cast<const char *>(hit) - data);
+        if (data[at - 1] == '\n' && text.substr(at, pageMark.size() - 1) == pageMark.substr(1))
+            return at - 1;
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
 std::uint32_t pieceCount(std::string_view text)
 {
     std::uint32_t pieces = 1;
-    for (std::size_t from = 0, mark; (mark = text.find(pageMark, from)) != std::string_view::npos;
+    for (std::size_t from = 0, mark; (mark = findPageMark(text, from)) != std::string_view::npos;
          from = mark + pageMark.size())
         ++pieces;
     return pieces;
@@ -103,6 +138,18 @@ struct SnipPlan {
     std::uint32_t newId = 0;   // its (first piece's) number
     std::uint32_t pieces = 1;
 };
+
+// Each page takes two objects (its content stream and the page itself),
+// and twenty come before any of them.
+void checkObjectBound(std::uint64_t pageCount)
+{
+    const std::uint64_t objects = 20 + 2 * pageCount;
+    if (objects > pdfObjectLimit)
+        throw EngineError(errc::TooManyObjects,
+                          "the automatic pages would make " + std::to_string(pageCount) +
+                              " pages, whose PDF needs at least " + std::to_string(objects) +
+                              " objects; a PDF holds at most " + std::to_string(pdfObjectLimit));
+}
 
 }  // namespace
 
@@ -141,8 +188,30 @@ void generatepages(Document &doc, Console *console)
             text = fileTexts.emplace(i, std::move(*file)).first->second;
         plan.pieces = pieceCount(text);
         lea += plan.pieces - 1;
-        SnipInfo info{s.flag, plan.newId, plan.newId + plan.pieces - 1};
-        byOld.try_emplace(s.id, info);
+    }
+    if (lea == 0) {
+        // No text falls into pieces: every number stays, no page is added,
+        // and the snippets are rewritten where they stand.
+        checkObjectBound(doc.pages().size());
+        std::vector<SnippetFact> snippets = doc.takeSnippets();
+        for (std::size_t i = 0; i < snippets.size(); ++i) {
+            if (plans[i].kind != Kind::Text)
+                continue;
+            SnippetFact &s = snippets[i];
+            if (auto file = fileTexts.find(i); file != fileTexts.end())
+                s.stream = std::move(file->second);
+            numberPiece(s.stream, 1);
+            s.flag = 0;
+        }
+        doc.replaceSnippets(std::move(snippets));
+        return;
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const SnipPlan &plan = plans[i];
+        if (plan.kind != Kind::Text)
+            continue;
+        SnipInfo info{all[i].flag, plan.newId, plan.newId + plan.pieces - 1};
+        byOld.try_emplace(all[i].id, info);
         byFirst.try_emplace(plan.newId, info);
     }
     auto newNumber = [&](std::int32_t id) {
@@ -167,14 +236,7 @@ void generatepages(Document &doc, Console *console)
                 pageCount += it->second.last - static_cast<std::uint32_t>(first);
         }
     }
-    // Each page takes two objects (its content stream and the page itself),
-    // and twenty come before any of them.
-    const std::uint64_t objects = 20 + 2 * pageCount;
-    if (objects > pdfObjectLimit)
-        throw EngineError(errc::TooManyObjects,
-                          "the automatic pages would make " + std::to_string(pageCount) +
-                              " pages, whose PDF needs at least " + std::to_string(objects) +
-                              " objects; a PDF holds at most " + std::to_string(pdfObjectLimit));
+    checkObjectBound(pageCount);
 
     // Then the rewriting.
     std::vector<SnippetFact> snippets = doc.takeSnippets();
@@ -198,7 +260,8 @@ void generatepages(Document &doc, Console *console)
         std::uint32_t pano = 0;
         std::size_t from = 0;
         for (;;) {
-            std::size_t mark = text.find(pageMark, from);
+            // A text of one piece was searched once already.
+            std::size_t mark = plan.pieces == 1 ? std::string::npos : findPageMark(text, from);
             SnippetFact piece;
             piece.id = plan.newId + pano;
             piece.flag = 0;

@@ -15,11 +15,15 @@ constexpr std::size_t chunk = 1 << 20;
 
 LineReader::~LineReader() { close(); }
 
+// The buffer goes too: a reader kept after its file is done holds nothing.
 void LineReader::close()
 {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    buf_.reset();
+    capacity_ = begin_ = end_ = 0;
+    cleaned_ = std::string();
 }
 
 bool LineReader::open(const std::string &path)

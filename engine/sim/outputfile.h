@@ -2,13 +2,15 @@
 // It is written as an unnamed file in the target's folder and gets its name
 // only once it is complete, so a failed run, a killed process or a power cut
 // leaves neither a partial file nor a temporary one behind. Only where the
-// file system refuses unnamed files is a named temporary used instead.
+// file system refuses unnamed files is a named temporary used instead. A
+// name that is a symbolic link stands for the file the link names.
 //
 // Nothing process-wide is touched: the umask applies by itself, so other
 // threads of a host may create files at the same time.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kordoc::sim {
@@ -28,6 +30,9 @@ public:
 
     // Throws EngineError 2102 (disk full, I/O error).
     void write(const char *data, std::size_t size);
+    // Asks the disk to start writing those bytes back now, so that commit()
+    // waits for less; a hint only.
+    void startWriteback(std::uint64_t offset, std::uint64_t length);
 
     enum class Existing {
         Replace,  // a file of the name is replaced; the new one keeps its permission bits, and its owner and
@@ -46,8 +51,9 @@ private:
     [[noreturn]] void fail(int code, int error);
 
     std::string path_;
-    std::string folder_;     // with its trailing '/', or empty for the working folder
-    std::string name_;       // the last component of path_
+    std::string target_;     // path_, or the file its chain of symbolic links names
+    std::string folder_;     // target_'s, with its trailing '/', or empty for the working folder
+    std::string name_;       // the last component of target_
     std::string temporary_;  // a named temporary's path while one exists
     TemporaryWatch watch_;
     int fd_ = -1;

@@ -59,6 +59,10 @@ bool belowOne(std::string_view number)
 
 bool maybeStatement(std::string_view line)
 {
+    // Most text lines fail at their first character.
+    if (line.empty() || !(line[0] == ' ' || line[0] == 't' || line[0] == 'a' || line[0] == 'l' || line[0] == 'u' ||
+                          line[0] == 'p'))
+        return false;
     std::size_t q = 0;
     while (q < line.size() && line[q] == ' ')
         ++q;
@@ -278,52 +282,47 @@ bool TermReader::readString(std::string &v)
     skipBlanks();
     if (p_ >= s_.size() || s_[p_] != '"')
         return fail(StringExpected, p_ < s_.size() ? p_ + 1 : p_);
-    std::size_t q = p_ + 1;
+    const std::size_t q = p_ + 1;
     v.clear();
     const char *data = s_.data();
     const std::size_t n = s_.size();
-    // Find the closing quote (one not escaped by an odd run of backslashes)
-    // and reserve once: stream strings run to megabytes and growing them
-    // step by step dominated reading.
-    for (std::size_t e = q;;) {
-        const void *hit = std::memchr(data + e, '"', n - e);
-        if (!hit) {
-            v.reserve(n - q);
-            break;
-        }
-        std::size_t at = static_cast<std::size_t>(static_cast<const char *>(hit) - data);
-        std::size_t run = 0;
-        while (at - run > q && data[at - run - 1] == '\\')
-            ++run;
-        if (run % 2 == 0) {
-            v.reserve(at - q);
-            break;
-        }
-        e = at + 1;
-    }
+    // One scan finds the closing quote and the escapes before it; then the
+    // string is made at its exact size (stream strings run to megabytes,
+    // and every byte reserved beyond them stays with the document) by
+    // copying the runs between the escapes. Backslash: \n \r \\ \" are
+    // escapes; any other keeps the backslash and the next character is read
+    // normally. A string must be closed on its own line; NUL cannot be in
+    // a string.
+    static thread_local std::vector<std::size_t> escapes;
+    escapes.clear();
+    std::size_t r = q;
     for (;;) {
-        const char *stop = findFirstOf4(data + q, data + n, '"', '\\', '\0', '"');
-        std::size_t at = static_cast<std::size_t>(stop - data);
-        v.append(data + q, at - q);
-        q = at;
-        // A string must be closed on its own line; NUL cannot be in a string.
-        if (q >= n || data[q] == '\0')
-            return fail(StringExpected, q);
-        if (data[q] == '"') {
-            p_ = q + 1;
-            return true;
-        }
-        // Backslash: \n \r \\ \" are escapes; any other keeps the backslash
-        // and the next character is read normally.
-        char next = q + 1 < n ? data[q + 1] : '\0';
-        switch (next) {
-        case 'n': v.push_back('\n'); q += 2; break;
-        case 'r': v.push_back('\r'); q += 2; break;
-        case '\\': v.push_back('\\'); q += 2; break;
-        case '"': v.push_back('"'); q += 2; break;
-        default: v.push_back('\\'); q += 1; break;
+        r = static_cast<std::size_t>(findFirstOf(data + r, data + n, '"', '\\', '\0') - data);
+        if (r >= n || data[r] == '\0')
+            return fail(StringExpected, r);
+        if (data[r] == '"')
+            break;
+        const char next = r + 1 < n ? data[r + 1] : '\0';
+        if (next == 'n' || next == 'r' || next == '\\' || next == '"') {
+            escapes.push_back(r);
+            r += 2;
+        } else {
+            r += 1;
         }
     }
+    v.reserve(r - q - escapes.size());
+    std::size_t from = q;
+    for (std::size_t at : escapes) {
+        v.append(data + from, at - from);
+        const char next = data[at + 1];
+        v.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : next);
+        from = at + 2;
+    }
+    v.append(data + from, r - from);
+    if (escapes.capacity() > 65536)
+        escapes = std::vector<std::size_t>();  // one huge string keeps no memory after it
+    p_ = r + 1;
+    return true;
 }
 
 template <class F>
@@ -495,7 +494,7 @@ bool TermReader::readStatement(Statement &out)
         ++q;
     if (!maybeStatement(s_.substr(q))) {
         // Consumed up to the delimiter, as for any name that matches nothing.
-        const char *stop = findFirstOf4(s_.data() + q, s_.data() + s_.size(), '(', ')', ',', ']');
+        const char *stop = findFirstOf(s_.data() + q, s_.data() + s_.size(), '(', ')', ',', ']');
         return fail(UnknownName, static_cast<std::size_t>(stop - s_.data()));
     }
 

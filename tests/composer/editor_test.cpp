@@ -7,6 +7,7 @@
 #include "model/publication.h"
 #include "model/streamtext.h"
 #include "pages.h"
+#include "pagetabs.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
 #include "platform/keystate.h"

@@ -317,7 +317,12 @@ private slots:
         QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(png, "PNG"));
         const QString jif = dir_.filePath(QStringLiteral("p.jif"));
         QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(jif, "JPEG"));
-        for (const QString &name : {fake, png, jif, dir_.filePath(QStringLiteral("missing.jpg"))}) {
+        // Gigabytes that only start like a JPEG: given up after a bounded
+        // search, not read to their end.
+        const QString huge = dir_.filePath(QStringLiteral("huge.jpg"));
+        composertest::writeBytes(huge, QByteArray("\xff\xd8", 2));
+        QVERIFY(QFile::resize(huge, qint64(2) << 30));
+        for (const QString &name : {fake, png, jif, huge, dir_.filePath(QStringLiteral("missing.jpg"))}) {
             Publication p;
             addExactPage(p);
             placeText(p, QFile::encodeName(name), Inches{1, 2, 3, 4});

@@ -8,6 +8,7 @@
 #include "engine/binding.h"
 #include "model/publication.h"
 #include "pages.h"
+#include "pagetabs.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "preview/pagepreview.h"

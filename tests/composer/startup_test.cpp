@@ -6,6 +6,7 @@
 #include "minihelp.h"
 #include "model/publication.h"
 #include "pages.h"
+#include "pagetabs.h"
 #include "pdfview.h"
 #include "platform/datafolders.h"
 #include "platform/desktop.h"

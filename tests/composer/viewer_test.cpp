@@ -25,8 +25,6 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include <memory>
-
 using composertest::child;
 using composertest::shownTexts;
 
@@ -173,11 +171,12 @@ private slots:
         TForm11 *viewer = createBook();
         const QRect room = viewer->screen()->availableGeometry();
         const QRect frame = viewer->frameGeometry();
-        // The message is the test's to free: QVERIFY2 only reads it.
-        const std::unique_ptr<char[]> shown(QTest::toString(frame));
-        QVERIFY2(frame.width() >= 0.6 * room.width() && frame.height() >= 0.6 * room.height(), shown.get());
+        // QTest::toString's text would be ours to free: a QString frees itself.
+        const QString shown =
+            QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+        QVERIFY2(frame.width() >= 0.6 * room.width() && frame.height() >= 0.6 * room.height(), qPrintable(shown));
         QVERIFY(room.contains(frame));
-        QVERIFY2((frame.center() - room.center()).manhattanLength() <= 2, shown.get());
+        QVERIFY2((frame.center() - room.center()).manhattanLength() <= 2, qPrintable(shown));
         QVERIFY(child<QTreeView>(viewer, "bookmarks")->isVisible());
 
         viewer->resize(500, 420);

@@ -7,6 +7,7 @@
 #include "model/numbers.h"
 #include "model/publication.h"
 #include "pages.h"
+#include "pagetabs.h"
 #include "pdfview.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
@@ -635,6 +636,27 @@ private slots:
         clickHolding(child<QPushButton>(&w, "DelPageBtn"), {Qt::Key_Shift});
         QCOMPARE(w.publication().currentPageIndex(), 0);
         QVERIFY(x->text().isEmpty());
+    }
+
+    void pagesLetGoOfTheirWindowsAndGetThemBack()
+    {
+        // Only the pages shown last keep their windows; a page shown again
+        // makes them again, where the inches say.
+        TForm1 &w = *workspace_;
+        Publication &p = w.publication();
+        auto *pages = child<PageTabs>(&w, "pages");
+        for (int i = 0; i < PageTabs::kept + 4; ++i) {
+            QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+            p.setChooserIndex(0);
+            QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
+        }
+        SnippetUse *first = p.page(0)->uses().front().get();
+        QVERIFY(!pages->madeWidget(0));
+        QVERIFY(!w.frameOf(first));
+        pages->setCurrentIndex(0);
+        QTRY_VERIFY(w.frameOf(first));
+        TForm2 *frame = w.frameOf(first);
+        QCOMPARE(frame->geometry(), composer::pixelsOf(p.inchesOf(first), frame->scale()));
     }
 
     void enterOnTheFileListMakesASnippet()

@@ -47,8 +47,9 @@ KorgenProcess::KorgenProcess(const std::string &folder, const std::vector<std::s
         environment.emplace_back(*e);
     for (const std::string &entry : options.environment)
         set(entry);
-    if (options.refuseUnnamedFiles) {
+    if (options.refuseUnnamedFiles || options.refuseLinks) {
         set(std::string("LD_PRELOAD=") + KORDOC_REFUSE_UNNAMED_LIBRARY);
+        set(std::string("KORDOC_REFUSE_LINKS=") + (options.refuseLinks ? "1" : "0"));
         // The sanitizer runtime of a sanitizer build wants to be loaded
         // first; the preloaded seam comes before it.
         std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
@@ -69,11 +70,19 @@ KorgenProcess::KorgenProcess(const std::string &folder, const std::vector<std::s
     struct rlimit memory {};
     memory.rlim_cur = memory.rlim_max = options.memoryLimit;
 
+    const int errors = options.errorFile.empty()
+                           ? -1
+                           : ::open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
+    if (::pipe(pipeFds) != 0) {
+        if (errors >= 0)
+            ::close(errors);
         return;
+    }
     pid_ = ::fork();
     if (pid_ < 0) {
+        if (errors >= 0)
+            ::close(errors);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
         return;
@@ -81,6 +90,8 @@ KorgenProcess::KorgenProcess(const std::string &folder, const std::vector<std::s
     if (pid_ == 0) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::dup2(pipeFds[1], STDERR_FILENO);
+        if (errors >= 0)
+            ::dup2(errors, STDERR_FILENO);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
         const int null = ::open("/dev/null", O_RDONLY);
@@ -94,6 +105,8 @@ KorgenProcess::KorgenProcess(const std::string &folder, const std::vector<std::s
         ::_exit(127);
     }
     ::close(pipeFds[1]);
+    if (errors >= 0)
+        ::close(errors);
     output_ = pipeFds[0];
 }
 

@@ -26,9 +26,14 @@ struct KorgenOptions {
     // Its open() refuses unnamed files (O_TMPFILE), as file systems without
     // them do.
     bool refuseUnnamedFiles = false;
+    // Its link(), linkat() and renameat2() with flags are refused too, as
+    // on FAT through FUSE (implies refuseUnnamedFiles).
+    bool refuseLinks = false;
     // NAME=value entries that replace or join those of the test's own
     // environment.
     std::vector<std::string> environment;
+    // Standard error goes to this file instead of joining the output.
+    std::string errorFile;
 };
 
 // A korgen process started in the background: argv[1..] are the given

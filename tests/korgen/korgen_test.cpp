@@ -53,33 +53,53 @@ std::size_t occurrences(const std::string &text, const std::string &part)
     return n;
 }
 
+// Standard output is the same for every refusal; standard error says which
+// file was the reason, when one was.
 TEST(KorgenArguments, RefusedRunsPrintTheUsageTextAndExitTwo)
 {
     struct Case {
         const char *what;
         std::vector<std::string> args;
         std::map<std::string, std::string> files;
+        std::string errors;
     };
     const std::string keep = "%PDF-1.2\r\nnot korgen's: keep me\x00\xff\r\n"s;
     const std::vector<Case> cases = {
-        {"no arguments", {}, {{"in.sim", helloSim}}},
-        {"one word", {"in"}, {{"in.sim", helloSim}}},
-        {"the output file exists", {"in", "out"}, {{"in.sim", helloSim}, {"out.pdf", keep}}},
-        {"INFILE written with its extension means in.sim.sim", {"in.sim", "out"}, {{"in.sim", helloSim}}},
-        {"the input file is missing", {"gone", "out"}, {{"in.sim", helloSim}}},
-        {"OUTFILE is empty", {"in", ""}, {{"in.sim", helloSim}}},
-        {"OUTFILE is only white space", {"in", " \t "}, {{"in.sim", helloSim}}},
+        {"no arguments", {}, {{"in.sim", helloSim}}, ""},
+        {"one word", {"in"}, {{"in.sim", helloSim}}, ""},
+        {"the output file exists",
+         {"in", "out"},
+         {{"in.sim", helloSim}, {"out.pdf", keep}},
+         "korgen: out.pdf exists; korgen never overwrites a file\n"},
+        {"INFILE written with its extension means in.sim.sim",
+         {"in.sim", "out"},
+         {{"in.sim", helloSim}},
+         "korgen: in.sim.sim: no such file\n"},
+        {"the input file is missing, and the output exists",
+         {"gone", "in"},
+         {{"in.pdf", keep}},
+         "korgen: gone.sim: no such file\n"},
+        {"OUTFILE is empty", {"in", ""}, {{"in.sim", helloSim}}, ""},
+        {"OUTFILE is only white space", {"in", " \t "}, {{"in.sim", helloSim}}, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
+        TempDir dir, errors;
         for (const auto &[name, bytes] : c.files)
             writeFile(dir.file(name), bytes);
-        const KorgenRun run = runKorgen(dir.path(), c.args);
+        KorgenOptions options;
+        options.errorFile = errors.file("stderr");
+        const KorgenRun run = runKorgen(dir.path(), c.args, options);
         EXPECT_EQ(run.output, korgenBanner(realFolder(dir.path()), joined(c.args)) + usageText);
+        EXPECT_EQ(readFile(errors.file("stderr")), c.errors);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(folderContent(dir.path()), c.files) << "a refused run must not create or change a file";
     }
+    // On one terminal the reason stands before the usage text.
+    TempDir dir;
+    const KorgenRun run = runKorgen(dir.path(), {"gone", "out"});
+    EXPECT_EQ(run.output, korgenBanner(realFolder(dir.path()), "gone out") + "korgen: gone.sim: no such file\n" +
+                              usageText);
 }
 
 TEST(KorgenArguments, TheExtensionIsAlwaysAppended)

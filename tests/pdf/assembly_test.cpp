@@ -4,7 +4,9 @@
 #include "pdftest.h"
 #include "pdf/pdfwriter.h"
 #include "pdftest_folder.h"
+#include "sim/autopages.h"
 #include "sim/errors.h"
+#include "sim/reader.h"
 #include "support/testsupport.h"
 
 #include <cstdlib>
@@ -316,9 +318,11 @@ TEST(DocumentObjects, ProcedureSetFontsAndEmptyOutlineRoot)
                              "Times-Roman",  "Times-Bold",     "Times-Italic",      "Times-BoldItalic",
                              "Helvetica",    "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
                              "Symbol",       "ZapfDingbats"};
+    // Symbol and ZapfDingbats keep their own encoding.
     for (unsigned k = 1; k <= 14; ++k)
         EXPECT_EQ(object(pdf, k + 4), "<</Type /Font /Subtype /Type1 /Name /F" + std::to_string(k) + " /BaseFont /" +
-                                          names[k - 1] + " /Encoding /WinAnsiEncoding >> \nendobj\n");
+                                          names[k - 1] + (k <= 12 ? " /Encoding /WinAnsiEncoding" : "") +
+                                          " >> \nendobj\n");
     EXPECT_EQ(object(pdf, 19), "<</Count 0 >> \nendobj\n");
     EXPECT_LT(pdf.find("\r\n18 0 obj"), pdf.find("\r\n19 0 obj"));
     EXPECT_LT(pdf.find("\r\n19 0 obj"), pdf.find("\r\n20 0 obj"));
@@ -442,4 +446,47 @@ TEST_F(OutputFileCreation, ProductionTouchesNoScratchFileInTheWorkingFolder)
     EXPECT_EQ(test::readFile(dir.file("$$$")), "user's file");
     EXPECT_EQ(test::readFile(dir.file("$_$")), "another");
     EXPECT_EQ(folderEntries(dir.path()).size(), 4u);
+}
+
+// The file is written by a thread of its own while production goes on,
+// and forms, contents and pages are made in batches on two threads; without
+// the threads (or where none can be started) the bytes are the same. The
+// document passes many of the writer's pieces and many batches: megabytes
+// of text, a picture, sounds, links and an outline.
+TEST_F(OutputFileCreation, WritingInTheBackgroundGivesTheSameBytes)
+{
+    copyFixture("rgb16x8.jpg", dir.file("p.jpg"));
+    put("s.raw", std::string(3000, '\x7f'));
+    std::string text;
+    for (int line = 0; line < 200; ++line)
+        text += "Line " + std::to_string(line) + " (of the text) with \\\"quotes\\\" and pdf(\\\"0 g\\\") ops\\n";
+    std::vector<std::string> lines = {R"(snippet(1,0,[0,0,16,8],[1,0,0,1,1,1],"p.jpg"))"};
+    for (int page = 1; page <= 300; ++page) {
+        lines.push_back("snippet(" + std::to_string(page + 1) + ",0,[0,0,6,9],[1,0,0,1,1,1],\"" + text +
+                        "link([0,0,1,1],\\\"\\\",go(-2,\\\"8000 Raw s.raw\\\"))\")");
+        lines.push_back("apage([paper(0,0,8.5,11)],[1," + std::to_string(page + 1) + "])");
+        lines.push_back("toc(" + std::to_string(page) + ",\"Page\",goto(" + std::to_string(page) + ",\"\"),0," +
+                        std::to_string(page) + "," + std::to_string(page) + ",empty)");
+    }
+    sim::Document doc = simDocument({});
+    for (const std::string &line : lines) {
+        sim::TermReader reader(line);
+        sim::Fact fact;
+        ASSERT_TRUE(reader.readFact(fact)) << line.substr(0, 80);
+        doc.append(std::move(fact));
+    }
+    sim::renumber(doc);
+    sim::generatepages(doc);
+    std::string bytes[2];
+    for (bool background : {true, false}) {
+        pdf::ProduceOptions o = pinnedOptions();
+        o.background = background;
+        const std::string path = dir.file(background ? "background.pdf" : "inline.pdf");
+        pdf::producefile(doc, path, o);
+        bytes[background] = test::readFile(path);
+    }
+    EXPECT_GT(bytes[0].size(), 8u * pdf::PdfWriter::bufferSize);
+    EXPECT_EQ(count(bytes[0], "/Subtype /Form"), 300u);
+    EXPECT_TRUE(bytes[0] == bytes[1]) << "the two files differ";
+    EXPECT_EQ(test::pdfReadersComplaint(dir.file("background.pdf")), "");
 }

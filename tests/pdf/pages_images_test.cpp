@@ -4,7 +4,6 @@
 #include "pdftest_folder.h"
 #include "sim/errors.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,24 +22,6 @@ std::string streamData(const std::string &object)
     if (at == std::string::npos || end == std::string::npos)
         return {};
     return object.substr(at + 7, end - at - 7);
-}
-
-struct Pixel {
-    int r = -1, g = -1, b = -1;
-};
-
-// Renders page 1 at 72 dpi (one pixel per point) and returns the pixel at x, y from the top left.
-Pixel renderedPixel(const std::string &pdf, int x, int y)
-{
-    test::CommandResult r = test::runCommand("pdftoppm -r 72 -f 1 -l 1 -singlefile '" + pdf + "' '" + pdf + "'");
-    EXPECT_EQ(r.status, 0) << r.output;
-    const std::string ppm = test::readFile(pdf + ".ppm");
-    int w = 0, h = 0, max = 0, used = 0;
-    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || x >= w || y >= h)
-        return {};
-    const std::size_t at = static_cast<std::size_t>(used + 1 + (y * w + x) * 3);
-    auto byte = [&ppm](std::size_t i) { return static_cast<int>(static_cast<unsigned char>(ppm[i])); };
-    return {byte(at), byte(at + 1), byte(at + 2)};
 }
 
 }  // namespace
@@ -291,7 +272,7 @@ TEST_F(Pictures, GrayscaleRendersLikeTheSourceAndExtractsUnchanged)
     produceAt(simDocument({R"(snippet(1,0,[0,0,16,16],[1,0,0,1,0,0],"gray.jpg"))",
                            "apage([paper(0,0,0.2222222222222222,0.2222222222222222)],[1])"}),
               pdfPath);
-    const Pixel top = renderedPixel(pdfPath, 8, 3), bottom = renderedPixel(pdfPath, 8, 12);
+    const Pixel top = renderPage(pdfPath).at(8, 3), bottom = renderPage(pdfPath).at(8, 12);
     EXPECT_NEAR(top.r, 64, 12);
     EXPECT_NEAR(top.g, 64, 12);
     EXPECT_NEAR(bottom.b, 192, 12);
@@ -309,7 +290,7 @@ TEST_F(Pictures, AdobeCmykRendersWithItsInkNotInverted)
               pdfPath);
     // A little yellow ink and nothing else: a light yellow, not the near
     // black an inverted reading gives.
-    const Pixel p = renderedPixel(pdfPath, 4, 4);
+    const Pixel p = renderPage(pdfPath).at(4, 4);
     EXPECT_GT(p.r, 200);
     EXPECT_GT(p.g, 200);
     EXPECT_GT(p.b, 100);

@@ -4,6 +4,7 @@
 #include "sim/reader.h"
 #include "support/testsupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -217,6 +218,45 @@ std::size_t count(std::string_view text, std::string_view what)
     for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size()))
         ++n;
     return n;
+}
+
+
+Pixel Rendering::at(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return {};
+    const std::size_t i = static_cast<std::size_t>(y * width + x) * 3;
+    auto byte = [this](std::size_t k) { return static_cast<int>(static_cast<unsigned char>(rgb[k])); };
+    return {byte(i), byte(i + 1), byte(i + 2)};
+}
+
+int Rendering::darkPixels(int x0, int y0, int x1, int y1) const
+{
+    int dark = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (const Pixel p = at(x, y); p.r >= 0 && p.r + p.g + p.b < 3 * 128)
+                ++dark;
+    return dark;
+}
+
+Rendering renderPage(const std::string &pdf, int page)
+{
+    const std::string n = std::to_string(page);
+    const std::string out = pdf + "-page" + n;
+    test::CommandResult r = test::runCommand("pdftoppm -r 72 -f " + n + " -l " + n + " -singlefile " +
+                                             test::shellQuoted(pdf) + " " + test::shellQuoted(out));
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string ppm = test::readFile(out + ".ppm");
+    Rendering p;
+    int max = 0, used = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &max, &used) != 3 ||
+        ppm.size() < static_cast<std::size_t>(used + 1) + std::size_t(p.width) * std::size_t(p.height) * 3) {
+        ADD_FAILURE() << "pdftoppm drew no page " << n << " of " << pdf;
+        return {};
+    }
+    p.rgb = ppm.substr(static_cast<std::size_t>(used + 1));
+    return p;
 }
 
 }  // namespace kordoc::pdftest

@@ -71,4 +71,20 @@ void copyFixture(std::string_view fixture, const std::string &to);
 
 std::size_t count(std::string_view text, std::string_view what);
 
+struct Pixel {
+    int r = -1, g = -1, b = -1;
+};
+
+// A page as pdftoppm draws it at 72 dpi: one pixel per point, rows from the
+// top.
+struct Rendering {
+    int width = 0, height = 0;
+    std::string rgb;  // three bytes a pixel
+    Pixel at(int x, int y) const;
+    // Pixels darker than mid grey in the box from x0, y0 (inclusive) to x1, y1 (exclusive).
+    int darkPixels(int x0, int y0, int x1, int y1) const;
+};
+// Fails the calling test when pdftoppm does not draw the page.
+Rendering renderPage(const std::string &pdf, int page = 1);
+
 }  // namespace kordoc::pdftest

@@ -212,3 +212,26 @@ TEST(TextSnippetsWithoutForm, UnusedOrMalformed)
     EXPECT_FALSE(hasObject(p.bytes, 22));
     EXPECT_TRUE(hasObject(p.bytes, 23));
 }
+
+// Symbol and ZapfDingbats text is drawn: their codes name their own glyphs
+// (a b g d p are alpha beta gamma delta pi in Symbol; digits are dingbats).
+TEST_F(TextSnippets, SymbolAndDingbatsShowWhereTheirTextStands)
+{
+    put("symbols.txt", "pdf(\" /F13 24 Tf 28 TL \")\nabgdp\n");
+    put("dingbats.txt", "pdf(\" /F14 24 Tf 28 TL \")\n3456\n");
+    // Each text in a box of its own: 0.5 in from the left and 1 in (Symbol)
+    // or 3 in (dingbats) from the top of an 8 by 4 inch page.
+    const std::string pdf = dir.file("fonts.pdf");
+    produceAt(simDocument({R"(snippet(1,0,[0,0,4,1],[1,0,0,1,0.5,2],"symbols.txt"))",
+                           R"(snippet(2,0,[0,0,4,1],[1,0,0,1,0.5,0],"dingbats.txt"))",
+                           "apage([paper(0,0,8,4)],[1,2])"}),
+              pdf);
+    const Rendering page = renderPage(pdf);
+    ASSERT_EQ(page.width, 576);
+    ASSERT_EQ(page.height, 288);
+    // The first baseline stands 12 points below each box's top; 24 point
+    // glyphs reach about 18 points above it.
+    EXPECT_GT(page.darkPixels(36, 72, 200, 102), 150) << "the Symbol line is blank";
+    EXPECT_GT(page.darkPixels(36, 216, 200, 246), 150) << "the ZapfDingbats line is blank";
+    EXPECT_EQ(page.darkPixels(300, 0, 576, 288), 0) << "nothing is drawn right of the texts";
+}

@@ -6,6 +6,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -13,6 +15,16 @@
 volatile int kordoc_refuse_unnamed_files = 1;
 #else
 volatile int kordoc_refuse_unnamed_files = 0;
+#endif
+
+volatile int kordoc_refuse_links = 0;
+
+#ifdef KORDOC_REFUSE_FROM_START
+__attribute__((constructor)) static void refuse_links_when_asked(void)
+{
+    const char *asked = getenv("KORDOC_REFUSE_LINKS");
+    kordoc_refuse_links = asked && strcmp(asked, "1") == 0;
+}
 #endif
 
 static unsigned long umask_calls;
@@ -61,4 +73,44 @@ mode_t umask(mode_t mask)
     void *symbol = next_definition("umask");
     memcpy(&next, &symbol, sizeof next);
     return next(mask);
+}
+
+typedef int (*link_function)(const char *, const char *);
+typedef int (*linkat_function)(int, const char *, int, const char *, int);
+typedef int (*renameat2_function)(int, const char *, int, const char *, unsigned);
+
+int link(const char *from, const char *to)
+{
+    if (kordoc_refuse_links) {
+        errno = EPERM;
+        return -1;
+    }
+    link_function next;
+    void *symbol = next_definition("link");
+    memcpy(&next, &symbol, sizeof next);
+    return next(from, to);
+}
+
+int linkat(int from_folder, const char *from, int to_folder, const char *to, int flags)
+{
+    if (kordoc_refuse_links) {
+        errno = EPERM;
+        return -1;
+    }
+    linkat_function next;
+    void *symbol = next_definition("linkat");
+    memcpy(&next, &symbol, sizeof next);
+    return next(from_folder, from, to_folder, to, flags);
+}
+
+int renameat2(int from_folder, const char *from, int to_folder, const char *to, unsigned flags)
+{
+    if (kordoc_refuse_links && flags != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    renameat2_function next;
+    void *symbol = next_definition("renameat2");
+    memcpy(&next, &symbol, sizeof next);
+    return next(from_folder, from, to_folder, to, flags);
 }

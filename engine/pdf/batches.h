@@ -1,0 +1,87 @@
+// Objects made in batches on two threads and written in file order. Once
+// the numbering plan is fixed, making an object depends on nothing written
+// before it, so a helper thread can make the next batches while this one
+// makes others and writes the finished ones. Only a few batches exist at a
+// time, so memory does not grow with the document.
+#pragma once
+
+#include "../sim/pipeline.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace kordoc::pdf {
+
+// Consecutive objects as they stand in the file: their bytes, line ends
+// already CR LF, and where each object starts among them.
+struct Batch {
+    std::size_t first = 0, end = 0;  // the indexes of its objects, from first to before end
+    std::string bytes;
+    std::vector<std::size_t> starts;
+    std::vector<std::uint32_t> numbers;
+    // What making an object threw: the batch holds the objects before it,
+    // which are written, and then it is thrown, as when they were made one
+    // by one.
+    std::exception_ptr failure;
+
+    // Starts the next object: its number line.
+    void begin(std::uint32_t number)
+    {
+        starts.push_back(bytes.size());
+        numbers.push_back(number);
+        char digits[16];
+        char *p = digits + sizeof digits;
+        do
+            *--p = static_cast<char>('0' + number % 10);
+        while (number /= 10);
+        bytes.append(p, digits + sizeof digits);
+        bytes += " 0 obj\r\n";
+    }
+};
+
+// Makes objects 0 to count - 1 with make(index, batch, scratch), which
+// appends one object (and its start) to the batch, using a Scratch of its
+// thread; hands the batches to write(batch) in order, on this thread, which
+// may take over its bytes. With `parallel` a helper thread makes batches
+// too (sim/pipeline.h); the bytes are the same either way.
+template <class Scratch, class Make, class Write>
+void inBatches(std::size_t count, bool parallel, Make &&make, Write &&write)
+{
+    constexpr std::size_t perBatch = 64;
+    constexpr std::size_t slots = 3;
+    std::size_t next = 0;
+    sim::inOrderOnTwoThreads<Batch, Scratch>(
+        slots, parallel && count > perBatch,
+        [&](Batch &batch) {
+            if (next >= count)
+                return false;
+            batch.first = next;
+            batch.end = next = std::min(count, next + perBatch);
+            return true;
+        },
+        [&](Batch &batch, Scratch &scratch) {
+            batch.bytes.clear();
+            batch.starts.clear();
+            batch.numbers.clear();
+            batch.failure = nullptr;
+            for (std::size_t i = batch.first; i < batch.end; ++i) {
+                const std::size_t size = batch.bytes.size(), objects = batch.numbers.size();
+                try {
+                    make(i, batch, scratch);
+                } catch (...) {
+                    batch.failure = std::current_exception();
+                    batch.bytes.resize(size);
+                    batch.starts.resize(objects);
+                    batch.numbers.resize(objects);
+                    break;
+                }
+            }
+        },
+        write);
+}
+
+}  // namespace kordoc::pdf

@@ -1,0 +1,35 @@
+// The content of a text snippet's Form XObject, built as it is written:
+// the usefont texts first (the grouping order puts them before the text
+// object), then every other element in reading order, each line feed
+// already stored as CR LF, so its size is the stream's /Length.
+#pragma once
+
+#include "../sim/facts.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kordoc::pdf {
+
+class FormContent {
+public:
+    std::string fonts;
+    std::string body;
+
+    // Appends the content of a whole stream. Returns false, keeping
+    // nothing of it, when the stream has a line and the box does not hold
+    // four numbers.
+    bool walk(std::string_view text, const std::vector<double> &rect);
+
+private:
+    void open(const std::vector<double> &rect);
+    void line(std::string_view text);
+    void statement(sim::Statement &&st);
+    void close();
+    // The text line that starts at p, in text without CRs that ends at
+    // end; returns where the next line starts.
+    const char *textLine(const char *p, const char *end);
+};
+
+}  // namespace kordoc::pdf

@@ -1,0 +1,40 @@
+// Reading a sim file the generator's way: every line that reads as a fact
+// is added to the document, in file order; a line that does not is handed
+// back and skipped. Lines are read as LineReader reads them (every carriage
+// return dropped, a last line without a line feed counts, nothing beyond
+// the size the file had when it was opened).
+//
+// The file is cut into pieces at line ends. With `parallel`, a helper
+// thread reads the facts of some pieces while this thread reads the file
+// and the facts of others; the pieces' facts join the document in file
+// order, so the document is the same either way. Only a few pieces exist at
+// a time.
+#pragma once
+
+#include "document.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kordoc::sim {
+
+struct BadLine {
+    int code = 0;               // the reader's error code
+    std::size_t position = 0;   // where in the line reading stopped
+    std::string_view line;      // valid during the call it is handed to
+};
+
+enum class FactFileStatus {
+    Read,
+    Unopened,  // no regular file of that name, or it cannot be opened
+    Failed,    // a read error; the facts of the lines before it are kept
+};
+
+// Calls `bad` for each line that does not read as a fact and is not empty
+// or made of blanks and tabs only, in file order, on this thread.
+FactFileStatus readFactFile(const std::string &path, Document &doc,
+                            const std::function<void(const BadLine &)> &bad, bool parallel);
+
+}  // namespace kordoc::sim

@@ -1,0 +1,120 @@
+// Work done in order on two threads. Items are taken one after another
+// into a few slots (on this thread), the costly work on each runs on this
+// thread or on a helper, whichever is free, and the finished items are
+// used in the order they were taken (on this thread). Few slots keep memory
+// small whatever the number of items; without the helper (not asked for,
+// or no thread to be had) the same steps run on this thread alone, so the
+// result is the same.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace kordoc::sim {
+
+// take(Slot &) fills a slot with the next item, or returns false when there
+// is none; work(Slot &, Scratch &) runs on either thread with a Scratch of
+// that thread; use(Slot &) gets the finished items in order. An exception
+// from any of them ends the work and is rethrown here once the helper has
+// stopped.
+template <class Slot, class Scratch, class Take, class Work, class Use>
+void inOrderOnTwoThreads(std::size_t slots, bool parallel, Take &&take, Work &&work, Use &&use)
+{
+    enum State : char { Empty, Taken, Done };
+    std::vector<Slot> slot(slots);
+    std::vector<State> state(slots, Empty);
+    std::size_t taken = 0, claimed = 0, used = 0;  // counts of items
+    bool takenAll = false, stop = false;
+    std::exception_ptr failure;
+    std::mutex mutex;
+    std::condition_variable changed;
+
+    std::thread helper;
+    if (parallel) {
+        try {
+            helper = std::thread([&] {
+                Scratch scratch;
+                std::unique_lock lock(mutex);
+                for (;;) {
+                    changed.wait(lock, [&] { return stop || failure || claimed < taken || takenAll; });
+                    if (stop || failure || claimed == taken)
+                        return;
+                    const std::size_t i = claimed++;
+                    lock.unlock();
+                    try {
+                        work(slot[i % slots], scratch);
+                    } catch (...) {
+                        lock.lock();
+                        failure = std::current_exception();
+                        changed.notify_all();
+                        return;
+                    }
+                    lock.lock();
+                    state[i % slots] = Done;
+                    changed.notify_all();
+                }
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: this one does it all.
+        }
+    }
+    auto finish = [&] {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        if (helper.joinable())
+            helper.join();
+    };
+
+    try {
+        Scratch scratch;
+        std::unique_lock lock(mutex);
+        while (!failure) {
+            if (used < taken && state[used % slots] == Done) {
+                lock.unlock();
+                use(slot[used % slots]);
+                lock.lock();
+                state[used % slots] = Empty;
+                ++used;
+                changed.notify_all();
+            } else if (!takenAll && taken < used + slots) {
+                lock.unlock();
+                const bool more = take(slot[taken % slots]);
+                lock.lock();
+                if (more) {
+                    state[taken % slots] = Taken;
+                    ++taken;
+                } else {
+                    takenAll = true;
+                }
+                changed.notify_all();
+            } else if (claimed < taken) {
+                const std::size_t i = claimed++;
+                lock.unlock();
+                work(slot[i % slots], scratch);
+                lock.lock();
+                state[i % slots] = Done;
+                changed.notify_all();
+            } else if (takenAll && used == taken) {
+                break;
+            } else {
+                changed.wait(lock);
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+}  // namespace kordoc::sim
