@@ -72,12 +72,18 @@ for i in $(seq 0 99); do
   [ "$i" -ge 60 ] && dy=1
   moves="$moves mousemove_relative -- $dx $dy sleep 0.01"
 done
+started=$(date +%s%N)
 # shellcheck disable=SC2086
 xdotool $moves mouseup 1
+took=$((($(date +%s%N) - started) / 1000000))
 settle "$log"
 during=$(($(renders "$log") - before))
-echo "a drag of 100 moves rendered the page $during times"
-[ "$during" -ge 1 ] && [ "$during" -le 12 ] || { echo "the drag rendered $during times"; exit 1; }
+echo "a drag of 100 moves in $took ms rendered the page $during times"
+# A few times a second while the drag lasts (longer on a busy or
+# instrumented machine), once more when it ends; never once a move.
+allowed=$((took / 100 + 3))
+[ "$during" -ge 1 ] && [ "$during" -le "$allowed" ] && [ "$during" -lt 50 ] ||
+  { echo "the drag rendered $during times in $took ms"; exit 1; }
 shot "$work/dragged.png"
 # The picture as the drag left it; where it was, paper.
 "$pagecheck" compare "$work/dragged.png" "$work/reference.png" "$left" "$top" "$width" "$height" 8.5 11 \

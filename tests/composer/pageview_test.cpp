@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -198,6 +199,8 @@ private slots:
         TForm2 *frame = w.frameOf(use);
         QWidget *bar = child<QWidget>(frame, "caption");
         const QPoint grabbed = bar->mapToGlobal(QPoint(10, 5));
+        QElapsedTimer dragging;
+        dragging.start();
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 5));
         for (int move = 1; move <= 100; ++move) {
             QTest::mouseMove(bar, bar->mapFromGlobal(grabbed + QPoint(2 * move, -move)));
@@ -206,10 +209,17 @@ private slots:
         const QPoint end = grabbed + QPoint(200, -100);
         QCOMPARE(bar->mapToGlobal(QPoint(10, 5)), end);
         QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(end));
+        const qint64 dragMs = dragging.elapsed();
         const Inches at = w.publication().inchesOf(use);
         QTRY_COMPARE(shownAt(page, at.x + 0.5, at.y + 0.5), black);
         QTRY_VERIFY(w.preview().isIdle());
-        QVERIFY2(renders <= 10, qPrintable(QString::number(renders)));
+        // The drag takes half a second on a quiet machine and much longer
+        // on a busy or instrumented one: the page may be drawn a few times
+        // a second while it lasts, and once more when it ends, never once
+        // a move.
+        const QString told = QStringLiteral("%1 renders in a drag of %2 ms").arg(renders).arg(dragMs);
+        QVERIFY2(renders <= dragMs / 100 + 3, qPrintable(told));
+        QVERIFY2(renders < 50, qPrintable(told));
         QCOMPARE(shownAt(page, 1.5, 5.5), white);
         QCOMPARE(w.document().undoStack().count(), 2);  // the opening and the drag
     }
