@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string encodedFonts, encodedOut;
     kordoc::pdf::appendEncoded(encodedFonts, c.fonts);
     kordoc::pdf::appendEncoded(encodedOut, c.out);
-    if (content.fonts != encodedFonts || (!c.namedFile && content.body != encodedOut))
+    if (content.fonts != encodedFonts || (!c.namedFile && content.body.view() != encodedOut))
         __builtin_trap();
 
     kordoc::sim::TermReader reader(text);

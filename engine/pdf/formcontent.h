@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../sim/facts.h"
+#include "../sim/bytebuffer.h"
 
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ namespace kordoc::pdf {
 class FormContent {
 public:
     std::string fonts;
-    std::string body;
+    sim::ByteBuffer body;
 
     // Appends the content of a whole stream. Returns false, keeping
     // nothing of it, when the stream has a line and the box does not hold
@@ -27,6 +28,8 @@ private:
     void line(std::string_view text);
     void statement(sim::Statement &&st);
     void close();
+    // Text from a statement, its line feeds stored as CR LF.
+    void appendEncodedText(std::string_view text);
     // The text line that starts at p, in text without CRs that ends at
     // end; returns where the next line starts.
     const char *textLine(const char *p, const char *end);

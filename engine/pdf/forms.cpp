@@ -81,7 +81,7 @@ void Production::writeForms()
             content.fonts.clear();
             content.body.clear();
             content.walk(streamText(*x), x->fact->rect);
-            content.body += "\r\n";
+            content.body.append("\r\n");
             const std::uint64_t length = content.fonts.size() + content.body.size();
             const std::vector<double> &r = s->rect, &m = s->matrix;
             scratch.head.clear();
@@ -93,7 +93,7 @@ void Production::writeForms()
             batch.begin(snippetsStart_ + s->id);
             appendEncoded(batch.bytes, scratch.head);
             batch.bytes += content.fonts;
-            batch.bytes += content.body;
+            batch.bytes.append(content.body.view());
             batch.bytes += "endstream\r\nendobj\r\n";
         },
         // The form pass's mark and the writer's.

@@ -32,6 +32,39 @@ inline const char *findFirstOf(const char *p, const char *end, Bytes... bytes)
     return end;
 }
 
+// Copies the bytes of p..end to out up to the first that equals one of the
+// given bytes (or end), returns where it stopped and moves out past the
+// copy. It stores 16 bytes at a time, up to 15 of them beyond the copy:
+// out needs room for end - p + 16 bytes. Copying while scanning touches
+// each byte once where a scan followed by a copy would touch it twice.
+template <class... Bytes>
+inline const char *copyUntilFirstOf(const char *p, const char *end, char *&out, Bytes... bytes)
+{
+#if defined(__SSE2__)
+    const __m128i wanted[] = {_mm_set1_epi8(static_cast<char>(bytes))...};
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), x);
+        __m128i hit = _mm_setzero_si128();
+        for (const __m128i &w : wanted)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, w));
+        if (const int mask = _mm_movemask_epi8(hit)) {
+            const int k = __builtin_ctz(static_cast<unsigned>(mask));
+            out += k;
+            return p + k;
+        }
+        p += 16;
+        out += 16;
+    }
+#endif
+    for (; p < end; ++p, ++out) {
+        if (((*p == static_cast<char>(bytes)) || ...))
+            return p;
+        *out = *p;
+    }
+    return end;
+}
+
 // Calls f(q) for every q in p..end that holds a line feed, in order.
 template <class F>
 inline void forEachLineFeed(const char *p, const char *end, F f)

@@ -1,4 +1,5 @@
 // Text snippets: how stream lines become the content of a Form XObject.
+#include "pdf/formcontent.h"
 #include "pdf/textconvert.h"
 #include "pdftest.h"
 #include "pdftest_folder.h"
@@ -161,6 +162,44 @@ TEST(TextConversion, HundredThousandPassages)
     out.clear();
     EXPECT_FALSE(pdf::smoothenstring(out, line));
     EXPECT_EQ(out, "");
+}
+
+// The form content is built in one scan that copies 16 bytes at a time and
+// long lines a piece at a time: every character that is escaped or ends a
+// line, at every place relative to those steps, gives what converting the
+// stream line by line gives.
+TEST(TextConversion, OneScanMatchesLineByLineAtEveryPlace)
+{
+    const std::vector<double> rect{0, 0, 5.5, 2};
+    auto lineByLine = [](std::string_view text) {
+        std::string out;
+        for (std::size_t from = 0; from < text.size();) {
+            const std::size_t lf = std::min(text.find('\n', from), text.size());
+            std::string line = "(";
+            if (pdf::smoothenstring(line, text.substr(from, lf - from)))
+                out += line + ")Tj T*\r\n";
+            from = lf + 1;
+        }
+        return out;
+    };
+    const std::string specials[] = {"\n", "\\", "(", ")", "\"", "\"7", "pdf(\"1 g\")", "pdf(\"open"};
+    for (std::size_t length : {1, 15, 16, 17, 31, 32, 33, 4095, 4096, 4097, 9000}) {
+        for (const std::string &special : specials) {
+            for (std::size_t at = 0; at < length; at += at < 40 || at + 40 > length ? 1 : 997) {
+                if (at == 0 && special[0] == 'p')
+                    continue;  // a line that starts so is a statement
+                std::string text(length, 'x');
+                text.replace(at, std::min(special.size(), length - at), special.substr(0, length - at));
+                pdf::FormContent content;
+                ASSERT_TRUE(content.walk(text, rect));
+                const std::string_view body = content.body.view();
+                const std::size_t open = body.find(" Tm\r\n");
+                ASSERT_NE(open, std::string_view::npos);
+                ASSERT_EQ(std::string(body.substr(open + 5, body.size() - open - 5 - 4)), lineByLine(text))
+                    << "length " << length << ", " << special << " at " << at;
+            }
+        }
+    }
 }
 
 TEST_F(TextSnippets, FormsListEveryPicture)
