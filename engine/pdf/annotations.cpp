@@ -204,8 +204,9 @@ bool Production::annotationObject(const sim::Statement &st, const sim::SnippetFa
         if (n->rect.size() != 4)
             return false;
         auto r = rectOf(n->rect);
-        fill(a.text, "<</Type /Annot /Subtype /Text /Rect [ %0.2f %0.2f %0.2f %0.2f ] /Contents (%) % >> \nendobj\n",
-             {r[0], r[1], r[2], r[3], escapetext(n->contents), n->extra});
+        static const Template note(
+            "<</Type /Annot /Subtype /Text /Rect [ %0.2f %0.2f %0.2f %0.2f ] /Contents (%) % >> \nendobj\n");
+        note.fill(a.text, {r[0], r[1], r[2], r[3], escapetext(n->contents), n->extra});
         return true;
     }
     if (const auto *m = std::get_if<sim::AnnotStmt>(&st)) {
@@ -226,8 +227,8 @@ bool Production::annotationObject(const sim::Statement &st, const sim::SnippetFa
         }
         if (part.empty())
             part = filled("/Contents (%)", {escapetext(m->movie)});
-        fill(a.text, "<</Type /Annot /Subtype % /Rect [ %0.2f %0.2f %0.2f %0.2f ] % % >> \nendobj\n",
-             {subtype, r[0], r[1], r[2], r[3], part, m->extra});
+        static const Template movie("<</Type /Annot /Subtype % /Rect [ %0.2f %0.2f %0.2f %0.2f ] % % >> \nendobj\n");
+        movie.fill(a.text, {subtype, r[0], r[1], r[2], r[3], part, m->extra});
         return true;
     }
     const auto *l = std::get_if<sim::LinkStmt>(&st);
@@ -238,17 +239,17 @@ bool Production::annotationObject(const sim::Statement &st, const sim::SnippetFa
     const std::string &s = l->target.text;
     std::string converted;
     if (go && l->target.page == 0 && smoothenstring(converted, s)) {
-        fill(a.text, "<</Type /Annot /Subtype /Link /Rect [%0.2f %0.2f %0.2f %0.2f] % /C [1 0 0.5] /A\n"
-                     "    << /Type /Action /S  /URI\n     /URI (%s)>> >>",
-             {r[0], r[1], r[2], r[3], l->border, converted});
+        static const Template web("<</Type /Annot /Subtype /Link /Rect [%0.2f %0.2f %0.2f %0.2f] % /C [1 0 0.5] /A\n"
+                                  "    << /Type /Action /S  /URI\n     /URI (%s)>> >>");
+        web.fill(a.text, {r[0], r[1], r[2], r[3], l->border, converted});
     } else if (go && l->target.page == -1 && smoothenstring(converted, s)) {
         std::size_t blank = converted.find(' ');
         std::string_view program = std::string_view(converted).substr(0, blank);
         std::string_view parameters =
             blank == std::string::npos ? std::string_view() : std::string_view(converted).substr(blank);
-        fill(a.text, "<</Type /Annot /Subtype /Link /Rect [%0.2f %0.2f %0.2f %0.2f] % /C [1 0 0.5] /A  <<\n"
-                     "   /Type /Action /S /Launch\n   /Win <</F (%) /P (%)>>\n   >> >>",
-             {r[0], r[1], r[2], r[3], l->border, program, parameters});
+        static const Template launch("<</Type /Annot /Subtype /Link /Rect [%0.2f %0.2f %0.2f %0.2f] % /C [1 0 0.5] /A  <<\n"
+                                     "   /Type /Action /S /Launch\n   /Win <</F (%) /P (%)>>\n   >> >>");
+        launch.fill(a.text, {r[0], r[1], r[2], r[3], l->border, program, parameters});
     } else if (readsFile(*l)) {
         long long rate = 10000;
         std::string_view encoding = "Raw";
@@ -273,9 +274,11 @@ bool Production::annotationObject(const sim::Statement &st, const sim::SnippetFa
             a.soundHead = filled(opt_.profile.soundObject, {rate, encoding, a.soundSize});
         }
     }
-    if (a.text.empty())
-        fill(a.text, "<</Type /Annot /Subtype /Link /Rect [ %0.2f %0.2f %0.2f %0.2f ] /Dest % % /C [ 0 0 1 ] >>",
-             {r[0], r[1], r[2], r[3], destination(l->target), l->border});
+    if (a.text.empty()) {
+        static const Template page(
+            "<</Type /Annot /Subtype /Link /Rect [ %0.2f %0.2f %0.2f %0.2f ] /Dest % % /C [ 0 0 1 ] >>");
+        page.fill(a.text, {r[0], r[1], r[2], r[3], destination(l->target), l->border});
+    }
     if (!a.sound)
         a.text += "\nendobj\n";
     return true;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace kordoc::pdf {
 
@@ -40,6 +41,22 @@ void Arg::appendPlain(std::string &out) const
     }
 }
 
+void appendEncoded(std::string &out, std::string_view s)
+{
+    const char *p = s.data();
+    const char *end = p + s.size();
+    while (p < end) {
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (!lf) {
+            out.append(p, end);
+            return;
+        }
+        out.append(p, lf);
+        out += "\r\n";
+        p = lf + 1;
+    }
+}
+
 void appendNumber(std::string &out, unsigned long long v)
 {
     char buf[24];
@@ -56,16 +73,17 @@ void appendNumber(std::string &out, long long v)
 
 namespace {
 
-// Digits of a non-negative integer below 10^18 into out, at least `width` of them.
-void appendDigits(std::string &out, unsigned long long v, int width)
+// Writes the digits of v, at least `width` of them, to end there; returns
+// where they start. Numbers are built in a small buffer and appended once:
+// an append per character costs more than the digits.
+char *digitsBefore(char *end, unsigned long long v, int width)
 {
-    char buf[24];
-    char *end = buf + sizeof buf, *p = end;
+    char *p = end;
     do {
         *--p = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v > 0 || end - p < width);
-    out.append(p, end);
+    return p;
 }
 
 }  // namespace
@@ -79,9 +97,11 @@ void appendPlainReal(std::string &out, double v)
         return;
     }
     if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        char buf[24];
+        char *p = digitsBefore(buf + sizeof buf, static_cast<unsigned long long>(std::fabs(v)), 1);
         if (std::signbit(v))
-            out += '-';
-        appendDigits(out, static_cast<unsigned long long>(std::fabs(v)), 1);
+            *--p = '-';
+        out.append(p, buf + sizeof buf);
         return;
     }
     char buf[400];
@@ -114,11 +134,14 @@ void appendFixed2(std::string &out, double v)
         const double fraction = scaled - whole;
         if (std::fabs(fraction - 0.5) > 1e-6) {
             const auto cents = static_cast<unsigned long long>(fraction > 0.5 ? whole + 1 : whole);
+            char buf[24];
+            char *end = buf + sizeof buf;
+            char *p = digitsBefore(end, cents % 100, 2);
+            *--p = '.';
+            p = digitsBefore(p, cents / 100, 1);
             if (std::signbit(v))
-                out += '-';
-            appendDigits(out, cents / 100, 1);
-            out += '.';
-            appendDigits(out, cents % 100, 2);
+                *--p = '-';
+            out.append(p, end);
             return;
         }
     }
@@ -188,43 +211,87 @@ void appendConverted(std::string &out, const Arg &a, bool zero, int width, int p
 
 }  // namespace
 
-void fill(std::string &out, std::string_view t, std::initializer_list<Arg> args)
+Template::Template(std::string_view t) : text_(t)
 {
-    const Arg *next = args.begin();
+    auto literal = [this](std::string_view text) {
+        plain_ += text;
+        for (char c : text) {
+            if (c == '\n')
+                encoded_ += '\r';
+            encoded_ += c;
+        }
+    };
     std::size_t from = 0;
     for (;;) {
-        std::size_t at = t.find('%', from);
+        const std::size_t at = t.find('%', from);
         if (at == std::string_view::npos) {
-            out.append(t.substr(from));
-            break;
+            literal(t.substr(from));
+            parts_.push_back(Part{plain_.size(), encoded_.size(), false, Slot{}});
+            return;
         }
-        out.append(t.substr(from, at - from));
+        literal(t.substr(from, at - from));
         if (at + 1 < t.size() && t[at + 1] == '%') {
-            out += '%';
+            literal("%");
             from = at + 2;
             continue;
         }
-        if (next == args.end())
-            return;  // the rest of the template is dropped
+        Part part{plain_.size(), encoded_.size(), true, Slot{}};
+        Slot &slot = part.slot;
         std::size_t end;
-        bool zero;
-        int width, precision;
-        char type;
-        if (conversion(t, at, end, zero, width, precision, type)) {
-            if (type == 'f' && precision == 2 && width == 0)
-                appendFixed2(out, next->asReal());
-            else
-                appendConverted(out, *next, zero, width, precision, type);
+        if (conversion(t, at, end, slot.zero, slot.width, slot.precision, slot.type)) {
+            slot.form = slot.type == 'f' && slot.precision == 2 && slot.width == 0 ? Slot::Form::Fixed2
+                                                                                  : Slot::Form::Converted;
             from = end;
         } else {
-            next->appendPlain(out);
             from = at + 1;
+        }
+        parts_.push_back(part);
+    }
+}
+
+template <bool Encoded>
+void Template::put(std::string &out, std::initializer_list<Arg> args) const
+{
+    const std::string &literals = Encoded ? encoded_ : plain_;
+    const Arg *next = args.begin();
+    std::size_t from = 0;
+    for (const Part &part : parts_) {
+        const std::size_t to = Encoded ? part.encodedEnd : part.plainEnd;
+        out.append(literals, from, to - from);
+        from = to;
+        if (!part.hasSlot)
+            break;
+        if (next == args.end())
+            return;  // the rest of the template is dropped
+        const Slot &slot = part.slot;
+        switch (slot.form) {
+        case Slot::Form::Plain:
+            if (Encoded && next->kind() == Arg::Kind::Text)
+                appendEncoded(out, next->text());
+            else
+                next->appendPlain(out);
+            break;
+        case Slot::Form::Fixed2: appendFixed2(out, next->asReal()); break;
+        case Slot::Form::Converted:
+            if (Encoded && slot.type == 's' && next->kind() == Arg::Kind::Text) {
+                std::string converted;
+                appendConverted(converted, *next, slot.zero, slot.width, slot.precision, slot.type);
+                appendEncoded(out, converted);
+            } else {
+                appendConverted(out, *next, slot.zero, slot.width, slot.precision, slot.type);
+            }
+            break;
         }
         ++next;
     }
     if (next != args.end())
-        throw EngineError(errc::FormatError, "a template has no place for all its values: \"" + std::string(t) + "\"");
+        throw EngineError(errc::FormatError, "a template has no place for all its values: \"" + text_ + "\"");
 }
+
+void Template::fill(std::string &out, std::initializer_list<Arg> args) const { put<false>(out, args); }
+void Template::fillEncoded(std::string &out, std::initializer_list<Arg> args) const { put<true>(out, args); }
+
+void fill(std::string &out, std::string_view t, std::initializer_list<Arg> args) { Template(t).fill(out, args); }
 
 std::string filled(std::string_view tmpl, std::initializer_list<Arg> args)
 {

@@ -77,6 +77,7 @@ public:
 
     // Pieces shared with tests.
     static std::string pageattrs(const std::vector<sim::PageAttr> &attrs);
+    static void appendPageattrs(std::string &text, const std::vector<sim::PageAttr> &attrs);
     static std::string destination(const sim::Target &target);
 
 private:
@@ -119,7 +120,7 @@ private:
     void progress(std::string_view text);
 
     std::string tocObject(const sim::TocFact &toc);
-    std::string pageresources(const sim::PageFact &page) const;
+    void appendPageresources(std::string &text, const sim::PageFact &page) const;
     bool tocWritten(std::uint32_t id) const;
     // The extraction of snippet id, or null when it was not read.
     const Extraction *extraction(std::int64_t id) const;
