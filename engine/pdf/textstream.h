@@ -96,9 +96,6 @@ bool walkstatements(std::string_view text, const std::vector<double> &rect, Cons
     if (rect.size() != 4)
         return false;
     auto line = [&](std::size_t start) {
-        const char first = text[start];
-        if (first != ' ' && first != 't' && first != 'a' && first != 'l' && first != 'u' && first != 'p')
-            return;
         const std::string_view rest = text.substr(start);
         if (!sim::maybeStatement(rest))
             return;

@@ -68,12 +68,8 @@ void releaseIfLarge(Buffer &buffer)
 
 }  // namespace
 
-bool maybeStatement(std::string_view line)
+bool namesStatement(std::string_view line)
 {
-    // Most text lines fail at their first character.
-    if (line.empty() || !(line[0] == ' ' || line[0] == 't' || line[0] == 'a' || line[0] == 'l' || line[0] == 'u' ||
-                          line[0] == 'p'))
-        return false;
     std::size_t q = 0;
     while (q < line.size() && line[q] == ' ')
         ++q;

@@ -91,8 +91,17 @@ private:
 };
 
 // Whether a stream line can be a statement at all: its name is one of the
-// five statement names. Text lines fail this test at once.
-bool maybeStatement(std::string_view line);
+// five statement names. Text lines fail this test at once, most of them at
+// their first character, which is tested here, inline: the test runs for
+// every line of every stream.
+bool namesStatement(std::string_view line);
+inline bool maybeStatement(std::string_view line)
+{
+    if (line.empty())
+        return false;
+    const char c = line[0];
+    return (c == ' ' || c == 't' || c == 'a' || c == 'l' || c == 'u' || c == 'p') && namesStatement(line);
+}
 
 // Whitespace allowed after a pushed fact.
 bool isPushWhitespace(unsigned char c);
