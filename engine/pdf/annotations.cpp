@@ -306,6 +306,12 @@ void Production::annotationpass()
     annotationCount_ = count;
 }
 
+std::uint64_t Production::annotationsOnPage(std::size_t p) const
+{
+    const std::uint64_t end = p + 1 < pageFirstAnnotation_.size() ? pageFirstAnnotation_[p + 1] : annotationCount_;
+    return end - pageFirstAnnotation_[p];
+}
+
 const Extraction *Production::extraction(std::int64_t id) const
 {
     if (id <= 0 || id > UINT32_MAX)
@@ -341,8 +347,8 @@ void Production::writeAnnotations()
     // written, a page's annotations are made in batches (batches.h).
     const auto &pages = doc_.pages();
     if (std::none_of(keptAnnotations_.begin(), keptAnnotations_.end(), [](const AnnotationObject &a) { return a.sound; })) {
-        inBatches<AnnotationObject>(
-            pages.size(), opt_.background,
+        inWeighedBatches<AnnotationObject>(
+            pages.size(), smallObjects, [this](std::size_t p) { return 1 + annotationsOnPage(p); }, opt_.background,
             [this, &pages](std::size_t p, Batch &batch, AnnotationObject &scratch) {
                 std::uint32_t number = annotStart_ + 1 + pageFirstAnnotation_[p];
                 for (std::int32_t id : pages[p].ids) {

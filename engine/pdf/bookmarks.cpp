@@ -85,7 +85,7 @@ void Production::writeBookmarks()
     struct NoScratch {};
     const auto &tocs = doc_.tocs();
     inBatches<NoScratch>(
-        tocs.size(), opt_.background,
+        tocs.size(), smallObjects, opt_.background,
         [this, &tocs](std::size_t i, Batch &batch, NoScratch &) {
             if (!tocHasObject_[i])
                 return;

@@ -69,7 +69,7 @@ void Production::writeForms()
         formResources_ += "\n                >>";
     }
     inBatches<FormContent>(
-        forms_.size(), opt_.background,
+        forms_.size(), largeObjects, opt_.background,
         [this](std::size_t i, Batch &batch, FormContent &content) {
             static const Template head(
                 "<</Type /XObject /Subtype /Form /FormType 1 /Name /Snip% /BBox [ % % % % ] "

@@ -61,7 +61,7 @@ void Production::writeContents()
     };
     const auto &pages = doc_.pages();
     inBatches<Scratch>(
-        pages.size(), opt_.background,
+        pages.size(), smallObjects, opt_.background,
         [this, &pages](std::size_t p, Batch &batch, Scratch &scratch) {
             static const Template text(" q /Snip% Do Q\n");
             static const Template image(" q % 0 0 % % % cm /Snip% Do Q\n");
@@ -98,8 +98,10 @@ void Production::writePages()
         std::string attrs, refs, resources;
     };
     const auto &pages = doc_.pages();
-    inBatches<Scratch>(
-        pages.size(), opt_.background,
+    // A page names all its annotations: the more it has, the fewer pages
+    // go in a batch.
+    inWeighedBatches<Scratch>(
+        pages.size(), smallObjects, [this](std::size_t p) { return 1 + annotationsOnPage(p); }, opt_.background,
         [this, &pages](std::size_t p, Batch &batch, Scratch &scratch) {
             static const Template ref("% 0 R ");
             static const Template page(

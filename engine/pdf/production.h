@@ -124,6 +124,8 @@ private:
     bool tocWritten(std::uint32_t id) const;
     // The extraction of snippet id, or null when it was not read.
     const Extraction *extraction(std::int64_t id) const;
+    // The annotation objects of page p (plan made).
+    std::uint64_t annotationsOnPage(std::size_t p) const;
     std::string_view streamText(const Extraction &x) const;
     // The object of an annotation entry: a kept one, or one made again
     // into `scratch`.
