@@ -84,7 +84,6 @@ private:
     // Planning, in the order the objects will stand in the file.
     void planBookmarks();
     void annotationpass();
-    const Extraction *extractstream(std::uint32_t id);
     // The object text of a note, movie or link statement of the snippet;
     // false when its box does not hold four numbers.
     bool annotationObject(const sim::Statement &st, const sim::SnippetFact &fact, AnnotationObject &a);

@@ -3,6 +3,8 @@
 #include "console.h"
 #include "errors.h"
 #include "fileaccess.h"
+#include "pipeline.h"
+#include "scan.h"
 #include "streamkind.h"
 
 #include <cstring>
@@ -73,22 +75,18 @@ namespace {
 constexpr std::string_view pageMark = "\n<page>\n";
 
 // The text of a text snippet whose stream names a readable file; nothing
-// when the stream is the text itself. Prints the matching "Reading" line.
-std::optional<std::string> streamFileText(const SnippetFact &s, Console *console)
+// when the stream is the text itself.
+std::optional<std::string> streamFileText(const SnippetFact &s)
 {
     if (s.stream.size() < maxFileNameLength) {
         if (auto file = findFile(s.stream)) {
             std::string text;
             if (readWholeFile(*file, text) == ReadStatus::Ok) {
-                if (console)
-                    console->print("Reading " + s.stream + " and checking for pages\n");
                 dropCarriageReturns(text);
                 return text;
             }
         }
     }
-    if (console)
-        console->print("Reading an internal stream and checking for pages\n");
     return std::nullopt;
 }
 
@@ -109,21 +107,42 @@ std::size_t findPageMark(std::string_view text, std::size_t from)
     return std::string_view::npos;
 }
 
-std::uint32_t pieceCount(std::string_view text)
-{
+// How many pieces a text falls into, and where its first "$p" stands
+// (npos: nowhere). One scan finds both, by the rare "<" and "$": the texts
+// of a large document are far bigger than the processor's caches, and each
+// pass over them costs a trip through memory.
+struct TextPlan {
     std::uint32_t pieces = 1;
-    for (std::size_t from = 0, mark; (mark = findPageMark(text, from)) != std::string_view::npos;
-         from = mark + pageMark.size())
-        ++pieces;
-    return pieces;
+    std::size_t number = std::string_view::npos;
+};
+
+TextPlan planText(std::string_view text)
+{
+    TextPlan plan;
+    const char *data = text.data(), *end = data + text.size();
+    for (const char *p = data; (p = findFirstOf(p, end, '<', '$')) != end; ++p) {
+        const auto at = static_cast<std::size_t>(p - data);
+        if (*p == '$') {
+            if (plan.number == std::string_view::npos && at + 1 < text.size() && p[1] == 'p')
+                plan.number = at;
+        } else if (at > 0 && p[-1] == '\n' && text.substr(at, pageMark.size() - 1) == pageMark.substr(1)) {
+            ++plan.pieces;
+            // The search goes on after the mark, as the cutting does: a
+            // mark that would share its first line feed with this one's
+            // last is text.
+            p += pageMark.size() - 1;
+        }
+    }
+    return plan;
 }
 
-void numberPiece(std::string &piece, std::uint32_t number)
+void numberPiece(std::string &piece, std::uint32_t number, std::size_t at)
 {
-    std::size_t at = piece.find("$p");
     if (at != std::string::npos)
         piece.replace(at, 2, std::to_string(number));
 }
+
+void numberPiece(std::string &piece, std::uint32_t number) { numberPiece(piece, number, piece.find("$p")); }
 
 struct SnipInfo {
     std::uint8_t flag;
@@ -137,7 +156,28 @@ struct SnipPlan {
     Kind kind = Kind::Text;
     std::uint32_t newId = 0;   // its (first piece's) number
     std::uint32_t pieces = 1;
+    std::size_t number = std::string::npos;  // where its first "$p" stands
 };
+
+// What one snippet's stream is, read on either thread: it depends on the
+// stream and the files alone.
+struct StreamLook {
+    Kind kind = Kind::Text;
+    std::optional<std::string> fileText;
+    TextPlan text;
+
+    void look(const SnippetFact &s)
+    {
+        fileText.reset();
+        text = TextPlan{};
+        kind = isjpegstream(s.stream) ? Kind::Picture : ispassedthrough(s.stream) ? Kind::PassedThrough : Kind::Text;
+        if (kind != Kind::Text)
+            return;
+        fileText = streamFileText(s);
+        text = planText(fileText ? std::string_view(*fileText) : std::string_view(s.stream));
+    }
+};
+
 
 // Each page takes two objects (its content stream and the page itself),
 // and twenty come before any of them.
@@ -153,7 +193,7 @@ void checkObjectBound(std::uint64_t pageCount)
 
 }  // namespace
 
-void generatepages(Document &doc, Console *console)
+void generatepages(Document &doc, Console *console, bool parallel)
 {
     // First the plan, with the document left as it is: what each snippet
     // becomes, what a text holds (a file is read now, once) and into how
@@ -169,26 +209,34 @@ void generatepages(Document &doc, Console *console)
     // not repeated on generated pages, as pictures are not.
     std::unordered_map<std::uint32_t, std::uint32_t> passedThrough;
     std::uint32_t lea = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const SnippetFact &s = all[i];
-        SnipPlan &plan = plans[i];
-        plan.newId = s.id + lea;
-        if (isjpegstream(s.stream)) {
-            plan.kind = Kind::Picture;
-            plan.newId = s.id;
-            continue;
-        }
-        if (ispassedthrough(s.stream)) {
-            plan.kind = Kind::PassedThrough;
-            passedThrough.try_emplace(s.id, plan.newId);
-            continue;
-        }
-        std::string_view text = s.stream;
-        if (auto file = streamFileText(s, console))
-            text = fileTexts.emplace(i, std::move(*file)).first->second;
-        plan.pieces = pieceCount(text);
-        lea += plan.pieces - 1;
-    }
+    // Looking at the streams (reading files, finding the marks in texts far
+    // bigger than the processor's caches) is the costly part, done in
+    // batches on two threads; the plan is made from them here, in table
+    // order, and so are the "Reading" lines.
+    lookInOrder<StreamLook>(
+        all.size(), 256, parallel, [&all](std::size_t i, StreamLook &look) { look.look(all[i]); },
+        [&](std::size_t i, StreamLook &look) {
+            const SnippetFact &s = all[i];
+            SnipPlan &plan = plans[i];
+            plan.kind = look.kind;
+            plan.newId = s.id + lea;
+            if (look.kind == Kind::Picture) {
+                plan.newId = s.id;
+                return;
+            }
+            if (look.kind == Kind::PassedThrough) {
+                passedThrough.try_emplace(s.id, plan.newId);
+                return;
+            }
+            if (console)
+                console->print(look.fileText ? "Reading " + s.stream + " and checking for pages\n"
+                                             : std::string("Reading an internal stream and checking for pages\n"));
+            if (look.fileText)
+                fileTexts.emplace(i, std::move(*look.fileText));
+            plan.pieces = look.text.pieces;
+            plan.number = look.text.number;
+            lea += plan.pieces - 1;
+        });
     if (lea == 0) {
         // No text falls into pieces: every number stays, no page is added,
         // and the snippets are rewritten where they stand.
@@ -200,7 +248,7 @@ void generatepages(Document &doc, Console *console)
             SnippetFact &s = snippets[i];
             if (auto file = fileTexts.find(i); file != fileTexts.end())
                 s.stream = std::move(file->second);
-            numberPiece(s.stream, 1);
+            numberPiece(s.stream, 1, plans[i].number);
             s.flag = 0;
         }
         doc.replaceSnippets(std::move(snippets));
