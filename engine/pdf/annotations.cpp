@@ -142,7 +142,9 @@ struct StreamScan {
     bool ok = false;       // as walkstatements says
     AnnotationStatements statements;
 
-    void scan(const sim::SnippetFact &fact, bool isImage)
+    // With the lines that may be statements already known (automatic-page
+    // generation found them), only those are read.
+    void scan(const sim::SnippetFact &fact, bool isImage, std::optional<std::span<const std::uint32_t>> knownLines)
     {
         image = isImage;
         namesFile = unreadable = ok = false;
@@ -152,6 +154,10 @@ struct StreamScan {
         // text: they are copied when its object is written.
         if (image)
             return;
+        if (knownLines && fact.stream.size() >= sim::maxFileNameLength) {
+            ok = statementsAtLines(fact.stream, fact.rect, *knownLines, statements);
+            return;
+        }
         if (fact.stream.size() < sim::maxFileNameLength) {
             if (auto file = sim::findFile(fact.stream)) {
                 namesFile = true;
@@ -344,7 +350,7 @@ void Production::annotationpass()
         order.size(), 256, opt_.background,
         [&](std::size_t i, StreamScan &scan) {
             scan.position = order[i];
-            scan.scan(snippets[order[i]], isImageSnippet(snippets[order[i]]));
+            scan.scan(snippets[order[i]], isImageSnippet(snippets[order[i]]), doc_.statementLines(order[i]));
         },
         [&](std::size_t, StreamScan &scan) { record(scan); });
 

@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "fileaccess.h"
 #include "pipeline.h"
+#include "reader.h"
 #include "scan.h"
 #include "streamkind.h"
 
@@ -107,34 +108,55 @@ std::size_t findPageMark(std::string_view text, std::size_t from)
     return std::string_view::npos;
 }
 
-// How many pieces a text falls into, and where its first "$p" stands
-// (npos: nowhere). One scan finds both, by the rare "<" and "$": the texts
-// of a large document are far bigger than the processor's caches, and each
-// pass over them costs a trip through memory.
-struct TextPlan {
-    std::uint32_t pieces = 1;
-    std::size_t number = std::string_view::npos;
-};
+}  // namespace
 
-TextPlan planText(std::string_view text)
+// One scan: page marks and "$p" are rare and found by their first byte;
+// line feeds are met every few dozen bytes, and each line's start is tested
+// for a statement only when its lines are wanted. The texts of a large
+// document are far bigger than the processor's caches, and each pass over
+// them costs a trip through memory, so this one pass serves automatic
+// pages and production alike.
+void lookAtText(std::string_view text, bool statementLines, TextLook &look)
 {
-    TextPlan plan;
-    const char *data = text.data(), *end = data + text.size();
-    for (const char *p = data; (p = findFirstOf(p, end, '<', '$')) != end; ++p) {
-        const auto at = static_cast<std::size_t>(p - data);
-        if (*p == '$') {
-            if (plan.number == std::string_view::npos && at + 1 < text.size() && p[1] == 'p')
-                plan.number = at;
-        } else if (at > 0 && p[-1] == '\n' && text.substr(at, pageMark.size() - 1) == pageMark.substr(1)) {
-            ++plan.pieces;
+    look.pieces = 1;
+    look.number = std::string_view::npos;
+    look.carriageReturns = false;
+    look.linesFound = statementLines;
+    look.statementLines.clear();
+    const char *data = text.data();
+    const std::size_t size = text.size();
+    std::size_t markFrom = 1;  // a "<" before this starts no mark
+    auto lineAt = [&](std::size_t start) {
+        if (start < size && maybeStatement(text.substr(start)))
+            look.statementLines.push_back(static_cast<std::uint32_t>(start));
+    };
+    auto rare = [&](std::size_t at) {
+        if (data[at] == '\r') {
+            look.carriageReturns = true;
+        } else if (data[at] == '$') {
+            if (look.number == std::string_view::npos && at + 1 < size && data[at + 1] == 'p')
+                look.number = at;
+        } else if (at >= markFrom && data[at - 1] == '\n' && text.substr(at, pageMark.size() - 1) == pageMark.substr(1)) {
+            ++look.pieces;
             // The search goes on after the mark, as the cutting does: a
             // mark that would share its first line feed with this one's
             // last is text.
-            p += pageMark.size() - 1;
+            markFrom = at + pageMark.size();
         }
-    }
-    return plan;
+    };
+    if (statementLines)
+        lineAt(0);
+    forEachOf(data, data + size, [&](const char *p) {
+        if (*p == '\n') {
+            if (statementLines)
+                lineAt(static_cast<std::size_t>(p - data) + 1);
+        } else {
+            rare(static_cast<std::size_t>(p - data));
+        }
+    }, '\n', '<', '$', '\r');
 }
+
+namespace {
 
 void numberPiece(std::string &piece, std::uint32_t number, std::size_t at)
 {
@@ -164,17 +186,22 @@ struct SnipPlan {
 struct StreamLook {
     Kind kind = Kind::Text;
     std::optional<std::string> fileText;
-    TextPlan text;
+    TextLook text;
 
     void look(const SnippetFact &s)
     {
         fileText.reset();
-        text = TextPlan{};
         kind = isjpegstream(s.stream) ? Kind::Picture : ispassedthrough(s.stream) ? Kind::PassedThrough : Kind::Text;
-        if (kind != Kind::Text)
+        if (kind != Kind::Text) {
+            text = TextLook{};
             return;
+        }
         fileText = streamFileText(s);
-        text = planText(fileText ? std::string_view(*fileText) : std::string_view(s.stream));
+        const std::string_view t = fileText ? std::string_view(*fileText) : std::string_view(s.stream);
+        // Production reads a stream of fewer characters as a file name
+        // first, so only longer ones have their lines kept; numbering a
+        // piece makes it at most one character shorter.
+        lookAtText(t, t.size() > maxFileNameLength && t.size() < UINT32_MAX, text);
     }
 };
 
@@ -209,6 +236,11 @@ void generatepages(Document &doc, Console *console, bool parallel)
     // not repeated on generated pages, as pictures are not.
     std::unordered_map<std::uint32_t, std::uint32_t> passedThrough;
     std::uint32_t lea = 0;
+    // The statement lines met on the way, kept with the document when no
+    // text falls into pieces (the streams then stay as they were looked
+    // at, but for the "$p" numbered).
+    std::vector<char> linesKnown(all.size(), 0);
+    std::vector<std::uint32_t> lineFirsts(all.size() + 1, 0), lines;
     // Looking at the streams (reading files, finding the marks in texts far
     // bigger than the processor's caches) is the costly part, done in
     // batches on two threads; the plan is made from them here, in table
@@ -236,7 +268,15 @@ void generatepages(Document &doc, Console *console, bool parallel)
             plan.pieces = look.text.pieces;
             plan.number = look.text.number;
             lea += plan.pieces - 1;
+            if (look.text.linesFound && !look.text.carriageReturns) {
+                linesKnown[i] = 1;
+                for (std::uint32_t start : look.text.statementLines)
+                    lines.push_back(start > plan.number && plan.number != std::string::npos ? start - 1 : start);
+            }
+            lineFirsts[i + 1] = static_cast<std::uint32_t>(lines.size());
         });
+    for (std::size_t i = 0; i < all.size(); ++i)
+        lineFirsts[i + 1] = std::max(lineFirsts[i + 1], lineFirsts[i]);
     if (lea == 0) {
         // No text falls into pieces: every number stays, no page is added,
         // and the snippets are rewritten where they stand.
@@ -252,6 +292,7 @@ void generatepages(Document &doc, Console *console, bool parallel)
             s.flag = 0;
         }
         doc.replaceSnippets(std::move(snippets));
+        doc.keepStatementLines(std::move(linesKnown), std::move(lineFirsts), std::move(lines));
         return;
     }
     for (std::size_t i = 0; i < all.size(); ++i) {

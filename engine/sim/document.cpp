@@ -12,6 +12,7 @@ void Document::clear()
     tocs_.clear();
     index_.clear();
     indexed_ = false;
+    forgetStatementLines();
 }
 
 bool Document::empty() const
@@ -43,6 +44,7 @@ void Document::append(Fact fact)
 
 void Document::append(SnippetFact fact)
 {
+    forgetStatementLines();
     snippets_.push_back(std::move(fact));
     if (indexed_)
         indexSnippet(static_cast<std::uint32_t>(snippets_.size() - 1));
@@ -79,6 +81,7 @@ const SnippetFact *Document::findSnippet(std::uint32_t id, bool geometry) const
 
 void Document::replaceSnippets(std::vector<SnippetFact> snippets)
 {
+    forgetStatementLines();
     snippets_ = std::move(snippets);
     index_.clear();
     indexed_ = false;
@@ -86,6 +89,7 @@ void Document::replaceSnippets(std::vector<SnippetFact> snippets)
 
 std::vector<SnippetFact> Document::takeSnippets()
 {
+    forgetStatementLines();
     std::vector<SnippetFact> s = std::move(snippets_);
     snippets_.clear();
     index_.clear();
@@ -101,5 +105,29 @@ std::vector<PageFact> Document::takePages()
 }
 
 void Document::replacePages(std::vector<PageFact> pages) { pages_ = std::move(pages); }
+
+void Document::keepStatementLines(std::vector<char> known, std::vector<std::uint32_t> firsts,
+                                  std::vector<std::uint32_t> lines)
+{
+    if (known.size() != snippets_.size() || firsts.size() != known.size() + 1 || firsts.back() != lines.size())
+        return;  // not this table's: nothing is kept
+    linesKnown_ = std::move(known);
+    lineFirsts_ = std::move(firsts);
+    lines_ = std::move(lines);
+}
+
+std::optional<std::span<const std::uint32_t>> Document::statementLines(std::size_t position) const
+{
+    if (position >= linesKnown_.size() || !linesKnown_[position])
+        return std::nullopt;
+    return std::span<const std::uint32_t>(lines_.data() + lineFirsts_[position], lines_.data() + lineFirsts_[position + 1]);
+}
+
+void Document::forgetStatementLines()
+{
+    linesKnown_ = {};
+    lineFirsts_ = {};
+    lines_ = {};
+}
 
 }  // namespace kordoc::sim

@@ -5,6 +5,8 @@
 #include "facts.h"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +46,18 @@ public:
 
     bool empty() const;
 
+    // Where the lines that may be statements start in a snippet's stream
+    // (see maybeStatement), by table position, for the streams whose lines
+    // automatic-page generation met while it looked for page marks:
+    // production then reads only those lines instead of going through
+    // every stream again. Snippet i's lines are lines[firsts[i]] up to
+    // lines[firsts[i + 1]] when known[i]; `firsts` has one entry more than
+    // the table. Any change to the snippets forgets them.
+    void keepStatementLines(std::vector<char> known, std::vector<std::uint32_t> firsts,
+                            std::vector<std::uint32_t> lines);
+    // The line starts of the snippet at `position`; nothing when not known.
+    std::optional<std::span<const std::uint32_t>> statementLines(std::size_t position) const;
+
 private:
     struct IndexEntry {
         std::uint32_t first;
@@ -51,6 +65,7 @@ private:
     };
     static constexpr std::uint32_t npos = UINT32_MAX;
     void indexSnippet(std::uint32_t position) const;
+    void forgetStatementLines();
     void buildIndex() const;
 
     std::vector<CatalogFact> catalogs_;
@@ -62,6 +77,9 @@ private:
 
     mutable std::unordered_map<std::uint32_t, IndexEntry> index_;
     mutable bool indexed_ = false;
+
+    std::vector<char> linesKnown_;
+    std::vector<std::uint32_t> lineFirsts_, lines_;
 };
 
 }  // namespace kordoc::sim

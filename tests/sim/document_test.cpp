@@ -122,3 +122,40 @@ TEST(Document, ClearEmptiesEveryTableAndTheIndex)
     ASSERT_NE(doc.findSnippet(1), nullptr);
     EXPECT_EQ(doc.findSnippet(1)->stream, "new");
 }
+
+// The statement lines kept for production belong to the table they were
+// found in: any change to the snippets forgets them, and lines for another
+// table are not kept at all.
+TEST(Document, StatementLinesAreForgottenWhenTheSnippetsChange)
+{
+    auto twoSnippets = [] {
+        Document doc;
+        doc.append(snippet(1, "a"));
+        doc.append(snippet(2, "b"));
+        doc.keepStatementLines({1, 0}, {0, 2, 2}, {0, 7});
+        return doc;
+    };
+    Document doc = twoSnippets();
+    ASSERT_TRUE(doc.statementLines(0));
+    EXPECT_EQ(std::vector<std::uint32_t>(doc.statementLines(0)->begin(), doc.statementLines(0)->end()),
+              (std::vector<std::uint32_t>{0, 7}));
+    EXPECT_FALSE(doc.statementLines(1));
+    EXPECT_FALSE(doc.statementLines(2));
+
+    using Change = void (*)(Document &);
+    const Change changes[] = {
+        [](Document &d) { d.append(snippet(3, "c")); },
+        [](Document &d) { d.append(Fact{snippet(3, "c")}); },
+        [](Document &d) { d.replaceSnippets(d.takeSnippets()); },
+        [](Document &d) { d.clear(); },
+    };
+    for (Change change : changes) {
+        Document changed = twoSnippets();
+        change(changed);
+        EXPECT_FALSE(changed.statementLines(0));
+    }
+    Document other = twoSnippets();
+    other.keepStatementLines({1}, {0, 1}, {0});  // one snippet's lines for a table of two
+    ASSERT_TRUE(other.statementLines(0));
+    EXPECT_EQ(other.statementLines(0)->size(), 2u);
+}
