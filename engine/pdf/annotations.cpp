@@ -132,6 +132,20 @@ bool readsFile(const sim::LinkStmt &l)
            l.target.text.size() < sim::maxFileNameLength;
 }
 
+// A statement line is read where it stands in its stream, one line in a
+// few kilobytes of text, where no hardware prefetcher looks: each would
+// cost a wait for memory. The lines of the stream so many steps ahead are
+// asked for early instead.
+constexpr std::size_t prefetchDistance = 8;
+void prefetchLine(std::string_view text, std::size_t start)
+{
+    if (start < text.size()) {
+        __builtin_prefetch(text.data() + start);
+        if (text.size() - start > 64)
+            __builtin_prefetch(text.data() + start + 64);
+    }
+}
+
 // What reading one snippet's stream finds. It depends on the stream alone,
 // so either thread can make it.
 struct StreamScan {
@@ -349,6 +363,10 @@ void Production::annotationpass()
     sim::lookInOrder<StreamScan>(
         order.size(), 256, opt_.background,
         [&](std::size_t i, StreamScan &scan) {
+            if (i + prefetchDistance < order.size())
+                if (const auto lines = doc_.statementLines(order[i + prefetchDistance]))
+                    for (std::uint32_t start : *lines)
+                        prefetchLine(snippets[order[i + prefetchDistance]].stream, start);
             scan.position = order[i];
             scan.scan(snippets[order[i]], isImageSnippet(snippets[order[i]]), doc_.statementLines(order[i]));
         },
@@ -411,6 +429,12 @@ void Production::writeAnnotations()
         inWeighedBatches<AnnotationObject>(
             pages.size(), smallObjects, [this](std::size_t p) { return 1 + annotationsOnPage(p); }, opt_.background,
             [this, &pages](std::size_t p, Batch &batch, AnnotationObject &scratch) {
+                if (p + prefetchDistance < pages.size())
+                    for (std::int32_t id : pages[p + prefetchDistance].ids)
+                        if (const Extraction *x = extraction(id))
+                            for (std::uint32_t k = 0; k < x->annotations; ++k)
+                                if (const AnnotationEntry &e = annotationEntries_[x->firstAnnotation + k]; !e.kept())
+                                    prefetchLine(streamText(*x), e.line());
                 std::uint32_t number = annotStart_ + 1 + pageFirstAnnotation_[p];
                 for (std::int32_t id : pages[p].ids) {
                     const Extraction *x = extraction(id);

@@ -73,11 +73,21 @@ bool namesStatement(std::string_view line)
     std::size_t q = 0;
     while (q < line.size() && line[q] == ' ')
         ++q;
-    std::string_view rest = line.substr(q);
-    auto named = [rest](std::string_view name) {
-        return rest.substr(0, name.size()) == name && (rest.size() == name.size() || isDelimiter(rest[name.size()]));
-    };
-    return named("textannotation") || named("annot") || named("link") || named("usefont") || named("pdf");
+    const std::string_view rest = line.substr(q);
+    if (rest.empty())
+        return false;
+    // The five names start with five different letters: the first one
+    // tells which name to compare.
+    std::string_view name;
+    switch (rest[0]) {
+    case 't': name = "textannotation"; break;
+    case 'a': name = "annot"; break;
+    case 'l': name = "link"; break;
+    case 'u': name = "usefont"; break;
+    case 'p': name = "pdf"; break;
+    default: return false;
+    }
+    return rest.substr(0, name.size()) == name && (rest.size() == name.size() || isDelimiter(rest[name.size()]));
 }
 
 bool isPushWhitespace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13) || c == 26; }
