@@ -28,6 +28,7 @@ public:
 
     Kind kind() const { return kind_; }
     long long asSigned() const;
+    unsigned long long asUnsigned() const { return u_; }  // of an Unsigned value
     double asReal() const;
     std::string_view text() const { return s_; }
     void appendPlain(std::string &out) const;
