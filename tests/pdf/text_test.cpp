@@ -165,9 +165,10 @@ TEST(TextConversion, HundredThousandPassages)
 }
 
 // The form content is built in one scan that copies 16 bytes at a time and
-// long lines a piece at a time: every character that is escaped or ends a
-// line, at every place relative to those steps, gives what converting the
-// stream line by line gives.
+// long lines a piece at a time, and starts again without the carriage
+// returns when it meets one: every character that is escaped, ends a line
+// or is dropped, at every place relative to those steps, gives what
+// converting the stream line by line gives.
 TEST(TextConversion, OneScanMatchesLineByLineAtEveryPlace)
 {
     const std::vector<double> rect{0, 0, 5.5, 2};
@@ -182,7 +183,7 @@ TEST(TextConversion, OneScanMatchesLineByLineAtEveryPlace)
         }
         return out;
     };
-    const std::string specials[] = {"\n", "\\", "(", ")", "\"", "\"7", "pdf(\"1 g\")", "pdf(\"open"};
+    const std::string specials[] = {"\n", "\\", "(", ")", "\"", "\"7", "pdf(\"1 g\")", "pdf(\"open", "\r", "pdf(\"1\r g\")", "\r\n"};
     for (std::size_t length : {1, 15, 16, 17, 31, 32, 33, 4095, 4096, 4097, 9000}) {
         for (const std::string &special : specials) {
             for (std::size_t at = 0; at < length; at += at < 40 || at + 40 > length ? 1 : 997) {
@@ -193,12 +194,31 @@ TEST(TextConversion, OneScanMatchesLineByLineAtEveryPlace)
                 pdf::FormContent content;
                 ASSERT_TRUE(content.walk(text, rect));
                 const std::string_view body = content.body.view();
+                std::string withoutCarriageReturns = text;  // as a text file is read
+                std::erase(withoutCarriageReturns, '\r');
+                if (withoutCarriageReturns.empty()) {
+                    ASSERT_TRUE(body.empty());
+                    continue;
+                }
                 const std::size_t open = body.find(" Tm\r\n");
                 ASSERT_NE(open, std::string_view::npos);
-                ASSERT_EQ(std::string(body.substr(open + 5, body.size() - open - 5 - 4)), lineByLine(text))
+                ASSERT_EQ(std::string(body.substr(open + 5, body.size() - open - 5 - 4)), lineByLine(withoutCarriageReturns))
                     << "length " << length << ", " << special << " at " << at;
             }
         }
+    }
+}
+
+// A box without four numbers makes no content; a stream that is empty once
+// its carriage returns are gone has none to make and is no failure.
+TEST(TextConversion, BoxWithoutFourNumbers)
+{
+    const std::vector<double> box{0, 0, 5.5};
+    const std::pair<std::string_view, bool> cases[] = {{"", true}, {"\r\r", true}, {"\ra", false}, {"a", false}};
+    for (const auto &[text, made] : cases) {
+        pdf::FormContent content;
+        EXPECT_EQ(content.walk(text, box), made) << text.size();
+        EXPECT_TRUE(content.body.view().empty());
     }
 }
 
