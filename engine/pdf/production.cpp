@@ -92,11 +92,18 @@ void Production::beginObject(std::uint32_t number)
 
 void Production::writeBatch(Batch &batch, std::string_view marks)
 {
-    for (std::size_t k = 0; k < batch.numbers.size(); ++k) {
-        progress(marks);
+    // The marks of the batch's objects go to the console at once: the same
+    // text as one mark per object, in one call instead of hundreds.
+    if (opt_.profile.console && !batch.numbers.empty()) {
+        std::string all;
+        all.reserve(marks.size() * batch.numbers.size());
+        for (std::size_t k = 0; k < batch.numbers.size(); ++k)
+            all += marks;
+        progress(all);
+    }
+    for (std::size_t k = 0; k < batch.numbers.size(); ++k)
         if (const std::uint32_t n = batch.numbers[k]; n < offsets_.size() && offsets_[n] == noOffset)
             offsets_[n] = out_->offset() + batch.starts[k];
-    }
     out_->takeOver(batch.bytes);
     if (batch.failure)
         std::rethrow_exception(batch.failure);

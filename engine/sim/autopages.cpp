@@ -260,9 +260,10 @@ void generatepages(Document &doc, Console *console, bool parallel)
                 passedThrough.try_emplace(s.id, plan.newId);
                 return;
             }
-            if (console)
-                console->print(look.fileText ? "Reading " + s.stream + " and checking for pages\n"
-                                             : std::string("Reading an internal stream and checking for pages\n"));
+            if (console && look.fileText)
+                console->print("Reading " + s.stream + " and checking for pages\n");
+            else if (console)
+                console->print("Reading an internal stream and checking for pages\n");
             if (look.fileText)
                 fileTexts.emplace(i, std::move(*look.fileText));
             plan.pieces = look.text.pieces;
