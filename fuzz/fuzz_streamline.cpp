@@ -8,7 +8,7 @@
 #include "pdf/pdfwriter.h"
 #include "pdf/textconvert.h"
 #include "pdf/textstream.h"
-#include "sim/autopages.h"
+#include "sim/streamlook.h"
 #include "sim/fileaccess.h"
 #include "sim/reader.h"
 
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The lines the automatic-page scan finds give the same statements.
     kordoc::sim::TextLook look;
-    kordoc::sim::lookAtText(text, true, look);
+    kordoc::sim::lookAtText(text, look);
     if (look.carriageReturns != (text.find('\r') != std::string_view::npos))
         __builtin_trap();
     if (!look.carriageReturns) {

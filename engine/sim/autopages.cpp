@@ -5,11 +5,12 @@
 #include "fileaccess.h"
 #include "pipeline.h"
 #include "reader.h"
-#include "scan.h"
+#include "streamlook.h"
 #include "streamkind.h"
 
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -17,6 +18,7 @@ namespace kordoc::sim {
 
 void renumber(Document &doc)
 {
+    Document::StreamLooks looks = doc.takeStreamLooks();
     std::vector<SnippetFact> all = doc.takeSnippets();
     std::vector<char> image(all.size());
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -34,7 +36,9 @@ void renumber(Document &doc)
             std::erase_if(page.ids, [n = all.size()](std::int32_t id) {
                 return id < 1 || static_cast<std::size_t>(id) > n;
             });
+        // The streams stay as they are, and so does what is known of them.
         doc.replaceSnippets(std::move(all));
+        doc.keepStreamLooks(std::move(looks));
         doc.replacePages(std::move(pages));
         return;
     }
@@ -73,8 +77,6 @@ void renumber(Document &doc)
 
 namespace {
 
-constexpr std::string_view pageMark = "\n<page>\n";
-
 // The text of a text snippet whose stream names a readable file; nothing
 // when the stream is the text itself.
 std::optional<std::string> streamFileText(const SnippetFact &s)
@@ -110,52 +112,6 @@ std::size_t findPageMark(std::string_view text, std::size_t from)
 
 }  // namespace
 
-// One scan: page marks and "$p" are rare and found by their first byte;
-// line feeds are met every few dozen bytes, and each line's start is tested
-// for a statement only when its lines are wanted. The texts of a large
-// document are far bigger than the processor's caches, and each pass over
-// them costs a trip through memory, so this one pass serves automatic
-// pages and production alike.
-void lookAtText(std::string_view text, bool statementLines, TextLook &look)
-{
-    look.pieces = 1;
-    look.number = std::string_view::npos;
-    look.carriageReturns = false;
-    look.linesFound = statementLines;
-    look.statementLines.clear();
-    const char *data = text.data();
-    const std::size_t size = text.size();
-    std::size_t markFrom = 1;  // a "<" before this starts no mark
-    auto lineAt = [&](std::size_t start) {
-        if (start < size && maybeStatement(text.substr(start)))
-            look.statementLines.push_back(static_cast<std::uint32_t>(start));
-    };
-    auto rare = [&](std::size_t at) {
-        if (data[at] == '\r') {
-            look.carriageReturns = true;
-        } else if (data[at] == '$') {
-            if (look.number == std::string_view::npos && at + 1 < size && data[at + 1] == 'p')
-                look.number = at;
-        } else if (at >= markFrom && data[at - 1] == '\n' && text.substr(at, pageMark.size() - 1) == pageMark.substr(1)) {
-            ++look.pieces;
-            // The search goes on after the mark, as the cutting does: a
-            // mark that would share its first line feed with this one's
-            // last is text.
-            markFrom = at + pageMark.size();
-        }
-    };
-    if (statementLines)
-        lineAt(0);
-    forEachOf(data, data + size, [&](const char *p) {
-        if (*p == '\n') {
-            if (statementLines)
-                lineAt(static_cast<std::size_t>(p - data) + 1);
-        } else {
-            rare(static_cast<std::size_t>(p - data));
-        }
-    }, '\n', '<', '$', '\r');
-}
-
 namespace {
 
 void numberPiece(std::string &piece, std::uint32_t number, std::size_t at)
@@ -187,10 +143,17 @@ struct StreamLook {
     Kind kind = Kind::Text;
     std::optional<std::string> fileText;
     TextLook text;
+    // The statement lines: text.statementLines, or those the reader found,
+    // which are not copied.
+    std::span<const std::uint32_t> lines;
+    bool keepLines = false;
 
-    void look(const SnippetFact &s)
+    // `found`: what the reader found in the stream as it read it, if known.
+    void look(const SnippetFact &s, const Document::StreamLooks::Found *found, std::span<const std::uint32_t> lines)
     {
         fileText.reset();
+        keepLines = false;
+        this->lines = {};
         kind = isjpegstream(s.stream) ? Kind::Picture : ispassedthrough(s.stream) ? Kind::PassedThrough : Kind::Text;
         if (kind != Kind::Text) {
             text = TextLook{};
@@ -198,13 +161,21 @@ struct StreamLook {
         }
         fileText = streamFileText(s);
         const std::string_view t = fileText ? std::string_view(*fileText) : std::string_view(s.stream);
+        if (found && !fileText) {
+            text.pieces = found->pieces;
+            text.number = found->number == Document::StreamLooks::noNumber ? std::string_view::npos : found->number;
+            text.carriageReturns = found->carriageReturns;
+            this->lines = lines;
+        } else {
+            lookAtText(t, text);
+            this->lines = text.statementLines;
+        }
         // Production reads a stream of fewer characters as a file name
         // first, so only longer ones have their lines kept; numbering a
         // piece makes it at most one character shorter.
-        lookAtText(t, t.size() > maxFileNameLength && t.size() < UINT32_MAX, text);
+        keepLines = t.size() > maxFileNameLength && t.size() < UINT32_MAX;
     }
 };
-
 
 // Each page takes two objects (its content stream and the page itself),
 // and twenty come before any of them.
@@ -245,8 +216,19 @@ void generatepages(Document &doc, Console *console, bool parallel)
     // bigger than the processor's caches) is the costly part, done in
     // batches on two threads; the plan is made from them here, in table
     // order, and so are the "Reading" lines.
+    // What the reader found in each stream, if it did.
+    const Document::StreamLooks &read = doc.streamLooks();
+    const bool found = !read.found.empty();
     lookInOrder<StreamLook>(
-        all.size(), 256, parallel, [&all](std::size_t i, StreamLook &look) { look.look(all[i]); },
+        all.size(), 256, parallel,
+        [&](std::size_t i, StreamLook &look) {
+            if (found && read.known[i])
+                look.look(all[i], &read.found[i],
+                          std::span<const std::uint32_t>(read.lines.data() + read.firsts[i],
+                                                         read.lines.data() + read.firsts[i + 1]));
+            else
+                look.look(all[i], nullptr, {});
+        },
         [&](std::size_t i, StreamLook &look) {
             const SnippetFact &s = all[i];
             SnipPlan &plan = plans[i];
@@ -269,9 +251,9 @@ void generatepages(Document &doc, Console *console, bool parallel)
             plan.pieces = look.text.pieces;
             plan.number = look.text.number;
             lea += plan.pieces - 1;
-            if (look.text.linesFound && !look.text.carriageReturns) {
+            if (look.keepLines && !look.text.carriageReturns) {
                 linesKnown[i] = 1;
-                for (std::uint32_t start : look.text.statementLines)
+                for (std::uint32_t start : look.lines)
                     lines.push_back(start > plan.number && plan.number != std::string::npos ? start - 1 : start);
             }
             lineFirsts[i + 1] = static_cast<std::uint32_t>(lines.size());
@@ -293,7 +275,7 @@ void generatepages(Document &doc, Console *console, bool parallel)
             s.flag = 0;
         }
         doc.replaceSnippets(std::move(snippets));
-        doc.keepStatementLines(std::move(linesKnown), std::move(lineFirsts), std::move(lines));
+        doc.keepStreamLooks({std::move(linesKnown), {}, std::move(lineFirsts), std::move(lines)});
         return;
     }
     for (std::size_t i = 0; i < all.size(); ++i) {

@@ -6,8 +6,6 @@
 #include "document.h"
 
 #include <cstdint>
-#include <string_view>
-#include <vector>
 
 namespace kordoc {
 class Console;
@@ -21,20 +19,6 @@ void renumber(Document &doc);
 
 // The most indirect objects a PDF may hold: readers refuse a file with more.
 inline constexpr std::uint64_t pdfObjectLimit = 8388607;
-
-// What one scan of a text finds: how many pieces its page marks cut it
-// into, where its first "$p" stands (npos: nowhere), whether it holds a
-// carriage return, and, when asked, where the lines start that may be
-// statements (maybeStatement: line 0 and every line after a line feed, but
-// the empty one after a last line feed).
-struct TextLook {
-    std::uint32_t pieces = 1;
-    std::size_t number = std::string_view::npos;
-    bool carriageReturns = false;
-    bool linesFound = false;
-    std::vector<std::uint32_t> statementLines;
-};
-void lookAtText(std::string_view text, bool statementLines, TextLook &look);
 
 // Runs on a renumbered document, before production only. With a console,
 // prints a "Reading ..." line for every text snippet. Throws EngineError

@@ -12,7 +12,7 @@ void Document::clear()
     tocs_.clear();
     index_.clear();
     indexed_ = false;
-    forgetStatementLines();
+    forgetStreamLooks();
 }
 
 bool Document::empty() const
@@ -44,7 +44,7 @@ void Document::append(Fact fact)
 
 void Document::append(SnippetFact fact)
 {
-    forgetStatementLines();
+    forgetStreamLooks();
     snippets_.push_back(std::move(fact));
     if (indexed_)
         indexSnippet(static_cast<std::uint32_t>(snippets_.size() - 1));
@@ -81,7 +81,7 @@ const SnippetFact *Document::findSnippet(std::uint32_t id, bool geometry) const
 
 void Document::replaceSnippets(std::vector<SnippetFact> snippets)
 {
-    forgetStatementLines();
+    forgetStreamLooks();
     snippets_ = std::move(snippets);
     index_.clear();
     indexed_ = false;
@@ -89,7 +89,7 @@ void Document::replaceSnippets(std::vector<SnippetFact> snippets)
 
 std::vector<SnippetFact> Document::takeSnippets()
 {
-    forgetStatementLines();
+    forgetStreamLooks();
     std::vector<SnippetFact> s = std::move(snippets_);
     snippets_.clear();
     index_.clear();
@@ -106,28 +106,57 @@ std::vector<PageFact> Document::takePages()
 
 void Document::replacePages(std::vector<PageFact> pages) { pages_ = std::move(pages); }
 
-void Document::keepStatementLines(std::vector<char> known, std::vector<std::uint32_t> firsts,
-                                  std::vector<std::uint32_t> lines)
+void Document::append(SnippetFact fact, const TextLook &look)
 {
-    if (known.size() != snippets_.size() || firsts.size() != known.size() + 1 || firsts.back() != lines.size())
-        return;  // not this table's: nothing is kept
-    linesKnown_ = std::move(known);
-    lineFirsts_ = std::move(firsts);
-    lines_ = std::move(lines);
+    // Looks are kept only while every snippet of the table has one.
+    const bool keep = looks_.known.size() == snippets_.size() &&
+                      look.statementLines.size() < UINT32_MAX - looks_.lines.size() &&
+                      (look.number == std::string_view::npos || look.number < StreamLooks::noNumber);
+    if (!keep) {
+        append(std::move(fact));
+        return;
+    }
+    snippets_.push_back(std::move(fact));
+    if (indexed_)
+        indexSnippet(static_cast<std::uint32_t>(snippets_.size() - 1));
+    if (looks_.firsts.empty())
+        looks_.firsts.push_back(0);
+    looks_.known.push_back(1);
+    looks_.found.push_back({look.pieces,
+                            look.number == std::string_view::npos ? StreamLooks::noNumber
+                                                                  : static_cast<std::uint32_t>(look.number),
+                            look.carriageReturns});
+    looks_.lines.insert(looks_.lines.end(), look.statementLines.begin(), look.statementLines.end());
+    looks_.firsts.push_back(static_cast<std::uint32_t>(looks_.lines.size()));
+}
+
+void Document::keepStreamLooks(StreamLooks looks)
+{
+    const std::size_t n = snippets_.size();
+    if (looks.known.size() != n || looks.firsts.size() != n + 1 || (!looks.found.empty() && looks.found.size() != n) ||
+        looks.firsts.back() != looks.lines.size()) {
+        forgetStreamLooks();  // not this table's
+        return;
+    }
+    looks_ = std::move(looks);
+}
+
+Document::StreamLooks Document::takeStreamLooks()
+{
+    StreamLooks looks = std::move(looks_);
+    forgetStreamLooks();
+    return looks;
 }
 
 std::optional<std::span<const std::uint32_t>> Document::statementLines(std::size_t position) const
 {
-    if (position >= linesKnown_.size() || !linesKnown_[position])
+    if (position >= looks_.known.size() || !looks_.known[position] ||
+        (!looks_.found.empty() && looks_.found[position].carriageReturns))
         return std::nullopt;
-    return std::span<const std::uint32_t>(lines_.data() + lineFirsts_[position], lines_.data() + lineFirsts_[position + 1]);
+    return std::span<const std::uint32_t>(looks_.lines.data() + looks_.firsts[position],
+                                          looks_.lines.data() + looks_.firsts[position + 1]);
 }
 
-void Document::forgetStatementLines()
-{
-    linesKnown_ = {};
-    lineFirsts_ = {};
-    lines_ = {};
-}
+void Document::forgetStreamLooks() { looks_ = StreamLooks{}; }
 
 }  // namespace kordoc::sim

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "facts.h"
+#include "streamlook.h"
 
 #include <cstdint>
 #include <optional>
@@ -46,16 +47,33 @@ public:
 
     bool empty() const;
 
-    // Where the lines that may be statements start in a snippet's stream
-    // (see maybeStatement), by table position, for the streams whose lines
-    // automatic-page generation met while it looked for page marks:
-    // production then reads only those lines instead of going through
-    // every stream again. Snippet i's lines are lines[firsts[i]] up to
-    // lines[firsts[i + 1]] when known[i]; `firsts` has one entry more than
-    // the table. Any change to the snippets forgets them.
-    void keepStatementLines(std::vector<char> known, std::vector<std::uint32_t> firsts,
-                            std::vector<std::uint32_t> lines);
-    // The line starts of the snippet at `position`; nothing when not known.
+    // What is known of the snippets' streams (streamlook.h), by table
+    // position: the reader finds it as it reads each stream, and automatic
+    // pages keep it true of the streams they rewrite, so that neither they
+    // nor production go through every stream again. Any other change to the
+    // snippets forgets it. Snippet i is known when known[i]; its statement
+    // lines are lines[firsts[i]] up to lines[firsts[i + 1]]; `found` holds
+    // what else the reader found, until automatic pages have used it.
+    struct StreamLooks {
+        struct Found {
+            std::uint32_t pieces = 1;
+            std::uint32_t number = noNumber;  // where the first "$p" stands
+            bool carriageReturns = false;
+        };
+        static constexpr std::uint32_t noNumber = UINT32_MAX;
+        std::vector<char> known;
+        std::vector<Found> found;
+        std::vector<std::uint32_t> firsts, lines;
+    };
+    // Appends a snippet and what was found in its stream as it was read.
+    void append(SnippetFact fact, const TextLook &look);
+    const StreamLooks &streamLooks() const { return looks_; }
+    // Takes them over when they are about this table; forgets them if not.
+    void keepStreamLooks(StreamLooks looks);
+    StreamLooks takeStreamLooks();
+    // Where the lines that may be statements start in the stream of the
+    // snippet at `position`, when known and the stream has no carriage
+    // return (its lines are then read from a copy without them).
     std::optional<std::span<const std::uint32_t>> statementLines(std::size_t position) const;
 
 private:
@@ -65,7 +83,7 @@ private:
     };
     static constexpr std::uint32_t npos = UINT32_MAX;
     void indexSnippet(std::uint32_t position) const;
-    void forgetStatementLines();
+    void forgetStreamLooks();
     void buildIndex() const;
 
     std::vector<CatalogFact> catalogs_;
@@ -78,8 +96,7 @@ private:
     mutable std::unordered_map<std::uint32_t, IndexEntry> index_;
     mutable bool indexed_ = false;
 
-    std::vector<char> linesKnown_;
-    std::vector<std::uint32_t> lineFirsts_, lines_;
+    StreamLooks looks_;
 };
 
 }  // namespace kordoc::sim

@@ -1,11 +1,13 @@
 #include "reader.h"
 
 #include "bytebuffer.h"
+#include "streamlook.h"
 #include "scan.h"
 
 #include <cfloat>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace kordoc::sim {
@@ -340,7 +342,13 @@ bool TermReader::readReal(double &v)
     return true;
 }
 
-bool TermReader::readString(std::string &v)
+bool TermReader::readString(std::string &v) { return readString<false>(v, nullptr); }
+
+// With a look, the string is a text stream, and what EscapedLook finds is
+// found on the way: its line starts and carriage returns are escapes this
+// pass stops at anyway, and "$" is one more byte to stop at.
+template <bool Look>
+bool TermReader::readString(std::string &v, EscapedLook *look)
 {
     skipBlanks();
     if (p_ >= s_.size() || s_[p_] != '"')
@@ -359,19 +367,34 @@ bool TermReader::readString(std::string &v)
     scratch.clear();
     // Room for the rest of the line and the copy's overrun: the string is
     // never longer than that.
-    char *out = scratch.room(static_cast<std::size_t>(end - p) + 16);
+    char *const start = scratch.room(static_cast<std::size_t>(end - p) + 16);
+    char *out = start;
+    if constexpr (Look)
+        look->lineStart(0, p, end);
     for (;;) {
-        p = copyUntilFirstOf(p, end, out, '"', '\\', '\0');
+        if constexpr (Look)
+            p = copyUntilFirstOf(p, end, out, '"', '\\', '\0', '$');
+        else
+            p = copyUntilFirstOf(p, end, out, '"', '\\', '\0');
         if (p == end || *p == '\0') {
             releaseIfLarge(scratch);
             return fail(StringExpected, static_cast<std::size_t>(p - s_.data()));
         }
         if (*p == '"')
             break;
+        if (Look && *p == '$') {
+            look->dollar(static_cast<std::size_t>(out - start), p, end);
+            *out++ = *p++;
+            continue;
+        }
         const char next = p + 1 < end ? p[1] : '\0';
         if (next == 'n' || next == 'r' || next == '\\' || next == '"') {
             *out++ = next == 'n' ? '\n' : next == 'r' ? '\r' : next;
             p += 2;
+            if (Look && next == 'n')
+                look->lineStart(static_cast<std::size_t>(out - start), p, end);
+            else if (Look && next == 'r')
+                look->carriageReturn();
         } else {
             *out++ = '\\';
             p += 1;
@@ -502,7 +525,7 @@ bool TermReader::readKids(Kids &k)
     return fail(UnknownName, p_);
 }
 
-bool TermReader::readFact(Fact &out)
+bool TermReader::readFact(Fact &out, TextLook *streamLook)
 {
     std::string_view name = readName();
     if (name == "catalog") {
@@ -530,9 +553,12 @@ bool TermReader::readFact(Fact &out)
     }
     if (name == "snippet") {
         SnippetFact f;
+        std::optional<EscapedLook> look;
+        if (streamLook)
+            look.emplace(*streamLook);
         if (!(open(name) && readUnsigned(f.id) && separator(false) && readByte(f.flag) && separator(false) &&
               readReals(f.rect) && separator(false) && readReals(f.matrix) && separator(false) &&
-              readString(f.stream) && separator(true)))
+              (look ? readString<true>(f.stream, &*look) : readString(f.stream)) && separator(true)))
             return false;
         out = std::move(f);
         return true;

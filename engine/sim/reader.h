@@ -12,6 +12,9 @@
 
 namespace kordoc::sim {
 
+struct TextLook;
+class EscapedLook;
+
 // Reader error codes, reported as numbers to users.
 enum ReadCode : int {
     OutOfRange = 1031,       // integer out of range for its kind
@@ -51,7 +54,9 @@ public:
 
     // Each reads one term from the current position. On failure error()
     // tells the code and the position; nothing is kept of the failing term.
-    bool readFact(Fact &out);
+    // With streamLook, a snippet's stream is looked at while it is read
+    // (streamlook.h); the look is valid when the fact reads.
+    bool readFact(Fact &out, TextLook *streamLook = nullptr);
     bool readStatement(Statement &out);
     bool readTob(TobFact &out);
 
@@ -75,6 +80,8 @@ private:
     bool readMagnitude(std::uint64_t &v, bool &negative);
     bool readReal(double &v);
     bool readString(std::string &v);
+    template <bool Look>
+    bool readString(std::string &v, EscapedLook *look);
     bool readReals(std::vector<double> &v);
     bool readIntegers(std::vector<std::int32_t> &v);
     bool readAttrs(std::vector<PageAttr> &v);

@@ -4,6 +4,7 @@
 #include "pdf/pdfwriter.h"
 #include "pdf/textstream.h"
 #include "sim/autopages.h"
+#include "sim/streamlook.h"
 #include "sim/errors.h"
 
 #include <gtest/gtest.h>
@@ -248,7 +249,7 @@ TEST(AnnotationLines, KnownLinesGiveWhatTheWalkGives)
         }
         SCOPED_TRACE(text);
         sim::TextLook look;
-        sim::lookAtText(text, true, look);
+        sim::lookAtText(text, look);
         Found walked, known;
         EXPECT_TRUE(pdf::walkstatements(text, rect, walked));
         EXPECT_TRUE(pdf::statementsAtLines(text, rect, look.statementLines, known));

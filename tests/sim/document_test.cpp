@@ -123,39 +123,66 @@ TEST(Document, ClearEmptiesEveryTableAndTheIndex)
     EXPECT_EQ(doc.findSnippet(1)->stream, "new");
 }
 
-// The statement lines kept for production belong to the table they were
-// found in: any change to the snippets forgets them, and lines for another
-// table are not kept at all.
-TEST(Document, StatementLinesAreForgottenWhenTheSnippetsChange)
+// What is known of the snippets' streams belongs to the table it was found
+// for: a snippet appended with what its stream holds keeps it, any other
+// change to the snippets forgets it, and looks for another table are not
+// kept at all.
+TEST(Document, StreamLooksAreForgottenWhenTheSnippetsChange)
 {
     auto twoSnippets = [] {
         Document doc;
-        doc.append(snippet(1, "a"));
-        doc.append(snippet(2, "b"));
-        doc.keepStatementLines({1, 0}, {0, 2, 2}, {0, 7});
+        TextLook first, second;
+        first.statementLines = {0, 7};
+        second.carriageReturns = true;
+        second.statementLines = {3};
+        doc.append(snippet(1, "a"), first);
+        doc.append(snippet(2, "b"), second);
         return doc;
     };
     Document doc = twoSnippets();
     ASSERT_TRUE(doc.statementLines(0));
     EXPECT_EQ(std::vector<std::uint32_t>(doc.statementLines(0)->begin(), doc.statementLines(0)->end()),
               (std::vector<std::uint32_t>{0, 7}));
-    EXPECT_FALSE(doc.statementLines(1));
+    EXPECT_FALSE(doc.statementLines(1));  // its lines are read from a copy without carriage returns
     EXPECT_FALSE(doc.statementLines(2));
+    ASSERT_EQ(doc.streamLooks().found.size(), 2u);
+    EXPECT_TRUE(doc.streamLooks().found[1].carriageReturns);
 
     using Change = void (*)(Document &);
-    const Change changes[] = {
-        [](Document &d) { d.append(snippet(3, "c")); },
-        [](Document &d) { d.append(Fact{snippet(3, "c")}); },
-        [](Document &d) { d.replaceSnippets(d.takeSnippets()); },
-        [](Document &d) { d.clear(); },
+    const struct {
+        Change change;
+        bool emptied;
+    } changes[] = {
+        {[](Document &d) { d.append(snippet(3, "c")); }, false},
+        {[](Document &d) { d.append(Fact{snippet(3, "c")}); }, false},
+        {[](Document &d) { d.replaceSnippets(d.takeSnippets()); }, false},
+        {[](Document &d) { d.clear(); }, true},
     };
-    for (Change change : changes) {
+    for (const auto &c : changes) {
         Document changed = twoSnippets();
-        change(changed);
+        c.change(changed);
         EXPECT_FALSE(changed.statementLines(0));
+        // Once forgotten, a snippet appended with its look does not bring
+        // the others' back; in a table emptied, it is the first and its
+        // own look is kept.
+        TextLook ninth;
+        ninth.statementLines = {4};
+        changed.append(snippet(9, "d"), ninth);
+        EXPECT_FALSE(changed.statementLines(1));
+        if (c.emptied) {
+            ASSERT_TRUE(changed.statementLines(0));
+            EXPECT_EQ(changed.statementLines(0)->size(), 1u);
+            EXPECT_EQ(changed.statementLines(0)->front(), 4u);
+        } else {
+            EXPECT_FALSE(changed.statementLines(0));
+        }
     }
     Document other = twoSnippets();
-    other.keepStatementLines({1}, {0, 1}, {0});  // one snippet's lines for a table of two
-    ASSERT_TRUE(other.statementLines(0));
-    EXPECT_EQ(other.statementLines(0)->size(), 2u);
+    other.keepStreamLooks({{1}, {}, {0, 1}, {0}});  // one snippet's lines for a table of two
+    EXPECT_FALSE(other.statementLines(0));
+    Document taken = twoSnippets();
+    Document::StreamLooks looks = taken.takeStreamLooks();
+    EXPECT_FALSE(taken.statementLines(0));
+    taken.keepStreamLooks(std::move(looks));
+    EXPECT_TRUE(taken.statementLines(0));
 }
