@@ -103,12 +103,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     kordoc::pdf::FormContent content;
-    content.walk(text, rect);
+    const bool walked = content.walk(text, rect);
     std::string encodedFonts, encodedOut;
     kordoc::pdf::appendEncoded(encodedFonts, c.fonts);
     kordoc::pdf::appendEncoded(encodedOut, c.out);
     if (content.fonts != encodedFonts || (!c.namedFile && content.body.view() != encodedOut))
         __builtin_trap();
+    // Built from the known statement lines, the same content.
+    if (!look.carriageReturns) {
+        kordoc::pdf::FormContent known;
+        if (known.walk(text, rect, look.statementLines) != walked || known.fonts != content.fonts ||
+            known.body.view() != content.body.view())
+            __builtin_trap();
+    }
 
     kordoc::sim::TermReader reader(text);
     kordoc::sim::Statement st;

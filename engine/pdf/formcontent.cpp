@@ -134,6 +134,30 @@ bool FormContent::walk(std::string_view text, const std::vector<double> &rect)
         std::erase(cleaned, '\r');
         text = cleaned;
     }
+    // Only a line whose name is a statement's can be one; the test looks no
+    // further than the name and the character after it.
+    return walkLines(text, rect, [](const char *p, const char *end) {
+        return sim::maybeStatement(std::string_view(p, static_cast<std::size_t>(end - p)));
+    });
+}
+
+bool FormContent::walk(std::string_view text, const std::vector<double> &rect,
+                       std::span<const std::uint32_t> statementLines)
+{
+    const char *const begin = text.data();
+    const std::uint32_t *next = statementLines.data();
+    const std::uint32_t *const last = next + statementLines.size();
+    return walkLines(text, rect, [&](const char *p, const char *) {
+        const auto at = static_cast<std::size_t>(p - begin);
+        while (next != last && *next < at)
+            ++next;
+        return next != last && *next == at;
+    });
+}
+
+template <class IsStatement>
+bool FormContent::walkLines(std::string_view text, const std::vector<double> &rect, IsStatement isStatement)
+{
     const char *p = text.data();
     const char *end = p + text.size();
     if (p == end)
@@ -142,9 +166,7 @@ bool FormContent::walk(std::string_view text, const std::vector<double> &rect)
         return false;
     open(rect);
     while (p < end) {
-        // Only a line whose name is a statement's can be one; the test
-        // looks no further than the name and the character after it.
-        if (!sim::maybeStatement(std::string_view(p, static_cast<std::size_t>(end - p)))) {
+        if (!isStatement(p, end)) {
             p = textLine(p, end);
             continue;
         }

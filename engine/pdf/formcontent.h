@@ -7,6 +7,8 @@
 #include "../sim/facts.h"
 #include "../sim/bytebuffer.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +24,14 @@ public:
     // nothing of it, when the stream has a line and the box does not hold
     // four numbers.
     bool walk(std::string_view text, const std::vector<double> &rect);
+    // The same for a text without carriage returns whose lines that may be
+    // statements (maybeStatement) are known: the text is gone through once,
+    // and no line is tested again.
+    bool walk(std::string_view text, const std::vector<double> &rect, std::span<const std::uint32_t> statementLines);
 
 private:
+    template <class IsStatement>
+    bool walkLines(std::string_view text, const std::vector<double> &rect, IsStatement isStatement);
     void open(const std::vector<double> &rect);
     void line(std::string_view text);
     void statement(sim::Statement &&st);

@@ -79,7 +79,15 @@ void Production::writeForms()
             const Extraction *x = extraction(s->id);
             content.fonts.clear();
             content.body.clear();
-            content.walk(streamText(*x), x->fact->rect);
+            // A stream whose statement lines are known holds no carriage
+            // return, and is gone through once more only to be written.
+            const auto lines = x->fileText == Extraction::noFile
+                                   ? doc_.statementLines(static_cast<std::size_t>(x->fact - doc_.snippets().data()))
+                                   : std::nullopt;
+            if (lines)
+                content.walk(streamText(*x), x->fact->rect, *lines);
+            else
+                content.walk(streamText(*x), x->fact->rect);
             content.body.append("\r\n");
             const std::uint64_t length = content.fonts.size() + content.body.size();
             const std::vector<double> &r = s->rect, &m = s->matrix;

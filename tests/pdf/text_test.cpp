@@ -1,10 +1,13 @@
 // Text snippets: how stream lines become the content of a Form XObject.
 #include "pdf/formcontent.h"
 #include "pdf/textconvert.h"
+#include "sim/streamlook.h"
 #include "pdftest.h"
 #include "pdftest_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace kordoc;
 using namespace kordoc::pdftest;
@@ -205,6 +208,38 @@ TEST(TextConversion, OneScanMatchesLineByLineAtEveryPlace)
                 ASSERT_EQ(std::string(body.substr(open + 5, body.size() - open - 5 - 4)), lineByLine(withoutCarriageReturns))
                     << "length " << length << ", " << special << " at " << at;
             }
+        }
+    }
+}
+
+// Forms of streams whose statement lines are known are built from those
+// lines: texts of statements, passages, escapes and text lines at random
+// give the same content either way, and so does a box without four numbers.
+TEST(TextConversion, KnownStatementLinesGiveTheSameContent)
+{
+    const std::string_view pieces[] = {
+        "usefont(2,8)", "usefont(3", " usefont(1,12)", "link([0,0,1,1],\"\",go(1,\"\"))", "pdf(\"1 g\")",
+        "a pdf(\"2 g\") b", "pdf", "text (x) \\ \"7", "  annot([0,0,1,1],\"\",\"m\")", "", "p", "$p", "<page>",
+    };
+    const std::vector<double> boxes[] = {{0, 0, 5.5, 2}, {0, 0, 5.5}};
+    std::mt19937 random(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int lines = static_cast<int>(random() % 10);
+        for (int i = 0; i < lines; ++i) {
+            text += pieces[random() % std::size(pieces)];
+            if (i + 1 < lines || random() % 2)
+                text += '\n';
+        }
+        SCOPED_TRACE(text);
+        sim::TextLook look;
+        sim::lookAtText(text, look);
+        for (const std::vector<double> &box : boxes) {
+            pdf::FormContent walked, known;
+            const bool made = walked.walk(text, box);
+            EXPECT_EQ(known.walk(text, box, look.statementLines), made);
+            EXPECT_EQ(known.fonts, walked.fonts);
+            EXPECT_EQ(known.body.view(), walked.body.view());
         }
     }
 }
