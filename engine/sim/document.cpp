@@ -1,5 +1,7 @@
 #include "document.h"
 
+#include <algorithm>
+
 namespace kordoc::sim {
 
 void Document::clear()
@@ -10,8 +12,7 @@ void Document::clear()
     snippets_.clear();
     pages_.clear();
     tocs_.clear();
-    index_.clear();
-    indexed_ = false;
+    forgetIndex();
     forgetStreamLooks();
 }
 
@@ -53,29 +54,63 @@ void Document::append(SnippetFact fact)
 void Document::indexSnippet(std::uint32_t position) const
 {
     const SnippetFact &s = snippets_[position];
-    auto [it, inserted] = index_.try_emplace(s.id, IndexEntry{position, npos});
-    if (it->second.firstWithGeometry == npos && s.hasGeometry())
-        it->second.firstWithGeometry = position;
-    (void)inserted;
+    IndexEntry *entry;
+    if (dense_) {
+        if (s.id >= byNumber_.size()) {
+            // Beyond the list: the index is made again when next asked.
+            forgetIndex();
+            return;
+        }
+        entry = &byNumber_[s.id];
+        if (entry->first == npos)
+            entry->first = position;
+    } else {
+        entry = &index_.try_emplace(s.id, IndexEntry{position, npos}).first->second;
+    }
+    if (entry->firstWithGeometry == npos && s.hasGeometry())
+        entry->firstWithGeometry = position;
 }
 
 void Document::buildIndex() const
 {
-    index_.clear();
-    index_.reserve(snippets_.size());
+    forgetIndex();
+    std::uint32_t highest = 0;
+    for (const SnippetFact &s : snippets_)
+        highest = std::max(highest, s.id);
+    dense_ = highest <= 2 * static_cast<std::uint64_t>(snippets_.size()) + 1024;
+    if (dense_)
+        byNumber_.assign(std::size_t(highest) + 1, IndexEntry{npos, npos});
+    else
+        index_.reserve(snippets_.size());
     for (std::uint32_t i = 0; i < snippets_.size(); ++i)
         indexSnippet(i);
     indexed_ = true;
+}
+
+void Document::forgetIndex() const
+{
+    index_.clear();
+    byNumber_ = {};
+    dense_ = false;
+    indexed_ = false;
 }
 
 const SnippetFact *Document::findSnippet(std::uint32_t id, bool geometry) const
 {
     if (!indexed_)
         buildIndex();
-    auto it = index_.find(id);
-    if (it == index_.end())
-        return nullptr;
-    std::uint32_t pos = geometry ? it->second.firstWithGeometry : it->second.first;
+    const IndexEntry *entry;
+    if (dense_) {
+        if (id >= byNumber_.size())
+            return nullptr;
+        entry = &byNumber_[id];
+    } else {
+        auto it = index_.find(id);
+        if (it == index_.end())
+            return nullptr;
+        entry = &it->second;
+    }
+    const std::uint32_t pos = geometry ? entry->firstWithGeometry : entry->first;
     return pos == npos ? nullptr : &snippets_[pos];
 }
 
@@ -83,8 +118,7 @@ void Document::replaceSnippets(std::vector<SnippetFact> snippets)
 {
     forgetStreamLooks();
     snippets_ = std::move(snippets);
-    index_.clear();
-    indexed_ = false;
+    forgetIndex();
 }
 
 std::vector<SnippetFact> Document::takeSnippets()
@@ -92,8 +126,7 @@ std::vector<SnippetFact> Document::takeSnippets()
     forgetStreamLooks();
     std::vector<SnippetFact> s = std::move(snippets_);
     snippets_.clear();
-    index_.clear();
-    indexed_ = false;
+    forgetIndex();
     return s;
 }
 

@@ -85,6 +85,7 @@ private:
     void indexSnippet(std::uint32_t position) const;
     void forgetStreamLooks();
     void buildIndex() const;
+    void forgetIndex() const;
 
     std::vector<CatalogFact> catalogs_;
     std::vector<InfoFact> infos_;
@@ -93,6 +94,12 @@ private:
     std::vector<PageFact> pages_;
     std::vector<TocFact> tocs_;
 
+    // Snippet numbers are most often 1 to the table's size: then the index
+    // is a list by number, one step to an entry where a hash map would take
+    // a trip through memory to its node; numbers far beyond the table's
+    // size go into the map.
+    mutable std::vector<IndexEntry> byNumber_;
+    mutable bool dense_ = false;
     mutable std::unordered_map<std::uint32_t, IndexEntry> index_;
     mutable bool indexed_ = false;
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 using namespace kordoc::sim;
 
 namespace {
@@ -86,6 +89,45 @@ TEST(Document, FindSnippetFirstWinsWithAndWithoutGeometry)
     EXPECT_EQ(doc.findSnippet(11), nullptr);
     ASSERT_NE(doc.findSnippet(1), nullptr);
     EXPECT_EQ(doc.findSnippet(1)->stream, "only");
+}
+
+// The index answers as a search of the table would, whether the numbers
+// are close together (a list by number) or far apart (a map), and as the
+// table grows after lookups, beyond the numbers it held.
+TEST(Document, FindSnippetAnswersAsASearchOfTheTable)
+{
+    auto search = [](const std::vector<SnippetFact> &table, std::uint32_t id, bool geometry) -> const SnippetFact * {
+        for (const SnippetFact &s : table)
+            if (s.id == id && (!geometry || s.hasGeometry()))
+                return &s;
+        return nullptr;
+    };
+    std::mt19937 random(5);
+    for (const std::uint32_t stride : {1u, 3u, 1000u, 20000000u}) {
+        SCOPED_TRACE(stride);
+        Document doc;
+        std::vector<SnippetFact> table;
+        for (int round = 0; round < 4; ++round) {
+            for (int k = 0; k < 60; ++k) {
+                const std::uint32_t id = static_cast<std::uint32_t>(random() % (40 + 30 * round)) * stride;
+                SnippetFact s = random() % 3 ? snippet(id, "s" + std::to_string(table.size()))
+                                             : snippet(id, "s" + std::to_string(table.size()), 3, 6);
+                table.push_back(s);
+                doc.append(std::move(s));
+            }
+            for (std::uint32_t n = 0; n < 160; ++n) {
+                for (bool geometry : {false, true}) {
+                    const std::uint32_t id = n * stride + (n % 7 == 6 ? 1 : 0);
+                    const SnippetFact *found = doc.findSnippet(id, geometry);
+                    const SnippetFact *expected = search(table, id, geometry);
+                    ASSERT_EQ(found == nullptr, expected == nullptr) << id << " " << geometry;
+                    if (expected) {
+                        EXPECT_EQ(found->stream, expected->stream) << id << " " << geometry;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(Document, PageOrderIgnoresSnippetsAddedBetweenPages)
