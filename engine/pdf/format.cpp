@@ -159,8 +159,8 @@ char *writePlain(char *out, const Arg &a)
     case Arg::Kind::Text:
         if (Encoded)
             return writeEncoded(out, a.text());
-        std::memcpy(out, a.text().data(), a.text().size());
-        return out + a.text().size();
+        // An empty text may have no data at all, which memcpy must not be given.
+        return std::copy(a.text().begin(), a.text().end(), out);
     }
     return out;
 }
