@@ -30,12 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         __builtin_trap();
     }
 
-    // What is found in a snippet's stream while it is read is what one
-    // look at the stream finds.
+    // What is found in a snippet's stream while it is read from a line as
+    // a sim file gives it (without raw line ends) is what one look at the
+    // stream finds.
     kordoc::sim::TermReader looking(text);
     kordoc::sim::Fact lookedFact;
     kordoc::sim::TextLook found;
-    if (looking.readFact(lookedFact, &found)) {
+    if (text.find_first_of("\n\r") == std::string_view::npos && looking.readFact(lookedFact, &found)) {
         if (auto *s = std::get_if<kordoc::sim::SnippetFact>(&lookedFact)) {
             kordoc::sim::TextLook looked;
             kordoc::sim::lookAtText(s->stream, looked);

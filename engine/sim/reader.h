@@ -55,7 +55,10 @@ public:
     // Each reads one term from the current position. On failure error()
     // tells the code and the position; nothing is kept of the failing term.
     // With streamLook, a snippet's stream is looked at while it is read
-    // (streamlook.h); the look is valid when the fact reads.
+    // (streamlook.h); the look is valid when the fact reads from a line as
+    // the sim file reader hands them, with no raw line feed or carriage
+    // return: only escaped ones are looked for, since testing every byte
+    // for two more would cost the reader a few per cent.
     bool readFact(Fact &out, TextLook *streamLook = nullptr);
     bool readStatement(Statement &out);
     bool readTob(TobFact &out);
