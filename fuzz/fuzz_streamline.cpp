@@ -1,12 +1,14 @@
 // A text stream: walked line by line with a four-number box, every line
 // also read as one statement, converted with smoothenstring and escaped.
 // The form content built in one scan must equal the one built line by line
-// from the walk, and the statements found alone must be the walk's.
+// from the walk, and the statements found alone, or at the lines the
+// automatic-page scan finds, must be the walk's.
 #include "pdf/format.h"
 #include "pdf/formcontent.h"
 #include "pdf/pdfwriter.h"
 #include "pdf/textconvert.h"
 #include "pdf/textstream.h"
+#include "sim/streamlook.h"
 #include "sim/fileaccess.h"
 #include "sim/reader.h"
 
@@ -62,7 +64,12 @@ struct Collect {
 
 struct CountStatements {
     std::size_t statements = 0;
-    void statement(kordoc::sim::Statement &&, std::size_t) { ++statements; }
+    std::vector<std::size_t> lines;
+    void statement(kordoc::sim::Statement &&, std::size_t line)
+    {
+        ++statements;
+        lines.push_back(line);
+    }
 };
 
 
@@ -83,13 +90,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!kordoc::pdf::walkstatements(text, rect, alone) || alone.statements != c.statements)
         __builtin_trap();
 
+    // The lines the automatic-page scan finds give the same statements.
+    kordoc::sim::TextLook look;
+    kordoc::sim::lookAtText(text, look);
+    if (look.carriageReturns != (text.find('\r') != std::string_view::npos))
+        __builtin_trap();
+    if (!look.carriageReturns) {
+        CountStatements atLines;
+        kordoc::pdf::statementsAtLines(text, rect, look.statementLines, atLines);
+        if (atLines.lines != alone.lines)
+            __builtin_trap();
+    }
+
     kordoc::pdf::FormContent content;
-    content.walk(text, rect);
+    const bool walked = content.walk(text, rect);
     std::string encodedFonts, encodedOut;
     kordoc::pdf::appendEncoded(encodedFonts, c.fonts);
     kordoc::pdf::appendEncoded(encodedOut, c.out);
-    if (content.fonts != encodedFonts || (!c.namedFile && content.body != encodedOut))
+    if (content.fonts != encodedFonts || (!c.namedFile && content.body.view() != encodedOut))
         __builtin_trap();
+    // Built from the known statement lines, the same content.
+    if (!look.carriageReturns) {
+        kordoc::pdf::FormContent known;
+        if (known.walk(text, rect, look.statementLines) != walked || known.fonts != content.fonts ||
+            known.body.view() != content.body.view())
+            __builtin_trap();
+    }
 
     kordoc::sim::TermReader reader(text);
     kordoc::sim::Statement st;

@@ -121,7 +121,7 @@ int run(const std::string &arguments, std::ostream &out, std::ostream &errors, c
         out << inFile << " has been read\n";
 
         sim::renumber(doc);
-        sim::generatepages(doc, &console);
+        sim::generatepages(doc, &console, options.background);
         pdf::producefile(doc, outFile, options);
         // The program ends right after this: its memory goes back at once,
         // where taking the document apart would free it string by string.

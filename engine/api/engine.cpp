@@ -100,7 +100,7 @@ void Engine::produce(const char *name)
     try {
         sim::Document &doc = session_.document();
         sim::renumber(doc);
-        sim::generatepages(doc);
+        sim::generatepages(doc, nullptr, options.background);
         pdf::producefile(doc, name, options);
     } catch (const EngineError &e) {
         fail(e.code(), e.detail());

@@ -3,6 +3,7 @@
 // for every placement.
 #include "../sim/console.h"
 #include "../sim/fileaccess.h"
+#include "../sim/pipeline.h"
 #include "format.h"
 #include "production.h"
 #include "textconvert.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <utility>
 
 namespace kordoc::pdf {
 
@@ -130,67 +132,62 @@ bool readsFile(const sim::LinkStmt &l)
            l.target.text.size() < sim::maxFileNameLength;
 }
 
-}  // namespace
-
-const Extraction *Production::extractstream(std::uint32_t id)
+// A statement line is read where it stands in its stream, one line in a
+// few kilobytes of text, where no hardware prefetcher looks: each would
+// cost a wait for memory. The lines of the stream so many steps ahead are
+// asked for early instead.
+constexpr std::size_t prefetchDistance = 8;
+void prefetchLine(std::string_view text, std::size_t start)
 {
-    const sim::SnippetFact *fact = doc_.findSnippet(id);
-    if (!fact)
-        return nullptr;
-    Extraction &x = extracted_[static_cast<std::size_t>(fact - doc_.snippets().data())];
-    if (x.fact)
-        return &x;
-    x.fact = fact;
-    // A picture holds no statements, and its bytes are never read as text:
-    // they are copied when its object is written.
-    if (isImageSnippet(*fact)) {
-        x.ok = true;
-        return &x;
+    if (start < text.size()) {
+        __builtin_prefetch(text.data() + start);
+        if (text.size() - start > 64)
+            __builtin_prefetch(text.data() + start + 64);
     }
-    if (fact->stream.size() < sim::maxFileNameLength) {
-        if (auto file = sim::findFile(fact->stream)) {
-            x.fileText = static_cast<std::uint32_t>(fileTexts_.size());
-            std::string &text = fileTexts_.emplace_back();
-            if (sim::readWholeFile(*file, text) != sim::ReadStatus::Ok) {
-                text.clear();
-                progress("Could not read " + fact->stream + "\n");
-            }
-        }
-    }
-    AnnotationStatements statements;
-    x.ok = walkstatements(streamText(x), fact->rect, statements);
-    if (!x.ok || fact->matrix.size() != 6)
-        return &x;
-
-    x.firstAnnotation = static_cast<std::uint32_t>(annotationEntries_.size());
-    for (auto *group : {&statements.notes, &statements.annots, &statements.links})
-        for (const auto &[st, line] : *group) {
-            const auto *link = std::get_if<sim::LinkStmt>(&st);
-            if (line != SIZE_MAX && !std::holds_alternative<sim::AnnotStmt>(st) && !(link && readsFile(*link))) {
-                const auto &rect = link ? link->rect : std::get<sim::TextAnnotationStmt>(st).rect;
-                if (rect.size() != 4)
-                    continue;
-                // A link whose target is a template is made once now: one
-                // that cannot be filled stops the run before anything is
-                // written.
-                if (link && link->target.text.find('%') != std::string::npos) {
-                    AnnotationObject check;
-                    annotationObject(st, *fact, check);
-                }
-                annotationEntries_.push_back(AnnotationEntry::atLine(line));
-                x.annotationObjects += 1;
-            } else {
-                AnnotationObject a;
-                if (!annotationObject(st, *fact, a))
-                    continue;
-                annotationEntries_.push_back(AnnotationEntry::keptAt(keptAnnotations_.size()));
-                x.annotationObjects += a.objects();
-                keptAnnotations_.push_back(std::move(a));
-            }
-            ++x.annotations;
-        }
-    return &x;
 }
+
+// What reading one snippet's stream finds. It depends on the stream alone,
+// so either thread can make it.
+struct StreamScan {
+    std::uint32_t position = 0;  // the snippet's in the table
+    bool image = false;
+    bool namesFile = false, unreadable = false;
+    std::string fileText;  // the file's text, when the stream names one
+    bool ok = false;       // as walkstatements says
+    AnnotationStatements statements;
+
+    // With the lines that may be statements already known (automatic-page
+    // generation found them), only those are read.
+    void scan(const sim::SnippetFact &fact, bool isImage, std::optional<std::span<const std::uint32_t>> knownLines)
+    {
+        image = isImage;
+        namesFile = unreadable = ok = false;
+        fileText.clear();
+        statements = AnnotationStatements{};
+        // A picture holds no statements, and its bytes are never read as
+        // text: they are copied when its object is written.
+        if (image)
+            return;
+        if (knownLines && fact.stream.size() >= sim::maxFileNameLength) {
+            ok = statementsAtLines(fact.stream, fact.rect, *knownLines, statements);
+            return;
+        }
+        if (fact.stream.size() < sim::maxFileNameLength) {
+            if (auto file = sim::findFile(fact.stream)) {
+                namesFile = true;
+                if (sim::readWholeFile(*file, fileText) != sim::ReadStatus::Ok) {
+                    fileText.clear();
+                    unreadable = true;
+                }
+            }
+        }
+        ok = walkstatements(namesFile ? std::string_view(fileText) : std::string_view(fact.stream), fact.rect,
+                            statements);
+    }
+};
+
+
+}  // namespace
 
 bool Production::annotationObject(const sim::Statement &st, const sim::SnippetFact &fact, AnnotationObject &a)
 {
@@ -204,8 +201,9 @@ bool Production::annotationObject(const sim::Statement &st, const sim::SnippetFa
         if (n->rect.size() != 4)
             return false;
         auto r = rectOf(n->rect);
-        fill(a.text, "<</Type /Annot /Subtype /Text /Rect [ %0.2f %0.2f %0.2f %0.2f ] /Contents (%) % >> \nendobj\n",
-             {r[0], r[1], r[2], r[3], escapetext(n->contents), n->extra});
+        static const Template note(
+            "<</Type /Annot /Subtype /Text /Rect [ %0.2f %0.2f %0.2f %0.2f ] /Contents (%) % >> \nendobj\n");
+        note.fill(a.text, {r[0], r[1], r[2], r[3], escapetext(n->contents), n->extra});
         return true;
     }
     if (const auto *m = std::get_if<sim::AnnotStmt>(&st)) {
@@ -226,8 +224,8 @@ bool Production::annotationObject(const sim::Statement &st, const sim::SnippetFa
         }
         if (part.empty())
             part = filled("/Contents (%)", {escapetext(m->movie)});
-        fill(a.text, "<</Type /Annot /Subtype % /Rect [ %0.2f %0.2f %0.2f %0.2f ] % % >> \nendobj\n",
-             {subtype, r[0], r[1], r[2], r[3], part, m->extra});
+        static const Template movie("<</Type /Annot /Subtype % /Rect [ %0.2f %0.2f %0.2f %0.2f ] % % >> \nendobj\n");
+        movie.fill(a.text, {subtype, r[0], r[1], r[2], r[3], part, m->extra});
         return true;
     }
     const auto *l = std::get_if<sim::LinkStmt>(&st);
@@ -238,17 +236,17 @@ bool Production::annotationObject(const sim::Statement &st, const sim::SnippetFa
     const std::string &s = l->target.text;
     std::string converted;
     if (go && l->target.page == 0 && smoothenstring(converted, s)) {
-        fill(a.text, "<</Type /Annot /Subtype /Link /Rect [%0.2f %0.2f %0.2f %0.2f] % /C [1 0 0.5] /A\n"
-                     "    << /Type /Action /S  /URI\n     /URI (%s)>> >>",
-             {r[0], r[1], r[2], r[3], l->border, converted});
+        static const Template web("<</Type /Annot /Subtype /Link /Rect [%0.2f %0.2f %0.2f %0.2f] % /C [1 0 0.5] /A\n"
+                                  "    << /Type /Action /S  /URI\n     /URI (%s)>> >>");
+        web.fill(a.text, {r[0], r[1], r[2], r[3], l->border, converted});
     } else if (go && l->target.page == -1 && smoothenstring(converted, s)) {
         std::size_t blank = converted.find(' ');
         std::string_view program = std::string_view(converted).substr(0, blank);
         std::string_view parameters =
             blank == std::string::npos ? std::string_view() : std::string_view(converted).substr(blank);
-        fill(a.text, "<</Type /Annot /Subtype /Link /Rect [%0.2f %0.2f %0.2f %0.2f] % /C [1 0 0.5] /A  <<\n"
-                     "   /Type /Action /S /Launch\n   /Win <</F (%) /P (%)>>\n   >> >>",
-             {r[0], r[1], r[2], r[3], l->border, program, parameters});
+        static const Template launch("<</Type /Annot /Subtype /Link /Rect [%0.2f %0.2f %0.2f %0.2f] % /C [1 0 0.5] /A  <<\n"
+                                     "   /Type /Action /S /Launch\n   /Win <</F (%) /P (%)>>\n   >> >>");
+        launch.fill(a.text, {r[0], r[1], r[2], r[3], l->border, program, parameters});
     } else if (readsFile(*l)) {
         long long rate = 10000;
         std::string_view encoding = "Raw";
@@ -273,9 +271,11 @@ bool Production::annotationObject(const sim::Statement &st, const sim::SnippetFa
             a.soundHead = filled(opt_.profile.soundObject, {rate, encoding, a.soundSize});
         }
     }
-    if (a.text.empty())
-        fill(a.text, "<</Type /Annot /Subtype /Link /Rect [ %0.2f %0.2f %0.2f %0.2f ] /Dest % % /C [ 0 0 1 ] >>",
-             {r[0], r[1], r[2], r[3], destination(l->target), l->border});
+    if (a.text.empty()) {
+        static const Template page(
+            "<</Type /Annot /Subtype /Link /Rect [ %0.2f %0.2f %0.2f %0.2f ] /Dest % % /C [ 0 0 1 ] >>");
+        page.fill(a.text, {r[0], r[1], r[2], r[3], destination(l->target), l->border});
+    }
     if (!a.sound)
         a.text += "\nendobj\n";
     return true;
@@ -284,23 +284,111 @@ bool Production::annotationObject(const sim::Statement &st, const sim::SnippetFa
 // Counts the annotation objects of every placement. A snippet placed over
 // and over can ask for more of them than a PDF may hold, so the count is
 // kept wide and checked with the numbering plan.
+//
+// Every snippet a page names is read once, in the order the pages first
+// name it. Reading its stream (its file, its statements) is the costly
+// part and depends on the stream alone, so it is done in batches on two
+// threads; what the statements make is recorded on this thread in that
+// order, so that messages come in order and files are measured and link
+// templates checked as when the snippets were read one by one.
 void Production::annotationpass()
 {
     const auto &pages = doc_.pages();
-    extracted_.assign(doc_.snippets().size(), Extraction{});
+    const auto &snippets = doc_.snippets();
+    extracted_.assign(snippets.size(), Extraction{});
+    // The snippets in reading order, and the one each page element places
+    // (its table position, or none).
+    constexpr std::uint32_t none = UINT32_MAX;
+    std::vector<std::uint32_t> order, placed;
+    {
+        std::vector<char> named(snippets.size(), 0);
+        for (const sim::PageFact &page : pages)
+            for (std::int32_t id : page.ids) {
+                const sim::SnippetFact *fact = id > 0 ? doc_.findSnippet(static_cast<std::uint32_t>(id)) : nullptr;
+                const auto position = fact ? static_cast<std::uint32_t>(fact - snippets.data()) : none;
+                placed.push_back(position);
+                if (fact && !std::exchange(named[position], 1))
+                    order.push_back(position);
+            }
+    }
+
+    // What a snippet's statements make: entries for its annotations, most
+    // made again from their lines when written, the others kept whole.
+    auto record = [this, &snippets](StreamScan &scan) {
+        const sim::SnippetFact &fact = snippets[scan.position];
+        Extraction &x = extracted_[scan.position];
+        x.fact = &fact;
+        if (scan.image) {
+            x.ok = true;
+            return;
+        }
+        if (scan.namesFile) {
+            x.fileText = static_cast<std::uint32_t>(fileTexts_.size());
+            fileTexts_.push_back(std::move(scan.fileText));
+            if (scan.unreadable)
+                progress("Could not read " + fact.stream + "\n");
+        }
+        x.ok = scan.ok;
+        if (!x.ok || fact.matrix.size() != 6)
+            return;
+        x.firstAnnotation = static_cast<std::uint32_t>(annotationEntries_.size());
+        for (auto *group : {&scan.statements.notes, &scan.statements.annots, &scan.statements.links})
+            for (const auto &[st, line] : *group) {
+                const auto *link = std::get_if<sim::LinkStmt>(&st);
+                if (line != SIZE_MAX && !std::holds_alternative<sim::AnnotStmt>(st) && !(link && readsFile(*link))) {
+                    const auto &rect = link ? link->rect : std::get<sim::TextAnnotationStmt>(st).rect;
+                    if (rect.size() != 4)
+                        continue;
+                    // A link whose target is a template is made once now:
+                    // one that cannot be filled stops the run before
+                    // anything is written.
+                    if (link && link->target.text.find('%') != std::string::npos) {
+                        AnnotationObject check;
+                        annotationObject(st, fact, check);
+                    }
+                    annotationEntries_.push_back(AnnotationEntry::atLine(line));
+                    x.annotationObjects += 1;
+                } else {
+                    AnnotationObject a;
+                    if (!annotationObject(st, fact, a))
+                        continue;
+                    annotationEntries_.push_back(AnnotationEntry::keptAt(keptAnnotations_.size()));
+                    x.annotationObjects += a.objects();
+                    keptAnnotations_.push_back(std::move(a));
+                }
+                ++x.annotations;
+            }
+    };
+
+    sim::lookInOrder<StreamScan>(
+        order.size(), 256, opt_.background,
+        [&](std::size_t i, StreamScan &scan) {
+            if (i + prefetchDistance < order.size())
+                if (const auto lines = doc_.statementLines(order[i + prefetchDistance]))
+                    for (std::uint32_t start : *lines)
+                        prefetchLine(snippets[order[i + prefetchDistance]].stream, start);
+            scan.position = order[i];
+            scan.scan(snippets[order[i]], isImageSnippet(snippets[order[i]]), doc_.statementLines(order[i]));
+        },
+        [&](std::size_t, StreamScan &scan) { record(scan); });
+
     pageFirstAnnotation_.assign(pages.size(), 0);
     std::uint64_t count = 0;
+    std::size_t element = 0;
     for (std::size_t p = 0; p < pages.size(); ++p) {
         // Beyond the limit the plan is refused before these are used.
         pageFirstAnnotation_[p] = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX));
-        for (std::int32_t id : pages[p].ids) {
-            if (id <= 0)
-                continue;
-            if (const Extraction *x = extractstream(static_cast<std::uint32_t>(id)))
-                count += x->annotationObjects;
-        }
+        for (std::size_t k = 0; k < pages[p].ids.size(); ++k, ++element)
+            if (placed[element] != none)
+                count += extracted_[placed[element]].annotationObjects;
     }
     annotationCount_ = count;
+}
+
+std::uint64_t Production::annotationsOnPage(std::size_t p) const
+{
+    const std::uint64_t end = p + 1 < pageFirstAnnotation_.size() ? pageFirstAnnotation_[p + 1] : annotationCount_;
+    return end - pageFirstAnnotation_[p];
 }
 
 const Extraction *Production::extraction(std::int64_t id) const
@@ -338,9 +426,15 @@ void Production::writeAnnotations()
     // written, a page's annotations are made in batches (batches.h).
     const auto &pages = doc_.pages();
     if (std::none_of(keptAnnotations_.begin(), keptAnnotations_.end(), [](const AnnotationObject &a) { return a.sound; })) {
-        inBatches<AnnotationObject>(
-            pages.size(), opt_.background,
+        inWeighedBatches<AnnotationObject>(
+            pages.size(), smallObjects, [this](std::size_t p) { return 1 + annotationsOnPage(p); }, opt_.background,
             [this, &pages](std::size_t p, Batch &batch, AnnotationObject &scratch) {
+                if (p + prefetchDistance < pages.size())
+                    for (std::int32_t id : pages[p + prefetchDistance].ids)
+                        if (const Extraction *x = extraction(id))
+                            for (std::uint32_t k = 0; k < x->annotations; ++k)
+                                if (const AnnotationEntry &e = annotationEntries_[x->firstAnnotation + k]; !e.kept())
+                                    prefetchLine(streamText(*x), e.line());
                 std::uint32_t number = annotStart_ + 1 + pageFirstAnnotation_[p];
                 for (std::int32_t id : pages[p].ids) {
                     const Extraction *x = extraction(id);

@@ -43,24 +43,35 @@ struct Batch {
     }
 };
 
-// Makes objects 0 to count - 1 with make(index, batch, scratch), which
-// appends one object (and its start) to the batch, using a Scratch of its
+// How many objects a batch holds: a batch handed between the threads costs
+// a few wake-ups, so small objects go in large batches; large ones in
+// smaller batches, so that memory stays small.
+inline constexpr std::size_t smallObjects = 512, largeObjects = 128;
+
+// Makes items 0 to count - 1 with make(index, batch, scratch), which appends
+// the item's objects (and their starts) to the batch, using a Scratch of its
 // thread; hands the batches to write(batch) in order, on this thread, which
-// may take over its bytes. With `parallel` a helper thread makes batches
-// too (sim/pipeline.h); the bytes are the same either way.
-template <class Scratch, class Make, class Write>
-void inBatches(std::size_t count, bool parallel, Make &&make, Write &&write)
+// may take over their bytes. An item weighs weight(index) objects, and a
+// batch ends once it holds perBatch of them (or one item weighs more). With
+// `parallel` a helper thread makes batches too (sim/pipeline.h); the bytes
+// are the same either way.
+template <class Scratch, class Weight, class Make, class Write>
+void inWeighedBatches(std::size_t count, std::size_t perBatch, Weight &&weight, bool parallel, Make &&make,
+                      Write &&write)
 {
-    constexpr std::size_t perBatch = 64;
     constexpr std::size_t slots = 3;
     std::size_t next = 0;
     sim::inOrderOnTwoThreads<Batch, Scratch>(
-        slots, parallel && count > perBatch,
+        slots, parallel && count > 1,
         [&](Batch &batch) {
             if (next >= count)
                 return false;
             batch.first = next;
-            batch.end = next = std::min(count, next + perBatch);
+            std::uint64_t objects = 0;
+            do
+                objects += weight(next++);
+            while (next < count && objects < perBatch);
+            batch.end = next;
             return true;
         },
         [&](Batch &batch, Scratch &scratch) {
@@ -82,6 +93,14 @@ void inBatches(std::size_t count, bool parallel, Make &&make, Write &&write)
             }
         },
         write);
+}
+
+// The same where every item is one object.
+template <class Scratch, class Make, class Write>
+void inBatches(std::size_t count, std::size_t perBatch, bool parallel, Make &&make, Write &&write)
+{
+    inWeighedBatches<Scratch>(
+        count, perBatch, [](std::size_t) { return 1; }, parallel && count > perBatch, make, write);
 }
 
 }  // namespace kordoc::pdf

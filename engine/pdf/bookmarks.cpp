@@ -10,9 +10,14 @@ namespace kordoc::pdf {
 
 std::string Production::destination(const sim::Target &target)
 {
-    std::string_view tmpl =
-        target.text.find('%') != std::string::npos ? std::string_view(target.text) : "[ % /XYZ null null null ]";
-    return filled(tmpl, {static_cast<long long>(target.page) - 1});
+    static const Template view("[ % /XYZ null null null ]");
+    std::string text;
+    const long long page = static_cast<long long>(target.page) - 1;
+    if (target.text.find('%') != std::string::npos)
+        fill(text, target.text, {page});
+    else
+        view.fill(text, {page});
+    return text;
 }
 
 // Id 0 would be the outline root's own number, a repeated id a second
@@ -56,20 +61,23 @@ bool Production::tocWritten(std::uint32_t id) const { return id < tocIdState_.si
 // becomes the outline root), so no reference points at another object.
 std::string Production::tocObject(const sim::TocFact &toc)
 {
+    static const Template prevRef("/Prev % 0 R "), nextRef("/Next % 0 R ");
+    static const Template kids("/Count % /First % 0 R /Last % 0 R");
+    static const Template item("<< /Title (%) /Dest % /Parent % 0 R % % % >> \nendobj\n");
     std::string title;
     smoothenstring(title, toc.title);
     std::string dest = destination(toc.target);
     std::uint32_t parent = toc.parent != 0 && tocWritten(toc.parent) ? 19 + toc.parent : 19;
     std::string prev, next, children;
     if (toc.prev != toc.id && tocWritten(toc.prev))
-        prev = filled("/Prev % 0 R ", {19 + toc.prev});
+        prevRef.fill(prev, {19 + toc.prev});
     if (toc.next != toc.id && tocWritten(toc.next))
-        next = filled("/Next % 0 R ", {19 + toc.next});
+        nextRef.fill(next, {19 + toc.next});
     if (toc.kids.sub && tocWritten(toc.kids.first) && tocWritten(toc.kids.last))
-        children = filled("/Count % /First % 0 R /Last % 0 R",
-                          {-static_cast<long long>(toc.kids.count), 19 + toc.kids.first, 19 + toc.kids.last});
-    return filled("<< /Title (%) /Dest % /Parent % 0 R % % % >> \nendobj\n",
-                  {title, dest, parent, prev, next, children});
+        kids.fill(children, {-static_cast<long long>(toc.kids.count), 19 + toc.kids.first, 19 + toc.kids.last});
+    std::string text;
+    item.fill(text, {title, dest, parent, prev, next, children});
+    return text;
 }
 
 void Production::writeBookmarks()
@@ -77,7 +85,7 @@ void Production::writeBookmarks()
     struct NoScratch {};
     const auto &tocs = doc_.tocs();
     inBatches<NoScratch>(
-        tocs.size(), opt_.background,
+        tocs.size(), smallObjects, opt_.background,
         [this, &tocs](std::size_t i, Batch &batch, NoScratch &) {
             if (!tocHasObject_[i])
                 return;

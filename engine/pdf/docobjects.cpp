@@ -130,8 +130,9 @@ void Production::writeDocumentObjects()
     std::string kids;
     const std::size_t pages = doc_.pages().size();
     kids.reserve(pages * 10);
+    static const Template kid("% 0 R ");
     for (std::size_t p = 1; p <= pages; ++p)
-        fill(kids, "% 0 R ", {pagesStart_ + static_cast<std::uint32_t>(p)});
+        kid.fill(kids, {pagesStart_ + static_cast<std::uint32_t>(p)});
     const sim::DefaultsFact *defaults = doc_.firstDefaults();
     emit(3, filled("<</Type /Pages /Kids [ % ] /Count % %>> \nendobj\n",
                    {kids, pages, defaults ? pageattrs(defaults->attrs) : std::string()}));

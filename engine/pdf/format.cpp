@@ -2,9 +2,12 @@
 
 #include "../sim/errors.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <cstring>
 
 namespace kordoc::pdf {
 
@@ -30,105 +33,179 @@ double Arg::asReal() const
     return 0;
 }
 
-void Arg::appendPlain(std::string &out) const
-{
-    switch (kind_) {
-    case Kind::Signed: appendNumber(out, i_); break;
-    case Kind::Unsigned: appendNumber(out, u_); break;
-    case Kind::Real: appendPlainReal(out, d_); break;
-    case Kind::Text: out.append(s_); break;
-    }
-}
-
-void appendNumber(std::string &out, unsigned long long v)
-{
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
-void appendNumber(std::string &out, long long v)
-{
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
 namespace {
 
-// Digits of a non-negative integer below 10^18 into out, at least `width` of them.
-void appendDigits(std::string &out, unsigned long long v, int width)
+// The longest text a number of any of the forms below takes: a double's
+// 309 integer digits, a sign, a point and ten decimals.
+constexpr std::size_t maxNumberLength = 400;
+
+// Writes the digits of v, at least `width` of them, to end there; returns
+// where they start.
+char *digitsBefore(char *end, unsigned long long v, int width)
 {
-    char buf[24];
-    char *end = buf + sizeof buf, *p = end;
+    char *p = end;
     do {
         *--p = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v > 0 || end - p < width);
-    out.append(p, end);
+    return p;
 }
 
-}  // namespace
+// Numbers are written through a pointer into room made beforehand (at most
+// maxNumberLength bytes each); each returns the end of what it wrote.
+char *writeNumber(char *out, unsigned long long v) { return std::to_chars(out, out + 24, v).ptr; }
+char *writeNumber(char *out, long long v) { return std::to_chars(out, out + 24, v).ptr; }
 
 // Integral values (most lengths in points are) print directly; the rest go
 // through the exact conversion.
-void appendPlainReal(std::string &out, double v)
+char *writePlainReal(char *out, double v)
 {
     if (!std::isfinite(v)) {  // a length beyond a double's range once multiplied
-        out += '0';
-        return;
+        *out = '0';
+        return out + 1;
     }
     if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        char buf[24];
+        char *p = digitsBefore(buf + sizeof buf, static_cast<unsigned long long>(std::fabs(v)), 1);
         if (std::signbit(v))
-            out += '-';
-        appendDigits(out, static_cast<unsigned long long>(std::fabs(v)), 1);
-        return;
+            *--p = '-';
+        const auto n = static_cast<std::size_t>(buf + sizeof buf - p);
+        std::memcpy(out, p, n);
+        return out + n;
     }
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 10);
+    auto r = std::to_chars(out, out + maxNumberLength, v, std::chars_format::fixed, 10);
     if (r.ec != std::errc()) {
-        out += '0';
-        return;
+        *out = '0';
+        return out + 1;
     }
     char *end = r.ptr;
-    while (end > buf && end[-1] == '0')
+    while (end > out && end[-1] == '0')
         --end;
-    if (end > buf && end[-1] == '.')
+    if (end > out && end[-1] == '.')
         --end;
-    out.append(buf, end);
+    return end;
 }
 
 // Rounds v * 100 to the nearest integer. The product of a value below 10^7
 // is off by less than 10^-8, so unless it lies within 10^-6 of a half the
 // rounding is the one the exact decimal value would get; near a half (and for
 // large values) the exact conversion decides.
-void appendFixed2(std::string &out, double v)
+char *writeFixed2(char *out, double v)
 {
     if (!std::isfinite(v)) {
-        out += "0.00";
-        return;
+        std::memcpy(out, "0.00", 4);
+        return out + 4;
     }
     const double scaled = std::fabs(v) * 100.0;
     if (scaled < 1e9) {
-        const double whole = std::floor(scaled);
-        const double fraction = scaled - whole;
+        // Truncation is the floor of a number this size that is not
+        // negative, and a conversion costs less than a call to floor.
+        const auto whole = static_cast<std::int64_t>(scaled);
+        const double fraction = scaled - static_cast<double>(whole);
         if (std::fabs(fraction - 0.5) > 1e-6) {
-            const auto cents = static_cast<unsigned long long>(fraction > 0.5 ? whole + 1 : whole);
+            const std::int64_t cents = whole + (fraction > 0.5 ? 1 : 0);
             if (std::signbit(v))
-                out += '-';
-            appendDigits(out, cents / 100, 1);
-            out += '.';
-            appendDigits(out, cents % 100, 2);
-            return;
+                *out++ = '-';
+            // The integer part's digits, written from its last.
+            std::int64_t units = cents / 100;
+            int digits = 1;
+            for (std::int64_t rest = units; rest >= 10; rest /= 10)
+                ++digits;
+            for (char *p = out + digits; p > out; units /= 10)
+                *--p = static_cast<char>('0' + units % 10);
+            out += digits;
+            *out++ = '.';
+            *out++ = static_cast<char>('0' + cents % 100 / 10);
+            *out++ = static_cast<char>('0' + cents % 10);
+            return out;
         }
     }
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+    auto r = std::to_chars(out, out + maxNumberLength, v, std::chars_format::fixed, 2);
     if (r.ec != std::errc()) {
-        out += "0.00";
+        std::memcpy(out, "0.00", 4);
+        return out + 4;
+    }
+    return r.ptr;
+}
+
+// Text with each line feed written as CR LF; needs room for twice its size.
+char *writeEncoded(char *out, std::string_view s)
+{
+    const char *p = s.data();
+    const char *end = p + s.size();
+    while (p < end) {
+        const char *lf = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char *stop = lf ? lf : end;
+        std::memcpy(out, p, static_cast<std::size_t>(stop - p));
+        out += stop - p;
+        if (!lf)
+            break;
+        *out++ = '\r';
+        *out++ = '\n';
+        p = lf + 1;
+    }
+    return out;
+}
+
+// A value in its plain form: room for maxNumberLength bytes, or the text's
+// size (twice that, encoded).
+template <bool Encoded>
+char *writePlain(char *out, const Arg &a)
+{
+    switch (a.kind()) {
+    case Arg::Kind::Signed: return writeNumber(out, a.asSigned());
+    case Arg::Kind::Unsigned: return writeNumber(out, a.asUnsigned());
+    case Arg::Kind::Real: return writePlainReal(out, a.asReal());
+    case Arg::Kind::Text:
+        if (Encoded)
+            return writeEncoded(out, a.text());
+        // An empty text may have no data at all, which memcpy must not be given.
+        return std::copy(a.text().begin(), a.text().end(), out);
+    }
+    return out;
+}
+
+}  // namespace
+
+void Arg::appendPlain(std::string &out) const
+{
+    if (kind_ == Kind::Text) {
+        out.append(s_);
         return;
     }
-    out.append(buf, r.ptr);
+    char buf[maxNumberLength];
+    out.append(buf, writePlain<false>(buf, *this));
+}
+
+void appendEncoded(std::string &out, std::string_view s)
+{
+    const std::size_t at = out.size();
+    out.resize(at + 2 * s.size());
+    out.resize(static_cast<std::size_t>(writeEncoded(out.data() + at, s) - out.data()));
+}
+
+void appendNumber(std::string &out, unsigned long long v)
+{
+    char buf[24];
+    out.append(buf, writeNumber(buf, v));
+}
+
+void appendNumber(std::string &out, long long v)
+{
+    char buf[24];
+    out.append(buf, writeNumber(buf, v));
+}
+
+void appendPlainReal(std::string &out, double v)
+{
+    char buf[maxNumberLength];
+    out.append(buf, writePlainReal(buf, v));
+}
+
+void appendFixed2(std::string &out, double v)
+{
+    char buf[maxNumberLength];
+    out.append(buf, writeFixed2(buf, v));
 }
 
 namespace {
@@ -188,43 +265,100 @@ void appendConverted(std::string &out, const Arg &a, bool zero, int width, int p
 
 }  // namespace
 
-void fill(std::string &out, std::string_view t, std::initializer_list<Arg> args)
+Template::Template(std::string_view t) : text_(t)
 {
-    const Arg *next = args.begin();
+    auto literal = [this](std::string_view text) {
+        plain_ += text;
+        for (char c : text) {
+            if (c == '\n')
+                encoded_ += '\r';
+            encoded_ += c;
+        }
+    };
     std::size_t from = 0;
     for (;;) {
-        std::size_t at = t.find('%', from);
+        const std::size_t at = t.find('%', from);
         if (at == std::string_view::npos) {
-            out.append(t.substr(from));
-            break;
+            literal(t.substr(from));
+            parts_.push_back(Part{plain_.size(), encoded_.size(), false, Slot{}});
+            return;
         }
-        out.append(t.substr(from, at - from));
+        literal(t.substr(from, at - from));
         if (at + 1 < t.size() && t[at + 1] == '%') {
-            out += '%';
+            literal("%");
             from = at + 2;
             continue;
         }
-        if (next == args.end())
-            return;  // the rest of the template is dropped
+        Part part{plain_.size(), encoded_.size(), true, Slot{}};
+        Slot &slot = part.slot;
         std::size_t end;
-        bool zero;
-        int width, precision;
-        char type;
-        if (conversion(t, at, end, zero, width, precision, type)) {
-            if (type == 'f' && precision == 2 && width == 0)
-                appendFixed2(out, next->asReal());
-            else
-                appendConverted(out, *next, zero, width, precision, type);
+        if (conversion(t, at, end, slot.zero, slot.width, slot.precision, slot.type)) {
+            slot.form = slot.type == 'f' && slot.precision == 2 && slot.width == 0 ? Slot::Form::Fixed2
+                                                                                  : Slot::Form::Converted;
             from = end;
         } else {
-            next->appendPlain(out);
             from = at + 1;
+        }
+        parts_.push_back(part);
+    }
+}
+
+// The filled text's length is bounded first, so that it is written through
+// a pointer into room made once, instead of an append (a call and a check)
+// for every piece and every number.
+template <bool Encoded>
+void Template::put(std::string &out, std::initializer_list<Arg> args) const
+{
+    const std::string &literals = Encoded ? encoded_ : plain_;
+    std::size_t bound = literals.size();
+    {
+        const Arg *a = args.begin();
+        for (const Part &part : parts_) {
+            if (!part.hasSlot || a == args.end())
+                break;
+            if (a->kind() == Arg::Kind::Text)
+                bound += (Encoded ? 2 : 1) * a->text().size();
+            else
+                bound += a->kind() != Arg::Kind::Real || std::fabs(a->asReal()) < 1e15 ? 32 : maxNumberLength;
+            if (part.slot.form == Slot::Form::Converted)
+                bound += 64 + maxNumberLength;  // its width, and a real's digits
+            ++a;
+        }
+    }
+    const std::size_t start = out.size();
+    out.resize(start + bound);
+    char *p = out.data() + start;
+    const Arg *next = args.begin();
+    std::size_t from = 0;
+    for (const Part &part : parts_) {
+        const std::size_t to = Encoded ? part.encodedEnd : part.plainEnd;
+        std::memcpy(p, literals.data() + from, to - from);
+        p += to - from;
+        from = to;
+        if (!part.hasSlot || next == args.end())
+            break;  // without a value the rest of the template is dropped
+        const Slot &slot = part.slot;
+        switch (slot.form) {
+        case Slot::Form::Plain: p = writePlain<Encoded>(p, *next); break;
+        case Slot::Form::Fixed2: p = writeFixed2(p, next->asReal()); break;
+        case Slot::Form::Converted: {
+            std::string converted;
+            appendConverted(converted, *next, slot.zero, slot.width, slot.precision, slot.type);
+            p = Encoded ? writeEncoded(p, converted) : std::copy(converted.begin(), converted.end(), p);
+            break;
+        }
         }
         ++next;
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     if (next != args.end())
-        throw EngineError(errc::FormatError, "a template has no place for all its values: \"" + std::string(t) + "\"");
+        throw EngineError(errc::FormatError, "a template has no place for all its values: \"" + text_ + "\"");
 }
+
+void Template::fill(std::string &out, std::initializer_list<Arg> args) const { put<false>(out, args); }
+void Template::fillEncoded(std::string &out, std::initializer_list<Arg> args) const { put<true>(out, args); }
+
+void fill(std::string &out, std::string_view t, std::initializer_list<Arg> args) { Template(t).fill(out, args); }
 
 std::string filled(std::string_view tmpl, std::initializer_list<Arg> args)
 {

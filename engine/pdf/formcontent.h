@@ -5,7 +5,10 @@
 #pragma once
 
 #include "../sim/facts.h"
+#include "../sim/bytebuffer.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,18 +18,26 @@ namespace kordoc::pdf {
 class FormContent {
 public:
     std::string fonts;
-    std::string body;
+    sim::ByteBuffer body;
 
     // Appends the content of a whole stream. Returns false, keeping
     // nothing of it, when the stream has a line and the box does not hold
     // four numbers.
     bool walk(std::string_view text, const std::vector<double> &rect);
+    // The same for a text without carriage returns whose lines that may be
+    // statements (maybeStatement) are known: the text is gone through once,
+    // and no line is tested again.
+    bool walk(std::string_view text, const std::vector<double> &rect, std::span<const std::uint32_t> statementLines);
 
 private:
+    template <class IsStatement>
+    bool walkLines(std::string_view text, const std::vector<double> &rect, IsStatement isStatement);
     void open(const std::vector<double> &rect);
     void line(std::string_view text);
     void statement(sim::Statement &&st);
     void close();
+    // Text from a statement, its line feeds stored as CR LF.
+    void appendEncodedText(std::string_view text);
     // The text line that starts at p, in text without CRs that ends at
     // end; returns where the next line starts.
     const char *textLine(const char *p, const char *end);

@@ -68,32 +68,34 @@ void Production::writeForms()
             fill(formResources_, "\n       /Snip% % 0 R", {r.id, snippetsStart_ + r.id});
         formResources_ += "\n                >>";
     }
-    struct Scratch {
-        FormContent content;
-        std::string head;
-    };
-    inBatches<Scratch>(
-        forms_.size(), opt_.background,
-        [this](std::size_t i, Batch &batch, Scratch &scratch) {
+    inBatches<FormContent>(
+        forms_.size(), largeObjects, opt_.background,
+        [this](std::size_t i, Batch &batch, FormContent &content) {
+            static const Template head(
+                "<</Type /XObject /Subtype /Form /FormType 1 /Name /Snip% /BBox [ % % % % ] "
+                "/Matrix [ %0.2f %0.2f %0.2f %0.2f %0.2f %0.2f ]  /Resources \n"
+                "    <<\n%\n/Font % 0 R\n    >>\n  /Length %>>\nstream\n");
             const sim::SnippetFact *s = &doc_.snippets()[forms_[i]];
             const Extraction *x = extraction(s->id);
-            FormContent &content = scratch.content;
             content.fonts.clear();
             content.body.clear();
-            content.walk(streamText(*x), x->fact->rect);
-            content.body += "\r\n";
+            // A stream whose statement lines are known holds no carriage
+            // return, and is gone through once more only to be written.
+            const auto lines = x->fileText == Extraction::noFile
+                                   ? doc_.statementLines(static_cast<std::size_t>(x->fact - doc_.snippets().data()))
+                                   : std::nullopt;
+            if (lines)
+                content.walk(streamText(*x), x->fact->rect, *lines);
+            else
+                content.walk(streamText(*x), x->fact->rect);
+            content.body.append("\r\n");
             const std::uint64_t length = content.fonts.size() + content.body.size();
             const std::vector<double> &r = s->rect, &m = s->matrix;
-            scratch.head.clear();
-            fill(scratch.head,
-                 "% /Snip% /BBox [ % % % % ] /Matrix [ %0.2f %0.2f %0.2f %0.2f %0.2f %0.2f ]  /Resources \n"
-                 "    <<\n%\n/Font % 0 R\n    >>\n  /Length %>>\nstream\n",
-                 {"<</Type /XObject /Subtype /Form /FormType 1 /Name", s->id, r[0] * 72, r[1] * 72, r[2] * 72,
-                  r[3] * 72, m[0], m[1], m[2], m[3], m[4] * 72, m[5] * 72, formResources_, fontresStart_ + 1, length});
             batch.begin(snippetsStart_ + s->id);
-            appendEncoded(batch.bytes, scratch.head);
+            head.fillEncoded(batch.bytes, {s->id, r[0] * 72, r[1] * 72, r[2] * 72, r[3] * 72, m[0], m[1], m[2], m[3],
+                                           m[4] * 72, m[5] * 72, formResources_, fontresStart_ + 1, length});
             batch.bytes += content.fonts;
-            batch.bytes += content.body;
+            batch.bytes.append(content.body.view());
             batch.bytes += "endstream\r\nendobj\r\n";
         },
         // The form pass's mark and the writer's.

@@ -22,41 +22,50 @@ bool placeable(std::int32_t id) { return id > 0 && static_cast<std::uint32_t>(id
 
 }  // namespace
 
-std::string Production::pageattrs(const std::vector<sim::PageAttr> &attrs)
+void Production::appendPageattrs(std::string &text, const std::vector<sim::PageAttr> &attrs)
 {
-    std::string text;
+    static const Template media(" /MediaBox [ %0.2f %0.2f %0.2f %0.2f ]");
+    static const Template crop(" /CropBox [ %0.2f %0.2f %0.2f %0.2f ]");
     for (const sim::PageAttr &a : attrs) {
         if (a.kind == sim::PageAttr::Kind::Ex) {
             text += ' ';
             text += a.text;
             continue;
         }
-        fill(text, a.kind == sim::PageAttr::Kind::Paper ? " /MediaBox [ %0.2f %0.2f %0.2f %0.2f ]"
-                                                         : " /CropBox [ %0.2f %0.2f %0.2f %0.2f ]",
-             {a.box[0] * 72, a.box[1] * 72, a.box[2] * 72, a.box[3] * 72});
+        (a.kind == sim::PageAttr::Kind::Paper ? media : crop)
+            .fill(text, {a.box[0] * 72, a.box[1] * 72, a.box[2] * 72, a.box[3] * 72});
     }
+}
+
+std::string Production::pageattrs(const std::vector<sim::PageAttr> &attrs)
+{
+    std::string text;
+    appendPageattrs(text, attrs);
     return text;
 }
 
-std::string Production::pageresources(const sim::PageFact &page) const
+void Production::appendPageresources(std::string &text, const sim::PageFact &page) const
 {
-    std::string text = "\n\t/XObject << ";
+    static const Template snippet("\n\t/Snip% % 0 R ");
+    text += "\n\t/XObject << ";
     for (std::int32_t id : page.ids)
         if (placeable(id))
-            fill(text, "\n\t/Snip% % 0 R ", {id, snippetsStart_ + static_cast<std::uint32_t>(id)});
+            snippet.fill(text, {id, snippetsStart_ + static_cast<std::uint32_t>(id)});
     text += "\n\t\t>>\n\n\t/ProcSet 4 0 R";
-    return text;
 }
 
 void Production::writeContents()
 {
     struct Scratch {
-        std::string images, texts, body;
+        std::string images, texts;
     };
     const auto &pages = doc_.pages();
     inBatches<Scratch>(
-        pages.size(), opt_.background,
+        pages.size(), smallObjects, opt_.background,
         [this, &pages](std::size_t p, Batch &batch, Scratch &scratch) {
+            static const Template text(" q /Snip% Do Q\n");
+            static const Template image(" q % 0 0 % % % cm /Snip% Do Q\n");
+            static const Template head("<<\n/Length %\n>>\nstream\n");
             scratch.images.clear();
             scratch.texts.clear();
             std::uint64_t k = 0;
@@ -66,21 +75,18 @@ void Production::writeContents()
                 ++k;
                 auto it = imageById_.find(static_cast<std::uint32_t>(id));
                 if (it == imageById_.end()) {
-                    fill(scratch.texts, " q /Snip% Do Q\n", {id});
+                    text.fill(scratch.texts, {id});
                     continue;
                 }
                 const ImageRecord &r = images_[it->second];
-                fill(scratch.images, " q % 0 0 % % % cm /Snip% Do Q\n",
-                     {rounded(r.width * r.scale[0]), rounded(r.height * r.scale[3]), rounded(r.e), rounded(r.f), id});
+                image.fill(scratch.images,
+                           {rounded(r.width * r.scale[0]), rounded(r.height * r.scale[3]), rounded(r.e), rounded(r.f), id});
             }
-            std::string &body = scratch.body;
-            body.clear();
-            fill(body, "<<\n/Length %\n>>\nstream\n", {scratch.images.size() + scratch.texts.size() + k});
-            body += scratch.images;
-            body += scratch.texts;
-            body += "\nendstream\nendobj\n";
             batch.begin(contentsStart_ + static_cast<std::uint32_t>(p) + 1);
-            appendEncoded(batch.bytes, body);
+            head.fillEncoded(batch.bytes, {scratch.images.size() + scratch.texts.size() + k});
+            appendEncoded(batch.bytes, scratch.images);
+            appendEncoded(batch.bytes, scratch.texts);
+            batch.bytes += "\r\nendstream\r\nendobj\r\n";
         },
         // The contents pass's mark and the writer's.
         [this](Batch &batch) { writeBatch(batch, "----"); });
@@ -89,32 +95,35 @@ void Production::writeContents()
 void Production::writePages()
 {
     struct Scratch {
-        std::string refs, body;
+        std::string attrs, refs, resources;
     };
     const auto &pages = doc_.pages();
-    inBatches<Scratch>(
-        pages.size(), opt_.background,
+    // A page names all its annotations: the more it has, the fewer pages
+    // go in a batch.
+    inWeighedBatches<Scratch>(
+        pages.size(), smallObjects, [this](std::size_t p) { return 1 + annotationsOnPage(p); }, opt_.background,
         [this, &pages](std::size_t p, Batch &batch, Scratch &scratch) {
-            std::string &refs = scratch.refs;
-            refs.clear();
+            static const Template ref("% 0 R ");
+            static const Template page(
+                "<</Type /Page % /Parent 3 0 R \n/Annots [ % ] /Resources \n\t<< % \n\t>>\n \t  /Contents % 0 R >> "
+                "\nendobj\n");
+            scratch.refs.clear();
             std::uint32_t number = annotStart_ + 1 + pageFirstAnnotation_[p];
             for (std::int32_t id : pages[p].ids) {
                 const Extraction *x = extraction(id);
                 for (std::uint32_t k = 0; x && k < x->annotations; ++k) {
-                    fill(refs, "% 0 R ", {number});
+                    ref.fill(scratch.refs, {number});
                     const AnnotationEntry &e = annotationEntries_[x->firstAnnotation + k];
                     number += e.kept() ? keptAnnotations_[e.index()].objects() : 1;
                 }
             }
-            std::string &body = scratch.body;
-            body.clear();
-            fill(body,
-                 "<</Type /Page % /Parent % 0 R \n/Annots [ % ] /Resources \n\t<< % \n\t>>\n \t  /Contents % 0 R >> "
-                 "\nendobj\n",
-                 {pageattrs(pages[p].attrs), 3, refs, pageresources(pages[p]),
-                  contentsStart_ + static_cast<std::uint32_t>(p) + 1});
+            scratch.attrs.clear();
+            appendPageattrs(scratch.attrs, pages[p].attrs);
+            scratch.resources.clear();
+            appendPageresources(scratch.resources, pages[p]);
             batch.begin(pagesStart_ + static_cast<std::uint32_t>(p) + 1);
-            appendEncoded(batch.bytes, body);
+            page.fillEncoded(batch.bytes, {scratch.attrs, scratch.refs, scratch.resources,
+                                           contentsStart_ + static_cast<std::uint32_t>(p) + 1});
         },
         // The page pass's mark and the writer's.
         [this](Batch &batch) { writeBatch(batch, "----"); });

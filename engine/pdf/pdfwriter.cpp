@@ -44,22 +44,6 @@ std::uint64_t PdfWriter::encodedLength(std::string_view s)
     return n;
 }
 
-void appendEncoded(std::string &out, std::string_view s)
-{
-    const char *p = s.data();
-    const char *end = p + s.size();
-    while (p < end) {
-        const char *lf = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        if (!lf) {
-            out.append(p, end);
-            return;
-        }
-        out.append(p, lf);
-        out += "\r\n";
-        p = lf + 1;
-    }
-}
-
 void PdfWriter::text(std::string_view s)
 {
     const char *p = s.data();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../sim/outputfile.h"
+#include "format.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -61,9 +62,6 @@ private:
     std::string buf_;
     std::uint64_t offset_ = 0;
 };
-
-// Appends text with each line feed stored as CR LF, as text() writes it.
-void appendEncoded(std::string &out, std::string_view text);
 
 // Holds everything in memory: tests and fuzzing.
 class MemorySink : public ByteSink {

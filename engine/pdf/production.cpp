@@ -7,6 +7,7 @@
 #include "format.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace kordoc::pdf {
@@ -91,11 +92,18 @@ void Production::beginObject(std::uint32_t number)
 
 void Production::writeBatch(Batch &batch, std::string_view marks)
 {
-    for (std::size_t k = 0; k < batch.numbers.size(); ++k) {
-        progress(marks);
+    // The marks of the batch's objects go to the console at once: the same
+    // text as one mark per object, in one call instead of hundreds.
+    if (opt_.profile.console && !batch.numbers.empty()) {
+        std::string all;
+        all.reserve(marks.size() * batch.numbers.size());
+        for (std::size_t k = 0; k < batch.numbers.size(); ++k)
+            all += marks;
+        progress(all);
+    }
+    for (std::size_t k = 0; k < batch.numbers.size(); ++k)
         if (const std::uint32_t n = batch.numbers[k]; n < offsets_.size() && offsets_[n] == noOffset)
             offsets_[n] = out_->offset() + batch.starts[k];
-    }
     out_->takeOver(batch.bytes);
     if (batch.failure)
         std::rethrow_exception(batch.failure);
@@ -150,9 +158,7 @@ void Production::writeTrailer()
 {
     const std::uint64_t xref = out_->offset();
     const std::uint32_t size = highest_ + 1;
-    std::string t;
-    t.reserve(std::min<std::size_t>(40 + std::size_t(size) * 20, PdfWriter::bufferSize + 64));
-    t += "xref\n0 ";
+    std::string t = "xref\n0 ";
     appendNumber(t, size);
     t += '\n';
     // Numbers planned but left without an object are free entries, linked
@@ -164,27 +170,39 @@ void Production::writeTrailer()
     std::size_t nextFree = 0;  // in free: the one after the entry being written
     auto following = [&] { return nextFree < free.size() ? free[nextFree] : 0u; };
     // Each entry is ten digits, a blank, five digits, a blank, a letter and
-    // a line end: 20 bytes once the line end is stored as CR LF.
-    auto entry = [&t](std::uint64_t value, const char *rest) {
-        char digits[10];
-        for (int i = 9; i >= 0; --i, value /= 10)
-            digits[i] = static_cast<char>('0' + value % 10);
-        t.append(digits, 10);
-        t += rest;
+    // a line end: 20 bytes, written in place with its CR LF already, so
+    // that the hundreds of thousands of lines go to the file as they are,
+    // a writer's buffer at a time. The ten digits are two halves of five,
+    // each within 32 bits.
+    std::string table(PdfWriter::bufferSize, '\0');
+    std::size_t used = 0;
+    auto entry = [&](std::uint64_t value, const char (&rest)[11]) {
+        char *line = table.data() + used;
+        auto five = [](char *at, std::uint32_t v) {
+            for (int i = 4; i >= 0; --i, v /= 10)
+                at[i] = static_cast<char>('0' + v % 10);
+        };
+        five(line, static_cast<std::uint32_t>(value / 100000 % 100000));
+        five(line + 5, static_cast<std::uint32_t>(value % 100000));
+        std::memcpy(line + 10, rest, 10);
+        used += 20;
+        if (table.size() - used < 20) {
+            out_->bytes(std::string_view(table.data(), used));
+            used = 0;
+        }
     };
-    entry(following(), " 65535 f\n");
+    out_->text(t);
+    t.clear();
+    entry(following(), " 65535 f\r\n");
     for (std::uint32_t n = 1; n < size; ++n) {
         if (offsets_[n] == noOffset) {
             ++nextFree;
-            entry(following(), " 65535 f\n");
+            entry(following(), " 65535 f\r\n");
         } else {
-            entry(offsets_[n], " 00000 n\n");
-        }
-        if (t.size() >= PdfWriter::bufferSize) {
-            out_->text(t);
-            t.clear();
+            entry(offsets_[n], " 00000 n\r\n");
         }
     }
+    out_->bytes(std::string_view(table.data(), used));
     t += "trailer\n<</Size ";
     appendNumber(t, size);
     t += " /Root 1 0 R /Info 2 0 R >>\nstartxref\n";

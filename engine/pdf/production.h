@@ -77,13 +77,13 @@ public:
 
     // Pieces shared with tests.
     static std::string pageattrs(const std::vector<sim::PageAttr> &attrs);
+    static void appendPageattrs(std::string &text, const std::vector<sim::PageAttr> &attrs);
     static std::string destination(const sim::Target &target);
 
 private:
     // Planning, in the order the objects will stand in the file.
     void planBookmarks();
     void annotationpass();
-    const Extraction *extractstream(std::uint32_t id);
     // The object text of a note, movie or link statement of the snippet;
     // false when its box does not hold four numbers.
     bool annotationObject(const sim::Statement &st, const sim::SnippetFact &fact, AnnotationObject &a);
@@ -119,10 +119,12 @@ private:
     void progress(std::string_view text);
 
     std::string tocObject(const sim::TocFact &toc);
-    std::string pageresources(const sim::PageFact &page) const;
+    void appendPageresources(std::string &text, const sim::PageFact &page) const;
     bool tocWritten(std::uint32_t id) const;
     // The extraction of snippet id, or null when it was not read.
     const Extraction *extraction(std::int64_t id) const;
+    // The annotation objects of page p (plan made).
+    std::uint64_t annotationsOnPage(std::size_t p) const;
     std::string_view streamText(const Extraction &x) const;
     // The object of an annotation entry: a kept one, or one made again
     // into `scratch`.

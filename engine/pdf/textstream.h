@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,17 @@ bool walkstream(std::string_view text, const std::vector<double> &rect, Consumer
 // Returns what walkstream returns.
 // Lines are found by a scan for line feeds sixteen bytes at a time, and only
 // a line that starts like a statement's name is read.
+// The line of text that starts at `start`, read as a statement and handed
+// on with `where` when it reads as one.
+template <class Consumer>
+void readStatementLine(std::string_view text, std::size_t start, std::size_t where, Consumer &consumer)
+{
+    const std::string_view rest = text.substr(start);
+    sim::Statement st;
+    if (sim::TermReader(rest.substr(0, rest.find('\n'))).readStatement(st))
+        consumer.statement(std::move(st), where);
+}
+
 template <class Consumer>
 bool walkstatements(std::string_view text, const std::vector<double> &rect, Consumer &consumer)
 {
@@ -96,20 +108,28 @@ bool walkstatements(std::string_view text, const std::vector<double> &rect, Cons
     if (rect.size() != 4)
         return false;
     auto line = [&](std::size_t start) {
-        const char first = text[start];
-        if (first != ' ' && first != 't' && first != 'a' && first != 'l' && first != 'u' && first != 'p')
-            return;
-        const std::string_view rest = text.substr(start);
-        if (!sim::maybeStatement(rest))
-            return;
-        const std::size_t lf = rest.find('\n');
-        sim::Statement st;
-        if (sim::TermReader(rest.substr(0, lf)).readStatement(st))
-            consumer.statement(std::move(st), copied ? SIZE_MAX : start);
+        if (sim::maybeStatement(text.substr(start)))
+            readStatementLine(text, start, copied ? SIZE_MAX : start, consumer);
     };
     line(0);
     sim::forEachLineFeed(text.data(), text.data() + text.size() - 1,
                          [&](const char *lf) { line(static_cast<std::size_t>(lf - text.data()) + 1); });
+    return true;
+}
+
+// What walkstatements gives for a text without carriage returns whose lines
+// that may be statements are known to start at `lines` (sim::lookAtText
+// found them): only those lines are read.
+template <class Consumer>
+bool statementsAtLines(std::string_view text, const std::vector<double> &rect, std::span<const std::uint32_t> lines,
+                       Consumer &consumer)
+{
+    if (text.empty())
+        return true;
+    if (rect.size() != 4)
+        return false;
+    for (std::uint32_t start : lines)
+        readStatementLine(text, start, start, consumer);
     return true;
 }
 

@@ -3,10 +3,14 @@
 #include "console.h"
 #include "errors.h"
 #include "fileaccess.h"
+#include "pipeline.h"
+#include "reader.h"
+#include "streamlook.h"
 #include "streamkind.h"
 
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -14,6 +18,7 @@ namespace kordoc::sim {
 
 void renumber(Document &doc)
 {
+    Document::StreamLooks looks = doc.takeStreamLooks();
     std::vector<SnippetFact> all = doc.takeSnippets();
     std::vector<char> image(all.size());
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -31,7 +36,9 @@ void renumber(Document &doc)
             std::erase_if(page.ids, [n = all.size()](std::int32_t id) {
                 return id < 1 || static_cast<std::size_t>(id) > n;
             });
+        // The streams stay as they are, and so does what is known of them.
         doc.replaceSnippets(std::move(all));
+        doc.keepStreamLooks(std::move(looks));
         doc.replacePages(std::move(pages));
         return;
     }
@@ -70,25 +77,19 @@ void renumber(Document &doc)
 
 namespace {
 
-constexpr std::string_view pageMark = "\n<page>\n";
-
 // The text of a text snippet whose stream names a readable file; nothing
-// when the stream is the text itself. Prints the matching "Reading" line.
-std::optional<std::string> streamFileText(const SnippetFact &s, Console *console)
+// when the stream is the text itself.
+std::optional<std::string> streamFileText(const SnippetFact &s)
 {
     if (s.stream.size() < maxFileNameLength) {
         if (auto file = findFile(s.stream)) {
             std::string text;
             if (readWholeFile(*file, text) == ReadStatus::Ok) {
-                if (console)
-                    console->print("Reading " + s.stream + " and checking for pages\n");
                 dropCarriageReturns(text);
                 return text;
             }
         }
     }
-    if (console)
-        console->print("Reading an internal stream and checking for pages\n");
     return std::nullopt;
 }
 
@@ -109,21 +110,17 @@ std::size_t findPageMark(std::string_view text, std::size_t from)
     return std::string_view::npos;
 }
 
-std::uint32_t pieceCount(std::string_view text)
-{
-    std::uint32_t pieces = 1;
-    for (std::size_t from = 0, mark; (mark = findPageMark(text, from)) != std::string_view::npos;
-         from = mark + pageMark.size())
-        ++pieces;
-    return pieces;
-}
+}  // namespace
 
-void numberPiece(std::string &piece, std::uint32_t number)
+namespace {
+
+void numberPiece(std::string &piece, std::uint32_t number, std::size_t at)
 {
-    std::size_t at = piece.find("$p");
     if (at != std::string::npos)
         piece.replace(at, 2, std::to_string(number));
 }
+
+void numberPiece(std::string &piece, std::uint32_t number) { numberPiece(piece, number, piece.find("$p")); }
 
 struct SnipInfo {
     std::uint8_t flag;
@@ -137,6 +134,47 @@ struct SnipPlan {
     Kind kind = Kind::Text;
     std::uint32_t newId = 0;   // its (first piece's) number
     std::uint32_t pieces = 1;
+    std::size_t number = std::string::npos;  // where its first "$p" stands
+};
+
+// What one snippet's stream is, read on either thread: it depends on the
+// stream and the files alone.
+struct StreamLook {
+    Kind kind = Kind::Text;
+    std::optional<std::string> fileText;
+    TextLook text;
+    // The statement lines: text.statementLines, or those the reader found,
+    // which are not copied.
+    std::span<const std::uint32_t> lines;
+    bool keepLines = false;
+
+    // `found`: what the reader found in the stream as it read it, if known.
+    void look(const SnippetFact &s, const Document::StreamLooks::Found *found, std::span<const std::uint32_t> lines)
+    {
+        fileText.reset();
+        keepLines = false;
+        this->lines = {};
+        kind = isjpegstream(s.stream) ? Kind::Picture : ispassedthrough(s.stream) ? Kind::PassedThrough : Kind::Text;
+        if (kind != Kind::Text) {
+            text = TextLook{};
+            return;
+        }
+        fileText = streamFileText(s);
+        const std::string_view t = fileText ? std::string_view(*fileText) : std::string_view(s.stream);
+        if (found && !fileText) {
+            text.pieces = found->pieces;
+            text.number = found->number == Document::StreamLooks::noNumber ? std::string_view::npos : found->number;
+            text.carriageReturns = found->carriageReturns;
+            this->lines = lines;
+        } else {
+            lookAtText(t, text);
+            this->lines = text.statementLines;
+        }
+        // Production reads a stream of fewer characters as a file name
+        // first, so only longer ones have their lines kept; numbering a
+        // piece makes it at most one character shorter.
+        keepLines = t.size() > maxFileNameLength && t.size() < UINT32_MAX;
+    }
 };
 
 // Each page takes two objects (its content stream and the page itself),
@@ -153,7 +191,7 @@ void checkObjectBound(std::uint64_t pageCount)
 
 }  // namespace
 
-void generatepages(Document &doc, Console *console)
+void generatepages(Document &doc, Console *console, bool parallel)
 {
     // First the plan, with the document left as it is: what each snippet
     // becomes, what a text holds (a file is read now, once) and into how
@@ -169,26 +207,59 @@ void generatepages(Document &doc, Console *console)
     // not repeated on generated pages, as pictures are not.
     std::unordered_map<std::uint32_t, std::uint32_t> passedThrough;
     std::uint32_t lea = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const SnippetFact &s = all[i];
-        SnipPlan &plan = plans[i];
-        plan.newId = s.id + lea;
-        if (isjpegstream(s.stream)) {
-            plan.kind = Kind::Picture;
-            plan.newId = s.id;
-            continue;
-        }
-        if (ispassedthrough(s.stream)) {
-            plan.kind = Kind::PassedThrough;
-            passedThrough.try_emplace(s.id, plan.newId);
-            continue;
-        }
-        std::string_view text = s.stream;
-        if (auto file = streamFileText(s, console))
-            text = fileTexts.emplace(i, std::move(*file)).first->second;
-        plan.pieces = pieceCount(text);
-        lea += plan.pieces - 1;
-    }
+    // The statement lines met on the way, kept with the document when no
+    // text falls into pieces (the streams then stay as they were looked
+    // at, but for the "$p" numbered).
+    std::vector<char> linesKnown(all.size(), 0);
+    std::vector<std::uint32_t> lineFirsts(all.size() + 1, 0), lines;
+    // Looking at the streams (reading files, finding the marks in texts far
+    // bigger than the processor's caches) is the costly part, done in
+    // batches on two threads; the plan is made from them here, in table
+    // order, and so are the "Reading" lines.
+    // What the reader found in each stream, if it did.
+    const Document::StreamLooks &read = doc.streamLooks();
+    const bool found = !read.found.empty();
+    lookInOrder<StreamLook>(
+        all.size(), 256, parallel,
+        [&](std::size_t i, StreamLook &look) {
+            if (found && read.known[i])
+                look.look(all[i], &read.found[i],
+                          std::span<const std::uint32_t>(read.lines.data() + read.firsts[i],
+                                                         read.lines.data() + read.firsts[i + 1]));
+            else
+                look.look(all[i], nullptr, {});
+        },
+        [&](std::size_t i, StreamLook &look) {
+            const SnippetFact &s = all[i];
+            SnipPlan &plan = plans[i];
+            plan.kind = look.kind;
+            plan.newId = s.id + lea;
+            if (look.kind == Kind::Picture) {
+                plan.newId = s.id;
+                return;
+            }
+            if (look.kind == Kind::PassedThrough) {
+                passedThrough.try_emplace(s.id, plan.newId);
+                return;
+            }
+            if (console && look.fileText)
+                console->print("Reading " + s.stream + " and checking for pages\n");
+            else if (console)
+                console->print("Reading an internal stream and checking for pages\n");
+            if (look.fileText)
+                fileTexts.emplace(i, std::move(*look.fileText));
+            plan.pieces = look.text.pieces;
+            plan.number = look.text.number;
+            lea += plan.pieces - 1;
+            if (look.keepLines && !look.text.carriageReturns) {
+                linesKnown[i] = 1;
+                for (std::uint32_t start : look.lines)
+                    lines.push_back(start > plan.number && plan.number != std::string::npos ? start - 1 : start);
+            }
+            lineFirsts[i + 1] = static_cast<std::uint32_t>(lines.size());
+        });
+    for (std::size_t i = 0; i < all.size(); ++i)
+        lineFirsts[i + 1] = std::max(lineFirsts[i + 1], lineFirsts[i]);
     if (lea == 0) {
         // No text falls into pieces: every number stays, no page is added,
         // and the snippets are rewritten where they stand.
@@ -200,10 +271,11 @@ void generatepages(Document &doc, Console *console)
             SnippetFact &s = snippets[i];
             if (auto file = fileTexts.find(i); file != fileTexts.end())
                 s.stream = std::move(file->second);
-            numberPiece(s.stream, 1);
+            numberPiece(s.stream, 1, plans[i].number);
             s.flag = 0;
         }
         doc.replaceSnippets(std::move(snippets));
+        doc.keepStreamLooks({std::move(linesKnown), {}, std::move(lineFirsts), std::move(lines)});
         return;
     }
     for (std::size_t i = 0; i < all.size(); ++i) {

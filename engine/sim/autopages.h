@@ -24,7 +24,8 @@ inline constexpr std::uint64_t pdfObjectLimit = 8388607;
 // prints a "Reading ..." line for every text snippet. Throws EngineError
 // 2108, with the document left as it was, when the pages it would make
 // could not fit in a PDF (every page takes two objects); it makes none of
-// them then, so a runaway document costs no memory.
-void generatepages(Document &doc, Console *console = nullptr);
+// them then, so a runaway document costs no memory. With `parallel`, the
+// streams are looked at on two threads; the result is the same.
+void generatepages(Document &doc, Console *console = nullptr, bool parallel = false);
 
 }  // namespace kordoc::sim

@@ -1,5 +1,7 @@
 #include "document.h"
 
+#include <algorithm>
+
 namespace kordoc::sim {
 
 void Document::clear()
@@ -10,8 +12,8 @@ void Document::clear()
     snippets_.clear();
     pages_.clear();
     tocs_.clear();
-    index_.clear();
-    indexed_ = false;
+    forgetIndex();
+    forgetStreamLooks();
 }
 
 bool Document::empty() const
@@ -43,6 +45,7 @@ void Document::append(Fact fact)
 
 void Document::append(SnippetFact fact)
 {
+    forgetStreamLooks();
     snippets_.push_back(std::move(fact));
     if (indexed_)
         indexSnippet(static_cast<std::uint32_t>(snippets_.size() - 1));
@@ -51,45 +54,79 @@ void Document::append(SnippetFact fact)
 void Document::indexSnippet(std::uint32_t position) const
 {
     const SnippetFact &s = snippets_[position];
-    auto [it, inserted] = index_.try_emplace(s.id, IndexEntry{position, npos});
-    if (it->second.firstWithGeometry == npos && s.hasGeometry())
-        it->second.firstWithGeometry = position;
-    (void)inserted;
+    IndexEntry *entry;
+    if (dense_) {
+        if (s.id >= byNumber_.size()) {
+            // Beyond the list: the index is made again when next asked.
+            forgetIndex();
+            return;
+        }
+        entry = &byNumber_[s.id];
+        if (entry->first == npos)
+            entry->first = position;
+    } else {
+        entry = &index_.try_emplace(s.id, IndexEntry{position, npos}).first->second;
+    }
+    if (entry->firstWithGeometry == npos && s.hasGeometry())
+        entry->firstWithGeometry = position;
 }
 
 void Document::buildIndex() const
 {
-    index_.clear();
-    index_.reserve(snippets_.size());
+    forgetIndex();
+    std::uint32_t highest = 0;
+    for (const SnippetFact &s : snippets_)
+        highest = std::max(highest, s.id);
+    dense_ = highest <= 2 * static_cast<std::uint64_t>(snippets_.size()) + 1024;
+    if (dense_)
+        byNumber_.assign(std::size_t(highest) + 1, IndexEntry{npos, npos});
+    else
+        index_.reserve(snippets_.size());
     for (std::uint32_t i = 0; i < snippets_.size(); ++i)
         indexSnippet(i);
     indexed_ = true;
+}
+
+void Document::forgetIndex() const
+{
+    index_.clear();
+    byNumber_ = {};
+    dense_ = false;
+    indexed_ = false;
 }
 
 const SnippetFact *Document::findSnippet(std::uint32_t id, bool geometry) const
 {
     if (!indexed_)
         buildIndex();
-    auto it = index_.find(id);
-    if (it == index_.end())
-        return nullptr;
-    std::uint32_t pos = geometry ? it->second.firstWithGeometry : it->second.first;
+    const IndexEntry *entry;
+    if (dense_) {
+        if (id >= byNumber_.size())
+            return nullptr;
+        entry = &byNumber_[id];
+    } else {
+        auto it = index_.find(id);
+        if (it == index_.end())
+            return nullptr;
+        entry = &it->second;
+    }
+    const std::uint32_t pos = geometry ? entry->firstWithGeometry : entry->first;
     return pos == npos ? nullptr : &snippets_[pos];
 }
 
 void Document::replaceSnippets(std::vector<SnippetFact> snippets)
 {
+    forgetStreamLooks();
     snippets_ = std::move(snippets);
-    index_.clear();
-    indexed_ = false;
+    forgetIndex();
 }
 
 std::vector<SnippetFact> Document::takeSnippets()
 {
+    forgetStreamLooks();
     std::vector<SnippetFact> s = std::move(snippets_);
     snippets_.clear();
-    index_.clear();
-    indexed_ = false;
+    forgetIndex();
     return s;
 }
 
@@ -101,5 +138,58 @@ std::vector<PageFact> Document::takePages()
 }
 
 void Document::replacePages(std::vector<PageFact> pages) { pages_ = std::move(pages); }
+
+void Document::append(SnippetFact fact, const TextLook &look)
+{
+    // Looks are kept only while every snippet of the table has one.
+    const bool keep = looks_.known.size() == snippets_.size() &&
+                      look.statementLines.size() < UINT32_MAX - looks_.lines.size() &&
+                      (look.number == std::string_view::npos || look.number < StreamLooks::noNumber);
+    if (!keep) {
+        append(std::move(fact));
+        return;
+    }
+    snippets_.push_back(std::move(fact));
+    if (indexed_)
+        indexSnippet(static_cast<std::uint32_t>(snippets_.size() - 1));
+    if (looks_.firsts.empty())
+        looks_.firsts.push_back(0);
+    looks_.known.push_back(1);
+    looks_.found.push_back({look.pieces,
+                            look.number == std::string_view::npos ? StreamLooks::noNumber
+                                                                  : static_cast<std::uint32_t>(look.number),
+                            look.carriageReturns});
+    looks_.lines.insert(looks_.lines.end(), look.statementLines.begin(), look.statementLines.end());
+    looks_.firsts.push_back(static_cast<std::uint32_t>(looks_.lines.size()));
+}
+
+void Document::keepStreamLooks(StreamLooks looks)
+{
+    const std::size_t n = snippets_.size();
+    if (looks.known.size() != n || looks.firsts.size() != n + 1 || (!looks.found.empty() && looks.found.size() != n) ||
+        looks.firsts.back() != looks.lines.size()) {
+        forgetStreamLooks();  // not this table's
+        return;
+    }
+    looks_ = std::move(looks);
+}
+
+Document::StreamLooks Document::takeStreamLooks()
+{
+    StreamLooks looks = std::move(looks_);
+    forgetStreamLooks();
+    return looks;
+}
+
+std::optional<std::span<const std::uint32_t>> Document::statementLines(std::size_t position) const
+{
+    if (position >= looks_.known.size() || !looks_.known[position] ||
+        (!looks_.found.empty() && looks_.found[position].carriageReturns))
+        return std::nullopt;
+    return std::span<const std::uint32_t>(looks_.lines.data() + looks_.firsts[position],
+                                          looks_.lines.data() + looks_.firsts[position + 1]);
+}
+
+void Document::forgetStreamLooks() { looks_ = StreamLooks{}; }
 
 }  // namespace kordoc::sim

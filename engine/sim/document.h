@@ -3,8 +3,11 @@
 #pragma once
 
 #include "facts.h"
+#include "streamlook.h"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +47,35 @@ public:
 
     bool empty() const;
 
+    // What is known of the snippets' streams (streamlook.h), by table
+    // position: the reader finds it as it reads each stream, and automatic
+    // pages keep it true of the streams they rewrite, so that neither they
+    // nor production go through every stream again. Any other change to the
+    // snippets forgets it. Snippet i is known when known[i]; its statement
+    // lines are lines[firsts[i]] up to lines[firsts[i + 1]]; `found` holds
+    // what else the reader found, until automatic pages have used it.
+    struct StreamLooks {
+        struct Found {
+            std::uint32_t pieces = 1;
+            std::uint32_t number = noNumber;  // where the first "$p" stands
+            bool carriageReturns = false;
+        };
+        static constexpr std::uint32_t noNumber = UINT32_MAX;
+        std::vector<char> known;
+        std::vector<Found> found;
+        std::vector<std::uint32_t> firsts, lines;
+    };
+    // Appends a snippet and what was found in its stream as it was read.
+    void append(SnippetFact fact, const TextLook &look);
+    const StreamLooks &streamLooks() const { return looks_; }
+    // Takes them over when they are about this table; forgets them if not.
+    void keepStreamLooks(StreamLooks looks);
+    StreamLooks takeStreamLooks();
+    // Where the lines that may be statements start in the stream of the
+    // snippet at `position`, when known and the stream has no carriage
+    // return (its lines are then read from a copy without them).
+    std::optional<std::span<const std::uint32_t>> statementLines(std::size_t position) const;
+
 private:
     struct IndexEntry {
         std::uint32_t first;
@@ -51,7 +83,9 @@ private:
     };
     static constexpr std::uint32_t npos = UINT32_MAX;
     void indexSnippet(std::uint32_t position) const;
+    void forgetStreamLooks();
     void buildIndex() const;
+    void forgetIndex() const;
 
     std::vector<CatalogFact> catalogs_;
     std::vector<InfoFact> infos_;
@@ -60,8 +94,16 @@ private:
     std::vector<PageFact> pages_;
     std::vector<TocFact> tocs_;
 
+    // Snippet numbers are most often 1 to the table's size: then the index
+    // is a list by number, one step to an entry where a hash map would take
+    // a trip through memory to its node; numbers far beyond the table's
+    // size go into the map.
+    mutable std::vector<IndexEntry> byNumber_;
+    mutable bool dense_ = false;
     mutable std::unordered_map<std::uint32_t, IndexEntry> index_;
     mutable bool indexed_ = false;
+
+    StreamLooks looks_;
 };
 
 }  // namespace kordoc::sim

@@ -1,6 +1,7 @@
 #include "factreader.h"
 
 #include "reader.h"
+#include "streamlook.h"
 
 #include "pipeline.h"
 
@@ -29,6 +30,10 @@ struct Piece {
     std::unique_ptr<char[]> data;
     std::size_t size = 0, capacity = 0;
     std::vector<Fact> facts;
+    // What was found in each snippet's stream as it was read (the others'
+    // entries are unused); kept from piece to piece, so that their lists
+    // keep their room.
+    std::vector<TextLook> looks;
     struct Bad {
         int code;
         std::size_t position;
@@ -71,7 +76,9 @@ struct Piece {
             }
             TermReader reader(line);
             Fact fact;
-            if (reader.readFact(fact))
+            if (looks.size() <= facts.size())
+                looks.resize(facts.size() + 1);
+            if (reader.readFact(fact, &looks[facts.size()]))
                 facts.push_back(std::move(fact));
             else if (!blankOnly(line))
                 bads.push_back({reader.error().code, reader.error().position, std::string(line)});
@@ -170,8 +177,12 @@ FactFileStatus readFactFile(const std::string &path, Document &doc, const std::f
         [&](Piece &piece) {
             for (const Piece::Bad &b : piece.bads)
                 bad(BadLine{b.code, b.position, b.line});
-            for (Fact &f : piece.facts)
-                doc.append(std::move(f));
+            for (std::size_t i = 0; i < piece.facts.size(); ++i) {
+                if (auto *snippet = std::get_if<SnippetFact>(&piece.facts[i]))
+                    doc.append(std::move(*snippet), piece.looks[i]);
+                else
+                    doc.append(std::move(piece.facts[i]));
+            }
             piece.facts.clear();
             piece.bads.clear();
         });

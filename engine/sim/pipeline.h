@@ -7,6 +7,7 @@
 // result is the same.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -115,6 +116,40 @@ void inOrderOnTwoThreads(std::size_t slots, bool parallel, Take &&take, Work &&w
     finish();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+// Items 0 to count - 1 looked at in ranges of perBatch on two threads:
+// look(index, result) fills a Result on either thread, then use(index,
+// result) gets every item's result in order, on this thread. For passes
+// whose costly part depends on each item alone and whose bookkeeping must
+// go in order.
+template <class Result, class Look, class Use>
+void lookInOrder(std::size_t count, std::size_t perBatch, bool parallel, Look &&look, Use &&use)
+{
+    struct Range {
+        std::size_t first = 0, end = 0;
+        std::vector<Result> results;
+    };
+    struct NoScratch {};
+    std::size_t next = 0;
+    inOrderOnTwoThreads<Range, NoScratch>(
+        3, parallel && count > perBatch,
+        [&](Range &range) {
+            if (next >= count)
+                return false;
+            range.first = next;
+            range.end = next = std::min(count, next + perBatch);
+            return true;
+        },
+        [&](Range &range, NoScratch &) {
+            range.results.resize(range.end - range.first);
+            for (std::size_t i = range.first; i < range.end; ++i)
+                look(i, range.results[i - range.first]);
+        },
+        [&](Range &range) {
+            for (std::size_t i = range.first; i < range.end; ++i)
+                use(i, range.results[i - range.first]);
+        });
 }
 
 }  // namespace kordoc::sim

@@ -1,10 +1,14 @@
 #include "reader.h"
 
+#include "bytebuffer.h"
+#include "streamlook.h"
 #include "scan.h"
 
 #include <cfloat>
 #include <charconv>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace kordoc::sim {
 
@@ -55,22 +59,37 @@ bool belowOne(std::string_view number)
     return position + (negative ? -exponent : exponent) <= 0;
 }
 
+// A scratch buffer of a thread that one huge line made large keeps no
+// memory after it.
+template <class Buffer>
+void releaseIfLarge(Buffer &buffer)
+{
+    if (buffer.capacity() > (1 << 20))
+        buffer = Buffer();
+}
+
 }  // namespace
 
-bool maybeStatement(std::string_view line)
+bool namesStatement(std::string_view line)
 {
-    // Most text lines fail at their first character.
-    if (line.empty() || !(line[0] == ' ' || line[0] == 't' || line[0] == 'a' || line[0] == 'l' || line[0] == 'u' ||
-                          line[0] == 'p'))
-        return false;
     std::size_t q = 0;
     while (q < line.size() && line[q] == ' ')
         ++q;
-    std::string_view rest = line.substr(q);
-    auto named = [rest](std::string_view name) {
-        return rest.substr(0, name.size()) == name && (rest.size() == name.size() || isDelimiter(rest[name.size()]));
-    };
-    return named("textannotation") || named("annot") || named("link") || named("usefont") || named("pdf");
+    const std::string_view rest = line.substr(q);
+    if (rest.empty())
+        return false;
+    // The five names start with five different letters: the first one
+    // tells which name to compare.
+    std::string_view name;
+    switch (rest[0]) {
+    case 't': name = "textannotation"; break;
+    case 'a': name = "annot"; break;
+    case 'l': name = "link"; break;
+    case 'u': name = "usefont"; break;
+    case 'p': name = "pdf"; break;
+    default: return false;
+    }
+    return rest.substr(0, name.size()) == name && (rest.size() == name.size() || isDelimiter(rest[name.size()]));
 }
 
 bool isPushWhitespace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13) || c == 26; }
@@ -218,6 +237,29 @@ bool TermReader::readByte(std::uint8_t &v)
     return true;
 }
 
+namespace {
+
+constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value of a decimal number whose digits (at most 19 of them) make
+// `mantissa`, scaled by ten to `scale`, when one multiplication or division
+// gives it exactly rounded: both operands are exact doubles (a mantissa
+// below 2^53, a power of ten up to 10^22) and a single IEEE operation
+// rounds its exact result to nearest, as from_chars does. Most reals of a
+// sim (612, 8.5, 0.75) are such numbers, and this is many times faster
+// than the general conversion, which decides the rest.
+bool exactlyScaled(std::uint64_t mantissa, int scale, double &value)
+{
+    if (mantissa > (std::uint64_t(1) << 53) || scale < -22 || scale > 22)
+        return false;
+    const double m = static_cast<double>(mantissa);
+    value = scale >= 0 ? m * powersOfTen[scale] : m / powersOfTen[-scale];
+    return true;
+}
+
+}  // namespace
+
 // Digits, an optional point and digits, an optional exponent. Reading stops
 // at the first character that does not fit; the enclosing term checks it.
 bool TermReader::readReal(double &v)
@@ -232,26 +274,49 @@ bool TermReader::readReal(double &v)
     }
     const std::size_t numberStart = q;
     std::size_t digits = 0;
+    std::uint64_t mantissa = 0;  // of the first 19 digits
+    int scale = 0;               // minus the digits after the point among them
+    auto digit = [&](char c) {
+        if (digits < 19)
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+        ++digits;
+    };
     while (q < s_.size() && isDigit(s_[q]))
-        ++q, ++digits;
+        digit(s_[q++]);
     if (q < s_.size() && s_[q] == '.') {
         ++q;
-        while (q < s_.size() && isDigit(s_[q]))
-            ++q, ++digits;
+        while (q < s_.size() && isDigit(s_[q])) {
+            scale -= digits < 19;
+            digit(s_[q++]);
+        }
     }
     if (digits == 0)
         return fail(RealExpected, start);
+    bool shortExponent = true;  // no more than four digits
     if (q < s_.size() && (s_[q] == 'e' || s_[q] == 'E')) {
         std::size_t e = q + 1;
+        bool minus = false;
         if (e < s_.size() && (s_[e] == '+' || s_[e] == '-'))
-            ++e;
+            minus = s_[e++] == '-';
         if (e < s_.size() && isDigit(s_[e])) {
-            while (e < s_.size() && isDigit(s_[e]))
+            int exponent = 0;
+            const std::size_t first = e;
+            while (e < s_.size() && isDigit(s_[e])) {
+                if (e - first < 4)
+                    exponent = exponent * 10 + (s_[e] - '0');
                 ++e;
+            }
+            shortExponent = e - first <= 4;
+            scale += minus ? -exponent : exponent;
             q = e;
         }
     }
     double value = 0;
+    if (digits <= 19 && shortExponent && exactlyScaled(mantissa, scale, value)) {
+        v = negative ? -value : value;
+        p_ = q;
+        return true;
+    }
     auto [ptr, ec] = std::from_chars(s_.data() + numberStart, s_.data() + q, value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         // Too small for a double reads as zero; too large is no real at all.
@@ -277,51 +342,68 @@ bool TermReader::readReal(double &v)
     return true;
 }
 
-bool TermReader::readString(std::string &v)
+bool TermReader::readString(std::string &v) { return readString<false>(v, nullptr); }
+
+// With a look, the string is a text stream, and what EscapedLook finds is
+// found on the way: its line starts and carriage returns are escapes this
+// pass stops at anyway, and "$" is one more byte to stop at.
+template <bool Look>
+bool TermReader::readString(std::string &v, EscapedLook *look)
 {
     skipBlanks();
     if (p_ >= s_.size() || s_[p_] != '"')
         return fail(StringExpected, p_ < s_.size() ? p_ + 1 : p_);
-    const std::size_t q = p_ + 1;
+    const char *p = s_.data() + p_ + 1;
+    const char *end = s_.data() + s_.size();
     v.clear();
-    const char *data = s_.data();
-    const std::size_t n = s_.size();
-    // One scan finds the closing quote and the escapes before it; then the
+    // One pass copies the runs between escapes into a scratch buffer of
+    // this thread while it finds them and the closing quote; then the
     // string is made at its exact size (stream strings run to megabytes,
-    // and every byte reserved beyond them stays with the document) by
-    // copying the runs between the escapes. Backslash: \n \r \\ \" are
-    // escapes; any other keeps the backslash and the next character is read
-    // normally. A string must be closed on its own line; NUL cannot be in
-    // a string.
-    static thread_local std::vector<std::size_t> escapes;
-    escapes.clear();
-    std::size_t r = q;
+    // and every byte reserved beyond them stays with the document).
+    // Backslash: \n \r \\ \" are escapes; any other keeps the backslash and
+    // the next character is read normally. A string must be closed on its
+    // own line; NUL cannot be in a string.
+    static thread_local ByteBuffer scratch;
+    scratch.clear();
+    // Room for the rest of the line and the copy's overrun: the string is
+    // never longer than that.
+    char *const start = scratch.room(static_cast<std::size_t>(end - p) + 16);
+    char *out = start;
+    if constexpr (Look)
+        look->lineStart(0, p, end);
     for (;;) {
-        r = static_cast<std::size_t>(findFirstOf(data + r, data + n, '"', '\\', '\0') - data);
-        if (r >= n || data[r] == '\0')
-            return fail(StringExpected, r);
-        if (data[r] == '"')
+        if constexpr (Look)
+            p = copyUntilFirstOf(p, end, out, '"', '\\', '\0', '$');
+        else
+            p = copyUntilFirstOf(p, end, out, '"', '\\', '\0');
+        if (p == end || *p == '\0') {
+            releaseIfLarge(scratch);
+            return fail(StringExpected, static_cast<std::size_t>(p - s_.data()));
+        }
+        if (*p == '"')
             break;
-        const char next = r + 1 < n ? data[r + 1] : '\0';
+        if (Look && *p == '$') {
+            look->dollar(static_cast<std::size_t>(out - start), p, end);
+            *out++ = *p++;
+            continue;
+        }
+        const char next = p + 1 < end ? p[1] : '\0';
         if (next == 'n' || next == 'r' || next == '\\' || next == '"') {
-            escapes.push_back(r);
-            r += 2;
+            *out++ = next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+            p += 2;
+            if (Look && next == 'n')
+                look->lineStart(static_cast<std::size_t>(out - start), p, end);
+            else if (Look && next == 'r')
+                look->carriageReturn();
         } else {
-            r += 1;
+            *out++ = '\\';
+            p += 1;
         }
     }
-    v.reserve(r - q - escapes.size());
-    std::size_t from = q;
-    for (std::size_t at : escapes) {
-        v.append(data + from, at - from);
-        const char next = data[at + 1];
-        v.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : next);
-        from = at + 2;
-    }
-    v.append(data + from, r - from);
-    if (escapes.capacity() > 65536)
-        escapes = std::vector<std::size_t>();  // one huge string keeps no memory after it
-    p_ = r + 1;
+    scratch.setEnd(out);
+    v.assign(scratch.data(), scratch.size());
+    releaseIfLarge(scratch);
+    p_ = static_cast<std::size_t>(p - s_.data()) + 1;
     return true;
 }
 
@@ -353,28 +435,40 @@ bool TermReader::readList(F element)
     }
 }
 
+// The elements are gathered in a vector of this thread and the list is
+// then made at its exact size, with one allocation: a growing vector would
+// allocate up to four times for a matrix and keep room for eight, for every
+// snippet of the document.
 bool TermReader::readReals(std::vector<double> &v)
 {
-    v.clear();
-    return readList([&] {
+    static thread_local std::vector<double> gathered;
+    gathered.clear();
+    const bool ok = readList([&] {
         double d;
         if (!readReal(d))
             return false;
-        v.push_back(d);
+        gathered.push_back(d);
         return true;
     });
+    v.assign(gathered.begin(), gathered.end());
+    releaseIfLarge(gathered);
+    return ok;
 }
 
 bool TermReader::readIntegers(std::vector<std::int32_t> &v)
 {
-    v.clear();
-    return readList([&] {
+    static thread_local std::vector<std::int32_t> gathered;
+    gathered.clear();
+    const bool ok = readList([&] {
         std::int32_t i;
         if (!readInteger(i))
             return false;
-        v.push_back(i);
+        gathered.push_back(i);
         return true;
     });
+    v.assign(gathered.begin(), gathered.end());
+    releaseIfLarge(gathered);
+    return ok;
 }
 
 bool TermReader::readAttr(PageAttr &a)
@@ -431,7 +525,7 @@ bool TermReader::readKids(Kids &k)
     return fail(UnknownName, p_);
 }
 
-bool TermReader::readFact(Fact &out)
+bool TermReader::readFact(Fact &out, TextLook *streamLook)
 {
     std::string_view name = readName();
     if (name == "catalog") {
@@ -459,9 +553,12 @@ bool TermReader::readFact(Fact &out)
     }
     if (name == "snippet") {
         SnippetFact f;
+        std::optional<EscapedLook> look;
+        if (streamLook)
+            look.emplace(*streamLook);
         if (!(open(name) && readUnsigned(f.id) && separator(false) && readByte(f.flag) && separator(false) &&
               readReals(f.rect) && separator(false) && readReals(f.matrix) && separator(false) &&
-              readString(f.stream) && separator(true)))
+              (look ? readString<true>(f.stream, &*look) : readString(f.stream)) && separator(true)))
             return false;
         out = std::move(f);
         return true;

@@ -12,6 +12,9 @@
 
 namespace kordoc::sim {
 
+struct TextLook;
+class EscapedLook;
+
 // Reader error codes, reported as numbers to users.
 enum ReadCode : int {
     OutOfRange = 1031,       // integer out of range for its kind
@@ -51,7 +54,12 @@ public:
 
     // Each reads one term from the current position. On failure error()
     // tells the code and the position; nothing is kept of the failing term.
-    bool readFact(Fact &out);
+    // With streamLook, a snippet's stream is looked at while it is read
+    // (streamlook.h); the look is valid when the fact reads from a line as
+    // the sim file reader hands them, with no raw line feed or carriage
+    // return: only escaped ones are looked for, since testing every byte
+    // for two more would cost the reader a few per cent.
+    bool readFact(Fact &out, TextLook *streamLook = nullptr);
     bool readStatement(Statement &out);
     bool readTob(TobFact &out);
 
@@ -75,6 +83,8 @@ private:
     bool readMagnitude(std::uint64_t &v, bool &negative);
     bool readReal(double &v);
     bool readString(std::string &v);
+    template <bool Look>
+    bool readString(std::string &v, EscapedLook *look);
     bool readReals(std::vector<double> &v);
     bool readIntegers(std::vector<std::int32_t> &v);
     bool readAttrs(std::vector<PageAttr> &v);
@@ -91,8 +101,17 @@ private:
 };
 
 // Whether a stream line can be a statement at all: its name is one of the
-// five statement names. Text lines fail this test at once.
-bool maybeStatement(std::string_view line);
+// five statement names. Text lines fail this test at once, most of them at
+// their first character, which is tested here, inline: the test runs for
+// every line of every stream.
+bool namesStatement(std::string_view line);
+inline bool maybeStatement(std::string_view line)
+{
+    if (line.empty())
+        return false;
+    const char c = line[0];
+    return (c == ' ' || c == 't' || c == 'a' || c == 'l' || c == 'u' || c == 'p') && namesStatement(line);
+}
 
 // Whitespace allowed after a pushed fact.
 bool isPushWhitespace(unsigned char c);

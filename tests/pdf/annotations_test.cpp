@@ -2,9 +2,14 @@
 #include "pdftest.h"
 #include "pdftest_folder.h"
 #include "pdf/pdfwriter.h"
+#include "pdf/textstream.h"
+#include "sim/autopages.h"
+#include "sim/streamlook.h"
 #include "sim/errors.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace kordoc;
 using namespace kordoc::pdftest;
@@ -209,4 +214,88 @@ TEST_F(Annotations, QpdfListsEachPagesLinksWithTheirActions)
     EXPECT_NE(launch.find("\"/S\": \"/Launch\""), std::string::npos) << launch;
     EXPECT_NE(launch.find("\"/F\": \"u:notepad.exe\""), std::string::npos) << launch;
     EXPECT_NE(launch.find("\"/P\": \"u: readme.txt\""), std::string::npos) << launch;
+}
+
+// Automatic-page generation notes where the lines that may be statements
+// start while it scans a stream for page marks, and the annotation pass
+// then reads only those lines: for texts of every mix of statements, text
+// that looks like them, empty lines and line ends, that gives the
+// statements, at the same lines, that going through the whole text gives.
+TEST(AnnotationLines, KnownLinesGiveWhatTheWalkGives)
+{
+    struct Found {
+        std::vector<std::size_t> lines;
+        std::vector<std::size_t> kinds;
+        void statement(sim::Statement &&st, std::size_t line)
+        {
+            lines.push_back(line);
+            kinds.push_back(st.index());
+        }
+    };
+    const std::string_view pieces[] = {
+        "link([0,0,1,1],\"\",go(1,\"\"))", "textannotation([0,0,1,1],\"\",\"n\")", " annot([0,0,1,1],\"\",\"m\")",
+        "usefont(2,8)", "pdf(\"1 g\")", "linked text", "pdf", "link", "  pdf(\"x\")", "a text line", "$p",
+        "<page>", "", "t", "p(", "usefont(2", "annot([0,0,1],\"\",\"m\")",
+    };
+    const std::vector<double> rect{0, 0, 5, 5};
+    std::mt19937 random(24);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int lines = static_cast<int>(random() % 12);
+        for (int i = 0; i < lines; ++i) {
+            text += pieces[random() % std::size(pieces)];
+            if (i + 1 < lines || random() % 2)
+                text += '\n';
+        }
+        SCOPED_TRACE(text);
+        sim::TextLook look;
+        sim::lookAtText(text, look);
+        Found walked, known;
+        EXPECT_TRUE(pdf::walkstatements(text, rect, walked));
+        EXPECT_TRUE(pdf::statementsAtLines(text, rect, look.statementLines, known));
+        EXPECT_EQ(known.lines, walked.lines);
+        EXPECT_EQ(known.kinds, walked.kinds);
+    }
+}
+
+// Production reads the statement lines generation kept, and the lines of
+// every other stream itself: a document made with them and the same made
+// without them give the same bytes, with texts numbered ($p before and
+// after statements), carriage returns, short streams and long ones.
+TEST(AnnotationLines, KeptLinesGiveTheSameBytes)
+{
+    const std::string filler(300, 'x');
+    const std::string streams[] = {
+        "$p " + filler + R"(\nlink([0,0,1,1],\"\",go(1,\"\"))\ntextannotation([0,0,1,1],\"\",\"n\")\n$p)",
+        filler + R"(\nlink([0,0,1,1],\"\",go(1,\"\")) $p\nlink([0,1,1,2],\"\",go(0,\"https://example.org/\")))",
+        filler + R"(\r\nlink([0,0,1,1],\"\",go(1,\"\"))\r\n)",
+        R"(link([0,0,1,1],\"\",go(1,\"\")))",
+        filler + R"(\nlinked text\nusefont(2,8)\n)",
+    };
+    std::string lines[std::size(streams) * 2];
+    std::vector<std::string_view> facts;
+    for (std::size_t i = 0; i < std::size(streams); ++i) {
+        lines[2 * i] = "snippet(" + std::to_string(i + 1) + ",0,[0,0,5,5],[1,0,0,1,1,1],\"" + streams[i] + "\")";
+        lines[2 * i + 1] = "apage([paper(0,0,8.5,11)],[" + std::to_string(i + 1) + "])";
+        facts.push_back(lines[2 * i]);
+        facts.push_back(lines[2 * i + 1]);
+    }
+    sim::Document kept = simDocument({});
+    for (std::string_view line : facts) {
+        sim::TermReader reader(line);
+        sim::Fact fact;
+        ASSERT_TRUE(reader.readFact(fact)) << line;
+        kept.append(std::move(fact));
+    }
+    sim::renumber(kept);
+    sim::generatepages(kept);
+    ASSERT_TRUE(kept.statementLines(0));
+    ASSERT_FALSE(kept.statementLines(2));  // carriage returns
+    ASSERT_FALSE(kept.statementLines(3));  // short
+    sim::Document walked = kept;
+    walked.replaceSnippets(walked.takeSnippets());
+    ASSERT_FALSE(walked.statementLines(0));
+    const std::string bytes = produce(kept);
+    EXPECT_EQ(bytes, produce(walked));
+    EXPECT_EQ(count(bytes, "/Subtype /Link"), 5u);
 }

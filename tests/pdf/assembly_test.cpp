@@ -460,33 +460,40 @@ TEST_F(OutputFileCreation, WritingInTheBackgroundGivesTheSameBytes)
     std::string text;
     for (int line = 0; line < 200; ++line)
         text += "Line " + std::to_string(line) + " (of the text) with \\\"quotes\\\" and pdf(\\\"0 g\\\") ops\\n";
-    std::vector<std::string> lines = {R"(snippet(1,0,[0,0,16,8],[1,0,0,1,1,1],"p.jpg"))"};
-    for (int page = 1; page <= 300; ++page) {
-        lines.push_back("snippet(" + std::to_string(page + 1) + ",0,[0,0,6,9],[1,0,0,1,1,1],\"" + text +
-                        "link([0,0,1,1],\\\"\\\",go(-2,\\\"8000 Raw s.raw\\\"))\")");
-        lines.push_back("apage([paper(0,0,8.5,11)],[1," + std::to_string(page + 1) + "])");
-        lines.push_back("toc(" + std::to_string(page) + ",\"Page\",goto(" + std::to_string(page) + ",\"\"),0," +
-                        std::to_string(page) + "," + std::to_string(page) + ",empty)");
+    // Links to sounds, whose annotations are written one by one, and web
+    // links, whose annotations are made in batches like the other objects.
+    for (const char *target : {R"(go(-2,\"8000 Raw s.raw\"))", R"(go(0,\"https://example.org/%\"))"}) {
+        SCOPED_TRACE(target);
+        std::vector<std::string> lines = {R"(snippet(1,0,[0,0,16,8],[1,0,0,1,1,1],"p.jpg"))"};
+        for (int page = 1; page <= 300; ++page) {
+            lines.push_back("snippet(" + std::to_string(page + 1) + ",0,[0,0,6,9],[1,0,0,1,1,1],\"" + text +
+                            "link([0,0,1,1],\\\"\\\"," + target + ")\")");
+            lines.push_back("apage([paper(0,0,8.5,11)],[1," + std::to_string(page + 1) + "])");
+            lines.push_back("toc(" + std::to_string(page) + ",\"Page\",goto(" + std::to_string(page) + ",\"\"),0," +
+                            std::to_string(page) + "," + std::to_string(page) + ",empty)");
+        }
+        sim::Document doc = simDocument({});
+        for (const std::string &line : lines) {
+            sim::TermReader reader(line);
+            sim::Fact fact;
+            ASSERT_TRUE(reader.readFact(fact)) << line.substr(0, 80);
+            doc.append(std::move(fact));
+        }
+        sim::renumber(doc);
+        sim::generatepages(doc);
+        std::string bytes[2];
+        for (bool background : {true, false}) {
+            pdf::ProduceOptions o = pinnedOptions();
+            o.background = background;
+            const std::string path = dir.file(background ? "background.pdf" : "inline.pdf");
+            std::filesystem::remove(path);
+            pdf::producefile(doc, path, o);
+            bytes[background] = test::readFile(path);
+        }
+        EXPECT_GT(bytes[0].size(), 8u * pdf::PdfWriter::bufferSize);
+        EXPECT_EQ(count(bytes[0], "/Subtype /Form"), 300u);
+        EXPECT_EQ(count(bytes[0], "/Subtype /Link"), 300u);
+        EXPECT_TRUE(bytes[0] == bytes[1]) << "the two files differ";
+        EXPECT_EQ(test::pdfReadersComplaint(dir.file("background.pdf")), "");
     }
-    sim::Document doc = simDocument({});
-    for (const std::string &line : lines) {
-        sim::TermReader reader(line);
-        sim::Fact fact;
-        ASSERT_TRUE(reader.readFact(fact)) << line.substr(0, 80);
-        doc.append(std::move(fact));
-    }
-    sim::renumber(doc);
-    sim::generatepages(doc);
-    std::string bytes[2];
-    for (bool background : {true, false}) {
-        pdf::ProduceOptions o = pinnedOptions();
-        o.background = background;
-        const std::string path = dir.file(background ? "background.pdf" : "inline.pdf");
-        pdf::producefile(doc, path, o);
-        bytes[background] = test::readFile(path);
-    }
-    EXPECT_GT(bytes[0].size(), 8u * pdf::PdfWriter::bufferSize);
-    EXPECT_EQ(count(bytes[0], "/Subtype /Form"), 300u);
-    EXPECT_TRUE(bytes[0] == bytes[1]) << "the two files differ";
-    EXPECT_EQ(test::pdfReadersComplaint(dir.file("background.pdf")), "");
 }

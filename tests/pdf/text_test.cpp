@@ -1,9 +1,13 @@
 // Text snippets: how stream lines become the content of a Form XObject.
+#include "pdf/formcontent.h"
 #include "pdf/textconvert.h"
+#include "sim/streamlook.h"
 #include "pdftest.h"
 #include "pdftest_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace kordoc;
 using namespace kordoc::pdftest;
@@ -161,6 +165,96 @@ TEST(TextConversion, HundredThousandPassages)
     out.clear();
     EXPECT_FALSE(pdf::smoothenstring(out, line));
     EXPECT_EQ(out, "");
+}
+
+// The form content is built in one scan that copies 16 bytes at a time and
+// long lines a piece at a time, and starts again without the carriage
+// returns when it meets one: every character that is escaped, ends a line
+// or is dropped, at every place relative to those steps, gives what
+// converting the stream line by line gives.
+TEST(TextConversion, OneScanMatchesLineByLineAtEveryPlace)
+{
+    const std::vector<double> rect{0, 0, 5.5, 2};
+    auto lineByLine = [](std::string_view text) {
+        std::string out;
+        for (std::size_t from = 0; from < text.size();) {
+            const std::size_t lf = std::min(text.find('\n', from), text.size());
+            std::string line = "(";
+            if (pdf::smoothenstring(line, text.substr(from, lf - from)))
+                out += line + ")Tj T*\r\n";
+            from = lf + 1;
+        }
+        return out;
+    };
+    const std::string specials[] = {"\n", "\\", "(", ")", "\"", "\"7", "pdf(\"1 g\")", "pdf(\"open", "\r", "pdf(\"1\r g\")", "\r\n"};
+    for (std::size_t length : {1, 15, 16, 17, 31, 32, 33, 4095, 4096, 4097, 9000}) {
+        for (const std::string &special : specials) {
+            for (std::size_t at = 0; at < length; at += at < 40 || at + 40 > length ? 1 : 997) {
+                if (at == 0 && special[0] == 'p')
+                    continue;  // a line that starts so is a statement
+                std::string text(length, 'x');
+                text.replace(at, std::min(special.size(), length - at), special.substr(0, length - at));
+                pdf::FormContent content;
+                ASSERT_TRUE(content.walk(text, rect));
+                const std::string_view body = content.body.view();
+                std::string withoutCarriageReturns = text;  // as a text file is read
+                std::erase(withoutCarriageReturns, '\r');
+                if (withoutCarriageReturns.empty()) {
+                    ASSERT_TRUE(body.empty());
+                    continue;
+                }
+                const std::size_t open = body.find(" Tm\r\n");
+                ASSERT_NE(open, std::string_view::npos);
+                ASSERT_EQ(std::string(body.substr(open + 5, body.size() - open - 5 - 4)), lineByLine(withoutCarriageReturns))
+                    << "length " << length << ", " << special << " at " << at;
+            }
+        }
+    }
+}
+
+// Forms of streams whose statement lines are known are built from those
+// lines: texts of statements, passages, escapes and text lines at random
+// give the same content either way, and so does a box without four numbers.
+TEST(TextConversion, KnownStatementLinesGiveTheSameContent)
+{
+    const std::string_view pieces[] = {
+        "usefont(2,8)", "usefont(3", " usefont(1,12)", "link([0,0,1,1],\"\",go(1,\"\"))", "pdf(\"1 g\")",
+        "a pdf(\"2 g\") b", "pdf", "text (x) \\ \"7", "  annot([0,0,1,1],\"\",\"m\")", "", "p", "$p", "<page>",
+    };
+    const std::vector<double> boxes[] = {{0, 0, 5.5, 2}, {0, 0, 5.5}};
+    std::mt19937 random(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int lines = static_cast<int>(random() % 10);
+        for (int i = 0; i < lines; ++i) {
+            text += pieces[random() % std::size(pieces)];
+            if (i + 1 < lines || random() % 2)
+                text += '\n';
+        }
+        SCOPED_TRACE(text);
+        sim::TextLook look;
+        sim::lookAtText(text, look);
+        for (const std::vector<double> &box : boxes) {
+            pdf::FormContent walked, known;
+            const bool made = walked.walk(text, box);
+            EXPECT_EQ(known.walk(text, box, look.statementLines), made);
+            EXPECT_EQ(known.fonts, walked.fonts);
+            EXPECT_EQ(known.body.view(), walked.body.view());
+        }
+    }
+}
+
+// A box without four numbers makes no content; a stream that is empty once
+// its carriage returns are gone has none to make and is no failure.
+TEST(TextConversion, BoxWithoutFourNumbers)
+{
+    const std::vector<double> box{0, 0, 5.5};
+    const std::pair<std::string_view, bool> cases[] = {{"", true}, {"\r\r", true}, {"\ra", false}, {"a", false}};
+    for (const auto &[text, made] : cases) {
+        pdf::FormContent content;
+        EXPECT_EQ(content.walk(text, box), made) << text.size();
+        EXPECT_TRUE(content.body.view().empty());
+    }
 }
 
 TEST_F(TextSnippets, FormsListEveryPicture)

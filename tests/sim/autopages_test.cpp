@@ -2,6 +2,7 @@
 // splitting of texts at "<page>" lines into snippets and pages of their own.
 // Documents are written and compared as sim text.
 #include "sim/autopages.h"
+#include "sim/console.h"
 #include "sim/errors.h"
 #include "sim/reader.h"
 #include "sim/writer.h"
@@ -82,6 +83,13 @@ TEST_F(AutoPages, RenumberAndGenerate)
         {"two marks in a row are one mark",
          {R"(snippet(1,0,[],[],"A\n<page>\n<page>\nB"))", R"(apage([],[1]))"},
          {R"(snippet(1,0,[],[],"A"))", R"(snippet(2,0,[],[],"<page>\nB"))", R"(apage([],[1]))", R"(apage([],[2]))"}},
+        {"of three marks in a row the first and the third count",
+         {R"(snippet(1,0,[],[],"A\n<page>\n<page>\n<page>\nB"))", R"(apage([],[1]))"},
+         {R"(snippet(1,0,[],[],"A"))", R"(snippet(2,0,[],[],"<page>"))", R"(snippet(3,0,[],[],"B"))",
+          R"(apage([],[1]))", R"(apage([],[2]))", R"(apage([],[3]))"}},
+        {"$p is numbered where it first stands, after other dollars",
+         {R"(snippet(1,0,[],[],"cost $5, $$p and $p"))", R"(snippet(2,0,[],[],"ends in $"))", R"(apage([],[1,2]))"},
+         {R"(snippet(1,0,[],[],"cost $5, $1 and $p"))", R"(snippet(2,0,[],[],"ends in $"))", R"(apage([],[1,2]))"}},
         {"a final mark line leaves an empty last piece",
          {R"(snippet(1,0,[],[],"A\n<page>\n"))", R"(apage([],[1]))"},
          {R"(snippet(1,0,[],[],"A"))", R"(snippet(2,0,[],[],""))", R"(apage([],[1]))", R"(apage([],[2]))"}},
@@ -165,6 +173,43 @@ TEST_F(AutoPages, RenumberAloneAndAgain)
     EXPECT_EQ(doc.findSnippet(4)->stream, "a\n<page>\nb");
     renumber(doc);
     EXPECT_EQ(lines(documentText(doc)), once);
+}
+
+// The streams are looked at on two threads in batches; the document and
+// the "Reading" lines are those of looking at them one by one, whatever
+// kinds of snippets follow each other.
+TEST_F(AutoPages, TwoThreadsGiveTheSameDocumentAndLines)
+{
+    struct Lines : kordoc::Console {
+        std::string text;
+        void print(std::string_view t) override { text += t; }
+    };
+    const std::string streams[] = {
+        R"("text $p")",     R"("a\n<page>\nb $p")", R"("pic.jpg")",  R"("flow.txt")",
+        R"("note.txt")",    R"("data.z")",           R"("plain")",    R"("x\n<page>\n<page>\n<page>\ny")",
+    };
+    std::vector<std::string> facts;
+    std::string page = "apage([],[";
+    for (int i = 1; i <= 700; ++i) {
+        facts.push_back("snippet(" + std::to_string(i) + "," + std::to_string(i % 2) + ",[],[]," +
+                        streams[(i * 7) % std::size(streams)] + ")");
+        page += (i % 5 != 1 ? "," : "") + std::to_string(i);
+        if (i % 5 == 0) {
+            facts.push_back(page + "])");
+            page = "apage([],[";
+        }
+    }
+    std::string texts[2];
+    Lines printed[2];
+    for (bool parallel : {false, true}) {
+        Document doc = documentOf(facts);
+        renumber(doc);
+        generatepages(doc, &printed[parallel], parallel);
+        texts[parallel] = documentText(doc);
+    }
+    EXPECT_EQ(texts[1], texts[0]);
+    EXPECT_EQ(printed[1].text, printed[0].text);
+    EXPECT_NE(printed[0].text.find("Reading flow.txt and checking for pages\n"), std::string::npos);
 }
 
 TEST(AutoPagesNoFiles, EmptyDocumentStaysEmpty)

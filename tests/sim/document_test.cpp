@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 using namespace kordoc::sim;
 
 namespace {
@@ -88,6 +91,45 @@ TEST(Document, FindSnippetFirstWinsWithAndWithoutGeometry)
     EXPECT_EQ(doc.findSnippet(1)->stream, "only");
 }
 
+// The index answers as a search of the table would, whether the numbers
+// are close together (a list by number) or far apart (a map), and as the
+// table grows after lookups, beyond the numbers it held.
+TEST(Document, FindSnippetAnswersAsASearchOfTheTable)
+{
+    auto search = [](const std::vector<SnippetFact> &table, std::uint32_t id, bool geometry) -> const SnippetFact * {
+        for (const SnippetFact &s : table)
+            if (s.id == id && (!geometry || s.hasGeometry()))
+                return &s;
+        return nullptr;
+    };
+    std::mt19937 random(5);
+    for (const std::uint32_t stride : {1u, 3u, 1000u, 20000000u}) {
+        SCOPED_TRACE(stride);
+        Document doc;
+        std::vector<SnippetFact> table;
+        for (int round = 0; round < 4; ++round) {
+            for (int k = 0; k < 60; ++k) {
+                const std::uint32_t id = static_cast<std::uint32_t>(random() % (40 + 30 * round)) * stride;
+                SnippetFact s = random() % 3 ? snippet(id, "s" + std::to_string(table.size()))
+                                             : snippet(id, "s" + std::to_string(table.size()), 3, 6);
+                table.push_back(s);
+                doc.append(std::move(s));
+            }
+            for (std::uint32_t n = 0; n < 160; ++n) {
+                for (bool geometry : {false, true}) {
+                    const std::uint32_t id = n * stride + (n % 7 == 6 ? 1 : 0);
+                    const SnippetFact *found = doc.findSnippet(id, geometry);
+                    const SnippetFact *expected = search(table, id, geometry);
+                    ASSERT_EQ(found == nullptr, expected == nullptr) << id << " " << geometry;
+                    if (expected) {
+                        EXPECT_EQ(found->stream, expected->stream) << id << " " << geometry;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Document, PageOrderIgnoresSnippetsAddedBetweenPages)
 {
     Document doc;
@@ -121,4 +163,68 @@ TEST(Document, ClearEmptiesEveryTableAndTheIndex)
     doc.append(Fact{snippet(1, "new")});
     ASSERT_NE(doc.findSnippet(1), nullptr);
     EXPECT_EQ(doc.findSnippet(1)->stream, "new");
+}
+
+// What is known of the snippets' streams belongs to the table it was found
+// for: a snippet appended with what its stream holds keeps it, any other
+// change to the snippets forgets it, and looks for another table are not
+// kept at all.
+TEST(Document, StreamLooksAreForgottenWhenTheSnippetsChange)
+{
+    auto twoSnippets = [] {
+        Document doc;
+        TextLook first, second;
+        first.statementLines = {0, 7};
+        second.carriageReturns = true;
+        second.statementLines = {3};
+        doc.append(snippet(1, "a"), first);
+        doc.append(snippet(2, "b"), second);
+        return doc;
+    };
+    Document doc = twoSnippets();
+    ASSERT_TRUE(doc.statementLines(0));
+    EXPECT_EQ(std::vector<std::uint32_t>(doc.statementLines(0)->begin(), doc.statementLines(0)->end()),
+              (std::vector<std::uint32_t>{0, 7}));
+    EXPECT_FALSE(doc.statementLines(1));  // its lines are read from a copy without carriage returns
+    EXPECT_FALSE(doc.statementLines(2));
+    ASSERT_EQ(doc.streamLooks().found.size(), 2u);
+    EXPECT_TRUE(doc.streamLooks().found[1].carriageReturns);
+
+    using Change = void (*)(Document &);
+    const struct {
+        Change change;
+        bool emptied;
+    } changes[] = {
+        {[](Document &d) { d.append(snippet(3, "c")); }, false},
+        {[](Document &d) { d.append(Fact{snippet(3, "c")}); }, false},
+        {[](Document &d) { d.replaceSnippets(d.takeSnippets()); }, false},
+        {[](Document &d) { d.clear(); }, true},
+    };
+    for (const auto &c : changes) {
+        Document changed = twoSnippets();
+        c.change(changed);
+        EXPECT_FALSE(changed.statementLines(0));
+        // Once forgotten, a snippet appended with its look does not bring
+        // the others' back; in a table emptied, it is the first and its
+        // own look is kept.
+        TextLook ninth;
+        ninth.statementLines = {4};
+        changed.append(snippet(9, "d"), ninth);
+        EXPECT_FALSE(changed.statementLines(1));
+        if (c.emptied) {
+            ASSERT_TRUE(changed.statementLines(0));
+            EXPECT_EQ(changed.statementLines(0)->size(), 1u);
+            EXPECT_EQ(changed.statementLines(0)->front(), 4u);
+        } else {
+            EXPECT_FALSE(changed.statementLines(0));
+        }
+    }
+    Document other = twoSnippets();
+    other.keepStreamLooks({{1}, {}, {0, 1}, {0}});  // one snippet's lines for a table of two
+    EXPECT_FALSE(other.statementLines(0));
+    Document taken = twoSnippets();
+    Document::StreamLooks looks = taken.takeStreamLooks();
+    EXPECT_FALSE(taken.statementLines(0));
+    taken.keepStreamLooks(std::move(looks));
+    EXPECT_TRUE(taken.statementLines(0));
 }

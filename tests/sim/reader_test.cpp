@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
 using namespace kordoc::sim;
@@ -241,6 +244,46 @@ TEST(Reader, RealForms)
     }
 }
 
+// Most reals take a short way (one multiplication or division of exact
+// numbers); it must give what the general conversion gives, to the bit.
+TEST(Reader, RealsAsTheGeneralConversionReadsThem)
+{
+    std::mt19937_64 random(1797);
+    auto digits = [&](std::size_t n) {
+        std::string d;
+        for (std::size_t i = 0; i < n; ++i)
+            d += static_cast<char>('0' + random() % 10);
+        return d;
+    };
+    std::vector<std::string> numbers = {"9007199254740992", "9007199254740993", "0.1", "0.30000000000000004",
+                                        "1e22", "1e23", "123456789012345678", "1234567890123456789",
+                                        "12345678901234567890", "4.9e-324", "2.2250738585072014e-308",
+                                        "1.7976931348623157e308", "0.000000000000000000001", "7e-22", "7e-23",
+                                        "1E0004", "1e00005", "8.5", "612.", ".75"};
+    for (int i = 0; i < 30000; ++i) {
+        std::string n = digits(1 + random() % 20);
+        if (random() % 2)
+            n.insert(random() % (n.size() + 1), ".");
+        if (random() % 3 == 0)
+            n += (random() % 2 ? "e" : "E") + std::string(random() % 2 ? "-" : "") + std::to_string(random() % 40);
+        numbers.push_back(n);
+    }
+    const std::string head = "snippet(1,0,[", tail = "],[],\"\")";
+    for (const std::string &n : numbers) {
+        double expected = 0;
+        const auto [ptr, ec] = std::from_chars(n.data(), n.data() + n.size(), expected);
+        if (ec != std::errc() || ptr != n.data() + n.size())
+            continue;  // out of range: RealForms has those
+        for (const std::string_view sign : {"", "-"}) {
+            Outcome o = readOne(head + std::string(sign) + n + tail);
+            ASSERT_TRUE(o.ok) << n;
+            const double read = std::get<SnippetFact>(o.fact).rect.at(0);
+            const double want = sign.empty() ? expected : -expected;
+            ASSERT_EQ(std::memcmp(&read, &want, sizeof read), 0) << sign << n << ": " << read << " vs " << want;
+        }
+    }
+}
+
 TEST(Reader, StringEscapes)
 {
     struct Case {
@@ -266,6 +309,42 @@ TEST(Reader, StringEscapes)
         Outcome o = readOne("catalog(" + c.written + ")");
         ASSERT_TRUE(o.ok) << "code " << o.code << " at " << o.position;
         EXPECT_EQ(std::get<CatalogFact>(o.fact).text, c.text);
+    }
+}
+
+// Strings are copied 16 bytes at a time while their escapes are found: an
+// escape, a lone backslash or the closing quote at every place relative to
+// those steps reads as escaping one character at a time does.
+TEST(Reader, StringEscapesAtEveryPlace)
+{
+    auto unescaped = [](std::string_view written) {
+        std::string text;
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            const char next = i + 1 < written.size() ? written[i + 1] : '\0';
+            if (written[i] == '\\' && (next == 'n' || next == 'r' || next == '\\' || next == '"')) {
+                text += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+                ++i;
+            } else {
+                text += written[i];
+            }
+        }
+        return text;
+    };
+    for (std::size_t length : {0, 1, 14, 15, 16, 17, 31, 32, 33, 100}) {
+        for (std::string_view piece : {"\\n", "\\\"", "\\\\", "\\q", "\\\\\\n"}) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                std::string written(length, 'a');
+                written.insert(at, piece);
+                SCOPED_TRACE(written);
+                Outcome o = readOne("catalog(\"" + written + "\")");
+                ASSERT_TRUE(o.ok) << "code " << o.code << " at " << o.position;
+                EXPECT_EQ(std::get<CatalogFact>(o.fact).text, unescaped(written));
+                // Without its closing quote the string is refused where the line ends.
+                Outcome open = readOne("catalog(\"" + written);
+                EXPECT_EQ(open.code, StringExpected);
+                EXPECT_EQ(open.position, 9 + written.size());
+            }
+        }
     }
 }
 
