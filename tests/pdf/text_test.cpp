@@ -171,7 +171,8 @@ TEST(TextConversion, HundredThousandPassages)
 // long lines a piece at a time, and starts again without the carriage
 // returns when it meets one: every character that is escaped, ends a line
 // or is dropped, at every place relative to those steps, gives what
-// converting the stream line by line gives.
+// converting the stream line by line gives; so do long runs of escapes,
+// which the room made ahead of each piece must hold.
 TEST(TextConversion, OneScanMatchesLineByLineAtEveryPlace)
 {
     const std::vector<double> rect{0, 0, 5.5, 2};
@@ -186,7 +187,10 @@ TEST(TextConversion, OneScanMatchesLineByLineAtEveryPlace)
         }
         return out;
     };
-    const std::string specials[] = {"\n", "\\", "(", ")", "\"", "\"7", "pdf(\"1 g\")", "pdf(\"open", "\r", "pdf(\"1\r g\")", "\r\n"};
+    // Runs of escapes longer than a piece grow the line most: three bytes
+    // out for each quote, two for each parenthesis.
+    const std::string specials[] = {"\n", "\\", "(", ")", "\"", "\"7", "pdf(\"1 g\")", "pdf(\"open", "\r", "pdf(\"1\r g\")", "\r\n",
+                                    std::string(5000, '"') + "7", std::string(4500, '(') + "\\"};
     for (std::size_t length : {1, 15, 16, 17, 31, 32, 33, 4095, 4096, 4097, 9000}) {
         for (const std::string &special : specials) {
             for (std::size_t at = 0; at < length; at += at < 40 || at + 40 > length ? 1 : 997) {
