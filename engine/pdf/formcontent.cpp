@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kordoc::pdf {
 
@@ -75,6 +78,33 @@ constexpr std::ptrdiff_t pieceSize = 4096;
 // written through a pointer, without a check for each escape and end.
 std::size_t pieceRoom(std::ptrdiff_t n) { return 4 * static_cast<std::size_t>(n) + 32; }
 
+// copyUntilFirstOf for the bytes a text line stops at: a line feed, a
+// backslash, a double quote and both parentheses, which differ only in
+// their lowest bit and are found with one comparison of the bytes with
+// that bit set.
+const char *copyUntilTextStop(const char *p, const char *end, char *&out)
+{
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n'), backslash = _mm_set1_epi8('\\'), quote = _mm_set1_epi8('"');
+    const __m128i lowBit = _mm_set1_epi8(1), parenthesis = _mm_set1_epi8(')');
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), x);
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lineFeed), _mm_cmpeq_epi8(x, backslash)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(x, quote),
+                                                      _mm_cmpeq_epi8(_mm_or_si128(x, lowBit), parenthesis)));
+        if (const int mask = _mm_movemask_epi8(hit)) {
+            const int k = __builtin_ctz(static_cast<unsigned>(mask));
+            out += k;
+            return p + k;
+        }
+        p += 16;
+        out += 16;
+    }
+#endif
+    return sim::copyUntilFirstOf(p, end, out, '\n', '\\', '(', ')', '"');
+}
+
 template <std::size_t N>
 char *put(char *out, const char (&text)[N])
 {
@@ -96,7 +126,7 @@ const char *FormContent::textLine(const char *p, const char *end)
     char *out = body.room(pieceRoom(stop - p));
     *out++ = '(';
     for (;;) {
-        const char *q = sim::copyUntilFirstOf(p, stop, out, '\n', '\\', '(', ')', '"');
+        const char *q = copyUntilTextStop(p, stop, out);
         if (q == stop && stop != end) {
             // The line goes on in the next piece.
             p = q;

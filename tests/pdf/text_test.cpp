@@ -216,6 +216,34 @@ TEST(TextConversion, OneScanMatchesLineByLineAtEveryPlace)
     }
 }
 
+// The scan tells the two parentheses by one comparison of the byte with
+// its lowest bit set: every byte value, within the first 16 bytes of a
+// line and after them, is escaped exactly when it must be.
+TEST(TextConversion, OnlyTheBytesToEscapeAreEscaped)
+{
+    const std::vector<double> rect{0, 0, 5.5, 2};
+    for (int value = 0; value < 256; ++value) {
+        const char c = static_cast<char>(value);
+        if (c == '\n' || c == '\r')
+            continue;  // they end a line or are dropped
+        const std::string escaped = c == '\\' || c == '(' || c == ')' ? std::string("\\") + c
+                                    : c == '"'                           ? std::string("\\42")
+                                                                         : std::string(1, c);
+        for (std::size_t at : {2, 20}) {
+            std::string text(40, 'x');
+            text[at] = c;
+            std::string expected = "(" + text.substr(0, at) + escaped + text.substr(at + 1) + ")Tj T*\r\n";
+            pdf::FormContent content;
+            ASSERT_TRUE(content.walk(text, rect));
+            const std::string_view body = content.body.view();
+            const std::size_t open = body.find(" Tm\r\n");
+            ASSERT_NE(open, std::string_view::npos);
+            EXPECT_EQ(std::string(body.substr(open + 5, body.size() - open - 5 - 4)), expected)
+                << "byte " << value << " at " << at;
+        }
+    }
+}
+
 // Forms of streams whose statement lines are known are built from those
 // lines: texts of statements, passages, escapes and text lines at random
 // give the same content either way, and so does a box without four numbers.
