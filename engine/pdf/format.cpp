@@ -38,6 +38,8 @@ namespace {
 // The longest text a number of any of the forms below takes: a double's
 // 309 integer digits, a sign, a point and ten decimals.
 constexpr std::size_t maxNumberLength = 400;
+// How many bytes of a template's literal text are copied at a time.
+constexpr std::size_t literalCopyStep = 16;
 
 // Writes the digits of v, at least `width` of them, to end there; returns
 // where they start.
@@ -281,6 +283,10 @@ Template::Template(std::string_view t) : text_(t)
         if (at == std::string_view::npos) {
             literal(t.substr(from));
             parts_.push_back(Part{plain_.size(), encoded_.size(), false, Slot{}});
+            // The pieces are copied 16 bytes at a time: the last piece's
+            // copy reads this far beyond it.
+            plain_.append(literalCopyStep, '\0');
+            encoded_.append(literalCopyStep, '\0');
             return;
         }
         literal(t.substr(from, at - from));
@@ -303,9 +309,24 @@ Template::Template(std::string_view t) : text_(t)
     }
 }
 
+namespace {
+// A literal piece of a template is a few bytes long: it is copied in steps
+// of 16 bytes of fixed size, which the compiler makes two instructions each,
+// instead of a call to memcpy. The last step copies up to 15 bytes beyond
+// the piece, from the padding that ends the literals, into the room beyond
+// what is written, which what follows overwrites or the end cuts off.
+char *putLiteral(char *out, const char *from, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; i += literalCopyStep)
+        std::memcpy(out + i, from + i, literalCopyStep);
+    return out + n;
+}
+}  // namespace
+
 // The filled text's length is bounded first, so that it is written through
 // a pointer into room made once, instead of an append (a call and a check)
-// for every piece and every number.
+// for every piece and every number. The bound counts the literals' padding,
+// which is the room the last piece's copy steps beyond it.
 template <bool Encoded>
 void Template::put(std::string &out, std::initializer_list<Arg> args) const
 {
@@ -332,8 +353,7 @@ void Template::put(std::string &out, std::initializer_list<Arg> args) const
     std::size_t from = 0;
     for (const Part &part : parts_) {
         const std::size_t to = Encoded ? part.encodedEnd : part.plainEnd;
-        std::memcpy(p, literals.data() + from, to - from);
-        p += to - from;
+        p = putLiteral(p, literals.data() + from, to - from);
         from = to;
         if (!part.hasSlot || next == args.end())
             break;  // without a value the rest of the template is dropped

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kordoc::pdf {
 
@@ -67,6 +70,47 @@ namespace {
 // A long line is copied a piece at a time, so that the room made ahead for
 // it stays small.
 constexpr std::ptrdiff_t pieceSize = 4096;
+
+// The room made ahead for a piece of n bytes: every byte comes out as at
+// most four (a quote before a digit, \042), and the copy stores up to 15
+// bytes beyond what it keeps; the line's opening parenthesis and its ending
+// ")Tj T*\r\n" take 9 more. Made once a piece, it lets the line be
+// written through a pointer, without a check for each escape and end.
+std::size_t pieceRoom(std::ptrdiff_t n) { return 4 * static_cast<std::size_t>(n) + 32; }
+
+// copyUntilFirstOf for the bytes a text line stops at: a line feed, a
+// backslash, a double quote and both parentheses, which differ only in
+// their lowest bit and are found with one comparison of the bytes with
+// that bit set.
+const char *copyUntilTextStop(const char *p, const char *end, char *&out)
+{
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n'), backslash = _mm_set1_epi8('\\'), quote = _mm_set1_epi8('"');
+    const __m128i lowBit = _mm_set1_epi8(1), parenthesis = _mm_set1_epi8(')');
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), x);
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lineFeed), _mm_cmpeq_epi8(x, backslash)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(x, quote),
+                                                      _mm_cmpeq_epi8(_mm_or_si128(x, lowBit), parenthesis)));
+        if (const int mask = _mm_movemask_epi8(hit)) {
+            const int k = __builtin_ctz(static_cast<unsigned>(mask));
+            out += k;
+            return p + k;
+        }
+        p += 16;
+        out += 16;
+    }
+#endif
+    return sim::copyUntilFirstOf(p, end, out, '\n', '\\', '(', ')', '"');
+}
+
+template <std::size_t N>
+char *put(char *out, const char (&text)[N])
+{
+    std::memcpy(out, text, N - 1);
+    return out + (N - 1);
+}
 }  // namespace
 
 // One scan finds the line's end, the characters to escape and its inline
@@ -75,31 +119,36 @@ const char *FormContent::textLine(const char *p, const char *end)
 {
     static constexpr std::string_view marker = "pdf(";  // and the quote that follows it
     const std::size_t mark = body.size();
-    body.push('(');
     const char *segment = p;  // where the text after the last passage starts
+    const char *stop = end - p > pieceSize ? p + pieceSize : end;
+    // What is left of the room stays at least pieceRoom(stop - p) - 1:
+    // a byte read gives at most four written.
+    char *out = body.room(pieceRoom(stop - p));
+    *out++ = '(';
     for (;;) {
-        const char *stop = end - p > pieceSize ? p + pieceSize : end;
-        char *out = body.room(static_cast<std::size_t>(stop - p) + 16);
-        const char *q = sim::copyUntilFirstOf(p, stop, out, '\n', '\\', '(', ')', '"');
-        body.setEnd(out);
+        const char *q = copyUntilTextStop(p, stop, out);
         if (q == stop && stop != end) {
-            p = q;  // the line goes on in the next piece
+            // The line goes on in the next piece.
+            p = q;
+            stop = end - p > pieceSize ? p + pieceSize : end;
+            body.setEnd(out);
+            out = body.room(pieceRoom(stop - p));
             continue;
         }
         if (q == end || *q == '\n') {
-            body.append(")Tj T*\r\n");
+            body.setEnd(put(out, ")Tj T*\r\n"));
             return q == end ? end : q + 1;
         }
         switch (*q) {
-        case '\\': body.append("\\\\"); break;
-        case '(': body.append("\\("); break;
-        case ')': body.append("\\)"); break;
+        case '\\': out = put(out, "\\\\"); break;
+        case '(': out = put(out, "\\("); break;
+        case ')': out = put(out, "\\)"); break;
         default:
             if (q - segment >= 4 && std::string_view(q - 4, 4) == marker) {
                 // An inline passage: its operators go into the content
                 // between two strings. The marker's "pdf(" went out as
                 // "pdf\(" and is taken back.
-                body.truncate(body.size() - 5);
+                body.setEnd(out - 5);
                 const char *lineEnd = static_cast<const char *>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)));
                 if (!lineEnd)
                     lineEnd = end;
@@ -113,11 +162,13 @@ const char *FormContent::textLine(const char *p, const char *end)
                 body.append(rest.substr(0, close));
                 body.append(" (");
                 p = segment = rest.data() + close + 2;
+                stop = end - p > pieceSize ? p + pieceSize : end;
+                out = body.room(pieceRoom(stop - p));
                 continue;
             }
             // An octal escape takes up to three digits: before a digit
             // 0 to 7 the short form would swallow it.
-            body.append(q + 1 < end && q[1] >= '0' && q[1] <= '7' ? "\\042" : "\\42");
+            out = q + 1 < end && q[1] >= '0' && q[1] <= '7' ? put(out, "\\042") : put(out, "\\42");
             break;
         }
         p = q + 1;

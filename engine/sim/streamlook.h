@@ -42,13 +42,29 @@ public:
     explicit EscapedLook(TextLook &look);
     // A line starts at `at` of the text written; the escaped text from
     // there runs from p to end (its closing quote or beyond).
-    // Most lines start with a character that starts neither a mark nor a
-    // statement name, and are let go here, inline: this runs for every
-    // line of every stream.
+    // Most lines start with two characters that start neither a mark nor
+    // a statement name, and are let go here, inline: this runs for every
+    // line of every stream. The six names differ in their first letters,
+    // and each is told from the words of a text by its second ("an" lets
+    // "annot" on, "al" stops "alpha"); a name's letters are written as they
+    // are, so an escape in their place stops the line too. Blanks may stand
+    // before a name.
     void lineStart(std::size_t at, const char *p, const char *end)
     {
         const char c = p < end ? *p : '"';
-        if (c == '<' || c == ' ' || c == 't' || c == 'a' || c == 'l' || c == 'u' || c == 'p')
+        const char second = end - p > 1 ? p[1] : '"';
+        bool maybe;
+        switch (c) {
+        case ' ': maybe = true; break;
+        case '<': maybe = second == 'p'; break;  // <page>
+        case 't': maybe = second == 'e'; break;  // textannotation
+        case 'a': maybe = second == 'n'; break;  // annot
+        case 'l': maybe = second == 'i'; break;  // link
+        case 'u': maybe = second == 's'; break;  // usefont
+        case 'p': maybe = second == 'd'; break;  // pdf
+        default: maybe = false; break;
+        }
+        if (maybe)
             lineStartMaybe(at, p, end);
     }
     void dollar(std::size_t at, const char *p, const char *end);

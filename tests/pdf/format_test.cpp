@@ -38,6 +38,12 @@ TEST(Templates, FillTable)
         {"a % b % c", {1}, "a 1 b "},
         {"a %% b % c %%", {}, "a % b "},
         {"trailing %", {}, "trailing "},
+        // Literal pieces are copied 16 bytes at a time: pieces of 16, 17,
+        // 32 and 33 bytes, with values short and empty between them.
+        {"0123456789abcdef%0123456789abcdefg", {1}, "0123456789abcdef10123456789abcdefg"},
+        {"0123456789abcdefg%xy", {""}, "0123456789abcdefgxy"},
+        {"0123456789abcdef0123456789abcdef%0123456789abcdef0123456789abcdefg%", {"", 7u},
+         "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdefg7"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tmpl);
@@ -81,6 +87,7 @@ TEST(Templates, EncodedFillEqualsTheFilledTextWithCrLf)
         {"%12s|\n", {"x\ny"}},
         {"\r\n% %0.2f\n", {"\n", 0.5}},
         {"cut % here\n %", {"\n"}},
+        {"a piece of seventeen\n%\nand one of thirty-two bytes\n\n%", {"", "\n"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tmpl);

@@ -171,7 +171,8 @@ TEST(TextConversion, HundredThousandPassages)
 // long lines a piece at a time, and starts again without the carriage
 // returns when it meets one: every character that is escaped, ends a line
 // or is dropped, at every place relative to those steps, gives what
-// converting the stream line by line gives.
+// converting the stream line by line gives; so do long runs of escapes,
+// which the room made ahead of each piece must hold.
 TEST(TextConversion, OneScanMatchesLineByLineAtEveryPlace)
 {
     const std::vector<double> rect{0, 0, 5.5, 2};
@@ -186,7 +187,10 @@ TEST(TextConversion, OneScanMatchesLineByLineAtEveryPlace)
         }
         return out;
     };
-    const std::string specials[] = {"\n", "\\", "(", ")", "\"", "\"7", "pdf(\"1 g\")", "pdf(\"open", "\r", "pdf(\"1\r g\")", "\r\n"};
+    // Runs of escapes longer than a piece grow the line most: three bytes
+    // out for each quote, two for each parenthesis.
+    const std::string specials[] = {"\n", "\\", "(", ")", "\"", "\"7", "pdf(\"1 g\")", "pdf(\"open", "\r", "pdf(\"1\r g\")", "\r\n",
+                                    std::string(5000, '"') + "7", std::string(4500, '(') + "\\"};
     for (std::size_t length : {1, 15, 16, 17, 31, 32, 33, 4095, 4096, 4097, 9000}) {
         for (const std::string &special : specials) {
             for (std::size_t at = 0; at < length; at += at < 40 || at + 40 > length ? 1 : 997) {
@@ -208,6 +212,34 @@ TEST(TextConversion, OneScanMatchesLineByLineAtEveryPlace)
                 ASSERT_EQ(std::string(body.substr(open + 5, body.size() - open - 5 - 4)), lineByLine(withoutCarriageReturns))
                     << "length " << length << ", " << special << " at " << at;
             }
+        }
+    }
+}
+
+// The scan tells the two parentheses by one comparison of the byte with
+// its lowest bit set: every byte value, within the first 16 bytes of a
+// line and after them, is escaped exactly when it must be.
+TEST(TextConversion, OnlyTheBytesToEscapeAreEscaped)
+{
+    const std::vector<double> rect{0, 0, 5.5, 2};
+    for (int value = 0; value < 256; ++value) {
+        const char c = static_cast<char>(value);
+        if (c == '\n' || c == '\r')
+            continue;  // they end a line or are dropped
+        const std::string escaped = c == '\\' || c == '(' || c == ')' ? std::string("\\") + c
+                                    : c == '"'                           ? std::string("\\42")
+                                                                         : std::string(1, c);
+        for (std::size_t at : {2, 20}) {
+            std::string text(40, 'x');
+            text[at] = c;
+            std::string expected = "(" + text.substr(0, at) + escaped + text.substr(at + 1) + ")Tj T*\r\n";
+            pdf::FormContent content;
+            ASSERT_TRUE(content.walk(text, rect));
+            const std::string_view body = content.body.view();
+            const std::size_t open = body.find(" Tm\r\n");
+            ASSERT_NE(open, std::string_view::npos);
+            EXPECT_EQ(std::string(body.substr(open + 5, body.size() - open - 5 - 4)), expected)
+                << "byte " << value << " at " << at;
         }
     }
 }

@@ -71,6 +71,12 @@ TEST(StreamLook, KnownTexts)
         {"pdf\\\"\\nlink\\\\n\\nlink\\q", 1, none, false, {}},
         {"textannotation(\\n\\n", 1, none, false, {0}},
         {"x\\nlink", 1, none, false, {2}},
+        // Lines are let go by their first two letters: words that share a
+        // name's first letter but not its second, and those that share both.
+        {"alpha(\\nannot(\\nlantern(\\nlink(\\nuseless(\\nusefont(\\npepper(\\npdf(\\nthe(\\ntextannotation(", 1,
+         none, false, {7, 23, 38, 55, 65}},
+        {"a\\nt\\nl\\nu\\np", 1, none, false, {}},
+        {"x\\n<xage>\\n<\\n<", 1, none, false, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.escaped);
