@@ -3,6 +3,7 @@
 #include "commands/document.h"
 #include "model/files.h"
 #include "model/publication.h"
+#include "model/simtext.h"
 #include "platform/encoding.h"
 
 #include <QFile>
@@ -369,6 +370,20 @@ void TForm2::dragTo(QPoint globalPosition)
     } else if (!(dragEdges_ & Bottom)) {
         after.y = before.y;
     }
+    // A text's size is kept to the tenth it is written with: a dragged left
+    // or bottom edge moves by that step, so that the other edge stays put.
+    if (!publication_.pictureOf(use_.number())) {
+        if (dragEdges_ & Left) {
+            const double width = composer::writtenSize(after.width);
+            after.x = before.x + before.width - width;
+            after.width = width;
+        }
+        if (dragEdges_ & Bottom) {
+            const double height = composer::writtenSize(after.height);
+            after.y = before.y + before.height - height;
+            after.height = height;
+        }
+    }
     document_.resizeSnippet(use_.number(), after, gesture_);
 }
 
@@ -389,9 +404,22 @@ void TForm2::closeLater()
 void TForm2::nudge(QPoint pixels)
 {
     const composer::PageScale page = scale();
-    const QRect placed = composer::placedPixels(publication_.inchesOf(&use_), page);
+    const composer::Inches now = publication_.inchesOf(&use_);
+    const QRect placed = composer::placedPixels(now, page);
     const composer::Inches at = composer::inchesOf(placed.translated(pixels), page);
-    document_.moveSnippet(use_.number(), at.x, at.y, composer::PublicationDocument::nudging);
+    // Places are written to a hundredth of an inch; zoomed in, a pixel is
+    // less than that, and a nudge still moves the window by one step.
+    auto stepped = [](double from, double to, int direction) {
+        const double written = composer::writtenPlace(to);
+        if (direction == 0 || written != composer::writtenPlace(from))
+            return written;
+        return composer::writtenPlace(composer::writtenPlace(from) + 0.01 * direction);
+    };
+    const double x = stepped(now.x, at.x, pixels.x() > 0 ? 1 : pixels.x() < 0 ? -1 : 0);
+    // Down on the screen is down the page: fewer inches from its bottom.
+    const double y = stepped(now.y, at.y, pixels.y() > 0 ? -1 : pixels.y() < 0 ? 1 : 0);
+    document_.moveSnippet(use_.number(), pixels.x() ? x : now.x, pixels.y() ? y : now.y,
+                          composer::PublicationDocument::nudging);
 }
 
 void TForm2::keyPressEvent(QKeyEvent *event)

@@ -11,6 +11,21 @@ namespace composer {
 
 namespace {
 
+// A new window's place, and a text's size, as the sim will say them. The
+// window keeps its top-left corner, where the user put it.
+Inches writtenShape(Inches at, bool picture)
+{
+    if (!picture) {
+        const double top = at.y + at.height;
+        at.width = writtenSize(at.width);
+        at.height = writtenSize(at.height);
+        at.y = top - at.height;
+    }
+    at.x = writtenPlace(at.x);
+    at.y = writtenPlace(at.y);
+    return at;
+}
+
 constexpr double defaultPageWidth = 8.5;
 constexpr double defaultPageHeight = 10.5;
 // A picture's scale is kept to three decimals: what the sim says is then
@@ -520,14 +535,16 @@ void Publication::makeCurrent(SnippetUse *use)
 Inches Publication::freePlace(const Page *page, Inches at) const
 {
     // A step down and to the right while a window of the page has its
-    // top-left corner there already.
+    // top-left corner there already: there as the sim writes places, to a
+    // hundredth of an inch.
     constexpr double step = 0.25;
     constexpr int tries = 100;
+    constexpr double same = 0.006;
     auto taken = [&](const Inches &place) {
         for (const auto &use : page->uses_) {
             const Inches other = inchesOf(use->number_);
-            if (std::fabs(other.x - place.x) < 1e-9 &&
-                std::fabs(other.y + other.height - place.y - place.height) < 1e-9)
+            if (std::fabs(other.x - place.x) < same &&
+                std::fabs(other.y + other.height - place.y - place.height) < same)
                 return true;
         }
         return false;
@@ -561,7 +578,7 @@ SnippetUse *Publication::insertChosenSnippet(const Inches &start)
     // one shown elsewhere keeps the place, size and angle it has there.
     if (usesOf(currentNumber_).empty()) {
         Shape fresh;
-        fresh.at = freePlace(page, from);
+        fresh.at = writtenShape(freePlace(page, from), false);
         fresh.angle = fixed(0, 2);
         shapes_.insert(currentNumber_, fresh);
     }
@@ -601,6 +618,7 @@ SnippetUse *Publication::dropFile(const QByteArray &fileName, const Inches &wind
         fresh.at.width = width;
         fresh.at.height = height;
     }
+    fresh.at = writtenShape(fresh.at, pictureOf(number).has_value());
     shapes_.insert(number, fresh);
     SnippetUse *use = createUse(number, page);
     makeCurrent(use);
@@ -615,8 +633,8 @@ Shape Publication::placedShape(int number, const Inches &inches) const
         return s;
     const Inches now = inchesOf(number);
     if (inches.x != now.x || inches.y != now.y) {
-        s.at.x = inches.x;
-        s.at.y = inches.y;
+        s.at.x = writtenPlace(inches.x);
+        s.at.y = writtenPlace(inches.y);
         s.moved = true;
     }
     if (inches.width == now.width && inches.height == now.height)
@@ -629,8 +647,8 @@ Shape Publication::placedShape(int number, const Inches &inches) const
         s.at.width = pixels->width() * s.scaleX / 72;
         s.at.height = pixels->height() * s.scaleY / 72;
     } else {
-        s.at.width = inches.width;
-        s.at.height = inches.height;
+        s.at.width = writtenSize(inches.width);
+        s.at.height = writtenSize(inches.height);
     }
     s.resized = true;
     return s;
@@ -653,9 +671,9 @@ Shape Publication::resizedShape(int number, const Inches &inches) const
     const Inches now = inchesOf(number);
     const Inches placed{s.at.x, s.at.y, s.at.width, s.at.height};
     if (inches.y != now.y)
-        s.at.y = inches.y + inches.height - placed.height;
+        s.at.y = writtenPlace(inches.y + inches.height - placed.height);
     if (inches.x != now.x)
-        s.at.x = inches.x + inches.width - placed.width;
+        s.at.x = writtenPlace(inches.x + inches.width - placed.width);
     return s;
 }
 

@@ -87,6 +87,26 @@ QByteArray translation(double x, double y)
     return fixedBytes(x, 2) + ',' + fixedBytes(y, 2);
 }
 
+namespace {
+
+double asWritten(double value, int decimals)
+{
+    return std::isfinite(value) ? fixedBytes(value, decimals).toDouble() : value;
+}
+
+}  // namespace
+
+double writtenSize(double inches)
+{
+    const double written = asWritten(inches, 1);
+    return written == 0 ? inches : written;
+}
+
+double writtenPlace(double inches)
+{
+    return asWritten(inches, 2);
+}
+
 QByteArray exactly(const double *values, int count)
 {
     QByteArray out;

@@ -37,6 +37,12 @@ QByteArray pictureBox(QSize pixels);
 QByteArray rotation(double radians);
 QByteArray scaling(double scaleX, double scaleY);
 QByteArray translation(double x, double y);
+// The values a text box's size and a place read back as once written:
+// what the user makes is given these at once, so that a frame shows the
+// box that prints and a saved publication opens as it was left. A size
+// too small for a tenth keeps its value rather than vanish from the page.
+double writtenSize(double inches);
+double writtenPlace(double inches);
 // Values read back and not changed, each as its shortest exact text.
 QByteArray exactly(const double *values, int count);
 

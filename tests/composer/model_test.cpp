@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -262,6 +263,49 @@ private slots:
         QCOMPARE(facts[2], QByteArray("apage([paper(0.00,0.00,8.50,10.50)],[1,2])"));
     }
 
+    // What the user makes of a text's place and size is what its fact says,
+    // so that a saved publication opens exactly as it was left.
+    void userShapesAreWhatIsWritten_data()
+    {
+        QTest::addColumn<Inches>("dropped");
+        QTest::addColumn<Inches>("placed");
+        QTest::newRow("dropped only") << Inches{1.2345, 5.6789, 2.944, 2.866} << Inches{};
+        QTest::newRow("moved") << Inches{0, 0, 2.94, 2.86} << Inches{1.005, 7.3349, 2.94, 2.86};
+        QTest::newRow("resized") << Inches{1, 2, 3, 4} << Inches{1, 2, 3.45, 0.9499};
+        QTest::newRow("negative place") << Inches{0, 0, 1, 1} << Inches{-0.004, -1.236, 1, 1};
+        QTest::newRow("too small for a tenth") << Inches{1, 1, 1, 1} << Inches{1, 1, 0.04, 0.02};
+    }
+
+    void userShapesAreWhatIsWritten()
+    {
+        QFETCH(Inches, dropped);
+        QFETCH(Inches, placed);
+        Publication p;
+        addExactPage(p);
+        SnippetUse *use = p.dropFile("a.txt", dropped);
+        if (placed.width > 0)
+            p.placeInches(use->number(), placed);
+        const QRegularExpression fact(QStringLiteral(R"(\[0,0,([-\d.]+),([-\d.]+)\],\[[^,]+,[^,]+,[^,]+,[^,]+,([-\d.]+),([-\d.]+)\])"));
+        const QRegularExpressionMatch written = fact.match(QString::fromLatin1(pushed(p).value(0)));
+        QVERIFY(written.hasMatch());
+        const Inches at = p.inchesOf(use);
+        QCOMPARE(at.x, written.captured(3).toDouble());
+        QCOMPARE(at.y, written.captured(4).toDouble());
+        if (at.width >= 0.05) {
+            QCOMPARE(at.width, written.captured(1).toDouble());
+            QCOMPARE(at.height, written.captured(2).toDouble());
+        } else {
+            // Too small to be written but as 0: the frame keeps its size
+            // rather than vanish from the page.
+            QCOMPARE(at.width, 0.04);
+        }
+        // The window keeps its top-left corner where it was put.
+        const Inches asked = placed.width > 0 ? placed : dropped;
+        QVERIFY(std::fabs(at.x - asked.x) <= 0.005 + 1e-9);
+        if (placed.width <= 0)
+            QVERIFY(std::fabs(at.y + at.height - asked.y - asked.height) <= 0.005 + 1e-9);
+    }
+
     void picturesPrintWhereTheyShow()
     {
         const QString jpeg = dir_.filePath(QStringLiteral("p640.JPG"));
@@ -276,7 +320,9 @@ private slots:
         const Inches dropped = p.inchesOf(use);
         QCOMPARE(dropped.width, 640 / 72.0);
         QCOMPARE(dropped.height, 480 / 72.0);
-        QCOMPARE(dropped.y + dropped.height, 5 + 2.86);
+        // Its place is written to a hundredth of an inch.
+        QVERIFY(std::fabs(dropped.y + dropped.height - (5 + 2.86)) <= 0.005 + 1e-9);
+        QCOMPARE(dropped.y, composer::writtenPlace(dropped.y));
         // Turning it changes nothing the engine draws, and at scale 1 the
         // fact is the one every picture had.
         p.setAngle(use->number(), QStringLiteral("30"));

@@ -7,6 +7,7 @@
 #include "composertest.h"
 #include "engine/binding.h"
 #include "model/publication.h"
+#include "model/simtext.h"
 #include "pages.h"
 #include "pagetabs.h"
 #include "platform/filedialog.h"
@@ -272,14 +273,21 @@ private slots:
         QVERIFY(!w.publication().isModified());
         QCOMPARE(w.document().undoStack().count(), steps);
 
-        // At 200 % an arrow key moves a window by one pixel: half the inch
-        // fraction it moves at 100 %.
+        // At 200 % an arrow key moves a window by one pixel, to the
+        // hundredth of an inch places are written with: a pixel is less
+        // than that here, and every press still moves it by a step.
         pages->setCurrentIndex(0);
         TForm2 *frame = w.frameOf(w.publication().page(0)->uses().front().get());
-        const double x = w.publication().inchesOf(1).x;
+        const double pixel = 8.5 / tab(0)->panel()->width();
+        QVERIFY(pixel < 0.01);
         frame->setFocus();
-        QTest::keyClick(frame, Qt::Key_Right);
-        QCOMPARE(w.publication().inchesOf(1).x, x + 8.5 / tab(0)->panel()->width());
+        for (int press = 0; press < 5; ++press) {
+            const double x = w.publication().inchesOf(1).x;
+            QTest::keyClick(frame, Qt::Key_Right);
+            const double moved = w.publication().inchesOf(1).x;
+            QVERIFY2(moved > x && moved - x <= 0.01 + 1e-9, qPrintable(QString::number(moved - x)));
+            QCOMPARE(moved, composer::writtenPlace(moved));
+        }
         w.document().undoStack().undo();
         QCOMPARE(factsOf(w.publication()), before);
     }

@@ -6,6 +6,7 @@
 #include "engine/binding.h"
 #include "model/numbers.h"
 #include "model/publication.h"
+#include "model/simtext.h"
 #include "pages.h"
 #include "pagetabs.h"
 #include "pdfview.h"
@@ -17,6 +18,8 @@
 #include "platform/messagebox.h"
 #include "saveClip.h"
 #include "snippet.h"
+
+#include <cmath>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -164,8 +167,16 @@ private slots:
         SnippetUse *use = p.page(0)->uses().front().get();
         TForm2 *frame = w.frameOf(use);
         QVERIFY(frame);
-        QCOMPARE(frame->geometry(), QRect(40, 50, 294, 286));
-        QCOMPARE(p.inchesOf(use), composer::inchesOf(QRect(40, 50, 294, 286), frame->scale()));
+        // The window starts where it was dropped, at the default size in
+        // the tenths of an inch a text's size is written with.
+        const composer::Inches dropped = composer::inchesOf(QRect(40, 50, 294, 286), frame->scale());
+        const composer::Inches placed = p.inchesOf(use);
+        QCOMPARE(placed.width, composer::writtenSize(dropped.width));
+        QCOMPARE(placed.height, composer::writtenSize(dropped.height));
+        QCOMPARE(placed.x, composer::writtenPlace(dropped.x));
+        QVERIFY(std::fabs(placed.y + placed.height - dropped.y - dropped.height) <= 0.005 + 1e-9);
+        QCOMPARE(frame->geometry(), composer::placedPixels(placed, frame->scale()));
+        QVERIFY((frame->geometry().topLeft() - QPoint(40, 50)).manhattanLength() <= 1);
         QCOMPARE(child<QLabel>(frame, "snippetNumber")->text(), QStringLiteral("1"));
         QCOMPARE(child<QLabel>(frame, "streamText")->text(), QStringLiteral("Hello there\n"));
         QCOMPARE(child<QComboBox>(&w, "snippetChooser")->count(), 2);
@@ -445,7 +456,10 @@ private slots:
         height->selectAll();
         QTest::keyClicks(height, QStringLiteral("2.25"));
         QTest::keyClick(height, Qt::Key_Return);
-        QCOMPARE(p.inchesOf(use).height, 2.25);
+        // A text's height is written with one decimal, 2.25 as 2.3: the
+        // window takes the height that prints.
+        QCOMPARE(p.inchesOf(use).height, 2.3);
+        QCOMPARE(height->text(), QStringLiteral("2.30"));
         QCOMPARE(p.inchesOf(use).y, before.y);
         // Reloc takes one digit.
         auto *reloc = child<QLineEdit>(&w, "RlocNo");
@@ -489,8 +503,9 @@ private slots:
         QCOMPARE(frame->geometry(), start.translated(40, 30));
         // A move changes the place alone; the size stays as it was.
         const composer::Inches moved = composer::inchesOf(start.translated(40, 30), frame->scale());
-        QCOMPARE(p.inchesOf(first).x, moved.x);
-        QCOMPARE(p.inchesOf(first).y, moved.y);
+        // It lands on the hundredth of an inch a place is written with.
+        QCOMPARE(p.inchesOf(first).x, composer::writtenPlace(moved.x));
+        QCOMPARE(p.inchesOf(first).y, composer::writtenPlace(moved.y));
         QCOMPARE(p.inchesOf(first).width, sizeBefore.width);
         // The snippet is one, wherever it is shown.
         QCOMPARE(p.inchesOf(twin), p.inchesOf(first));
@@ -500,7 +515,14 @@ private slots:
         QTest::mouseMove(frame, corner + QPoint(25, 15));
         QCOMPARE(caption->text(), p.captionOf(first->number()));
         QTest::mouseRelease(frame, Qt::LeftButton, {}, corner + QPoint(25, 15));
-        QCOMPARE(frame->size(), start.size() + QSize(25, 15));
+        // The size follows the mouse to the tenth of an inch a text's size
+        // is written with; the top-left corner stays.
+        const composer::PageScale scale = frame->scale();
+        const double halfTenth = 0.05 * scale.panel.width() / scale.widthInches + 1;
+        QVERIFY(std::abs(frame->width() - (start.width() + 25)) <= halfTenth);
+        QVERIFY(std::abs(frame->height() - (start.height() + 15)) <= halfTenth);
+        QCOMPARE(frame->geometry().topLeft(), start.translated(40, 30).topLeft());
+        QCOMPARE(p.inchesOf(first).width, composer::writtenSize(p.inchesOf(first).width));
         QCOMPARE(p.inchesOf(twin), p.inchesOf(first));
     }
 
@@ -781,7 +803,9 @@ private slots:
         QVERIFY(frame);
         const composer::Inches placed = p.inchesOf(p.page(0)->uses().front().get());
         QCOMPARE(placed.width, 30 / 72.0);
-        QCOMPARE(frame->geometry().topLeft(), QPoint(20, 120));
+        // Its top-left corner: the drop's, within the pixel that placing
+        // the picture to a hundredth of an inch can make.
+        QVERIFY((frame->geometry().topLeft() - QPoint(20, 120)).manhattanLength() <= 1);
         // A name that exists, answered No: nothing written, no snippet.
         composertest::writeBytes(folder_->filePath(QStringLiteral("taken.jpg")), "old");
         platform::queueModalHandler([](QDialog &d) {
