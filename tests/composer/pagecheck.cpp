@@ -156,9 +156,9 @@ int compare(int argc, char **argv)
     paper.fill(Qt::white);
     int failures = 0;
     for (int i = 10; i < argc; ++i) {
-        const QString spec = QString::fromLocal8Bit(argv[i]);
-        const QString kind = spec.section(QLatin1Char(':'), 0, 0);
-        const QString place = spec.section(QLatin1Char(':'), 1);
+        const QString asked = QString::fromLocal8Bit(argv[i]);
+        const QString kind = asked.section(QLatin1Char(':'), 0, 0);
+        const QString place = asked.section(QLatin1Char(':'), 1);
         const QStringList parts = place.section(QLatin1Char('@'), 0, 0).split(QLatin1Char(','));
         const QStringList moved = place.section(QLatin1Char('@'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (parts.size() != 4 || (kind != QLatin1String("same") && kind != QLatin1String("paper")) ||
@@ -171,13 +171,13 @@ int compare(int argc, char **argv)
             usage();
         if (kind == QLatin1String("paper")) {
             const double fromPaper = difference(shot, onScreen, paper, region);
-            std::printf("%s: %.1f from paper\n", qPrintable(spec), fromPaper);
+            std::printf("%s: %.1f from paper\n", qPrintable(asked), fromPaper);
             failures += fromPaper > 12;
             continue;
         }
         const double fromReference = difference(shot, onScreen, reference, region);
         const double referenceFromPaper = difference(reference, region, paper, region);
-        std::printf("%s: %.1f from the reference, which is %.1f from paper\n", qPrintable(spec), fromReference,
+        std::printf("%s: %.1f from the reference, which is %.1f from paper\n", qPrintable(asked), fromReference,
                     referenceFromPaper);
         failures += fromReference > 12 || referenceFromPaper < 40;
     }
