@@ -240,13 +240,7 @@ TEST(AnnotationLines, KnownLinesGiveWhatTheWalkGives)
     const std::vector<double> rect{0, 0, 5, 5};
     std::mt19937 random(24);
     for (int round = 0; round < 3000; ++round) {
-        std::string text;
-        const int lines = static_cast<int>(random() % 12);
-        for (int i = 0; i < lines; ++i) {
-            text += pieces[random() % std::size(pieces)];
-            if (i + 1 < lines || random() % 2)
-                text += '\n';
-        }
+        const std::string text = pdftest::randomLines(random, pieces, 12);
         SCOPED_TRACE(text);
         sim::TextLook look;
         sim::lookAtText(text, look);

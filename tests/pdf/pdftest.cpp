@@ -259,4 +259,16 @@ Rendering renderPage(const std::string &pdf, int page)
     return p;
 }
 
+std::string randomLines(std::mt19937 &random, std::span<const std::string_view> pieces, int mostLines)
+{
+    std::string text;
+    const int lines = static_cast<int>(random() % static_cast<unsigned>(mostLines));
+    for (int i = 0; i < lines; ++i) {
+        text += pieces[random() % pieces.size()];
+        if (i + 1 < lines || random() % 2)
+            text += '\n';
+    }
+    return text;
+}
+
 }  // namespace kordoc::pdftest

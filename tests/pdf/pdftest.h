@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <random>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,10 @@ namespace kordoc::pdftest {
 // automatic pages generated, as every production run does first. A line
 // that does not read fails the test that gave it.
 sim::Document simDocument(std::initializer_list<std::string_view> lines, bool regular = true);
+
+// A stream text of up to `mostLines - 1` lines, each one of `pieces` at
+// random, the last line feed there or not.
+std::string randomLines(std::mt19937 &random, std::span<const std::string_view> pieces, int mostLines);
 
 // 2001-02-03 04:05:06 UTC.
 constexpr std::time_t pinnedTime = 981173106;

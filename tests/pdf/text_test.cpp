@@ -256,13 +256,7 @@ TEST(TextConversion, KnownStatementLinesGiveTheSameContent)
     const std::vector<double> boxes[] = {{0, 0, 5.5, 2}, {0, 0, 5.5}};
     std::mt19937 random(11);
     for (int round = 0; round < 2000; ++round) {
-        std::string text;
-        const int lines = static_cast<int>(random() % 10);
-        for (int i = 0; i < lines; ++i) {
-            text += pieces[random() % std::size(pieces)];
-            if (i + 1 < lines || random() % 2)
-                text += '\n';
-        }
+        const std::string text = pdftest::randomLines(random, pieces, 10);
         SCOPED_TRACE(text);
         sim::TextLook look;
         sim::lookAtText(text, look);
