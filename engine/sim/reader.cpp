@@ -78,17 +78,9 @@ bool namesStatement(std::string_view line)
     const std::string_view rest = line.substr(q);
     if (rest.empty())
         return false;
-    // The five names start with five different letters: the first one
-    // tells which name to compare.
-    std::string_view name;
-    switch (rest[0]) {
-    case 't': name = "textannotation"; break;
-    case 'a': name = "annot"; break;
-    case 'l': name = "link"; break;
-    case 'u': name = "usefont"; break;
-    case 'p': name = "pdf"; break;
-    default: return false;
-    }
+    const std::string_view name = statementNameStartingWith(rest[0]);
+    if (name.empty())
+        return false;
     return rest.substr(0, name.size()) == name && (rest.size() == name.size() || isDelimiter(rest[name.size()]));
 }
 

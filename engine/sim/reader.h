@@ -100,6 +100,20 @@ private:
     ReadError err_;
 };
 
+// The five statement names start with five different letters: the statement
+// name a line starting with `first` can hold, or an empty view.
+inline std::string_view statementNameStartingWith(char first)
+{
+    switch (first) {
+    case 't': return "textannotation";
+    case 'a': return "annot";
+    case 'l': return "link";
+    case 'u': return "usefont";
+    case 'p': return "pdf";
+    default: return {};
+    }
+}
+
 // Whether a stream line can be a statement at all: its name is one of the
 // five statement names. Text lines fail this test at once, most of them at
 // their first character, which is tested here, inline: the test runs for

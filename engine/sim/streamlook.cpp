@@ -82,15 +82,9 @@ bool escapedStatementStart(const char *p, const char *end)
         ++p;
     if (p == end)
         return false;
-    std::string_view name;
-    switch (*p) {
-    case 't': name = "textannotation"; break;
-    case 'a': name = "annot"; break;
-    case 'l': name = "link"; break;
-    case 'u': name = "usefont"; break;
-    case 'p': name = "pdf"; break;
-    default: return false;
-    }
+    const std::string_view name = statementNameStartingWith(*p);
+    if (name.empty())
+        return false;
     if (!startsWith(p, end, name))
         return false;
     p += name.size();
