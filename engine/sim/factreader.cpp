@@ -25,10 +25,15 @@ constexpr std::size_t slots = 3;
 
 bool blankOnly(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
-// Whole lines of the file, and what reading them gave.
+// The lines that start in one stretch of the file, and what reading them
+// gave. The stretch is fixed before it is read, so that reading it, as well
+// as parsing it, can be done on either thread: only adding its facts to the
+// document must go in order.
 struct Piece {
+    std::uint64_t start = 0, end = 0;  // the stretch, in the file
     std::unique_ptr<char[]> data;
     std::size_t size = 0, capacity = 0;
+    bool failed = false;  // a read failed: the lines before it are kept
     std::vector<Fact> facts;
     // What was found in each snippet's stream as it was read (the others'
     // entries are unused); kept from piece to piece, so that their lists
@@ -53,7 +58,78 @@ struct Piece {
         data = std::move(bigger);
         capacity = grown;
     }
-    std::string_view bytes() const { return {data.get(), size}; }
+
+    // Appends up to n bytes of the file from `at`; false at its end (as it
+    // was when opened, or earlier when it shrank) or on a read error.
+    bool readAt(int fd, std::uint64_t at, std::size_t n)
+    {
+        reserve(size + n);
+        while (n > 0) {
+            const ssize_t got = ::pread(fd, data.get() + size, n, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                failed = got < 0;
+                return false;
+            }
+            size += static_cast<std::size_t>(got);
+            at += static_cast<std::uint64_t>(got);
+            n -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    // Reads the lines that start within [start, end) of a file of
+    // fileSize bytes: the byte before the stretch tells whether a line
+    // starts at its first byte, and the last line is read on past the
+    // stretch to its line feed. What comes before the first line start
+    // belongs to the piece before. Afterwards bytes() holds whole lines.
+    void load(int fd, std::uint64_t fileSize)
+    {
+        size = 0;
+        failed = false;
+        const std::uint64_t from = start > 0 ? start - 1 : 0;
+        bool more = readAt(fd, from, static_cast<std::size_t>(end - from));
+        std::size_t first = 0;
+        if (start > 0) {
+            const void *lf = std::memchr(data.get(), '\n', size);
+            // A line feed at the stretch's last byte starts the next one's
+            // first line.
+            if (!lf || static_cast<std::size_t>(static_cast<const char *>(lf) - data.get()) + 1 >= end - from) {
+                size = 0;
+                return;
+            }
+            first = static_cast<std::size_t>(static_cast<const char *>(lf) - data.get()) + 1;
+        }
+        std::uint64_t at = from + size;
+        std::size_t searched = size;
+        // The last line goes on past the stretch, most often by a little:
+        // it is read in steps that grow, so that the next piece's bytes are
+        // not all read twice.
+        std::size_t step = 4096;
+        while (more && (size == 0 || data[size - 1] != '\n')) {
+            if (at >= fileSize)
+                break;
+            const std::size_t before = size;
+            more = readAt(fd, at, static_cast<std::size_t>(std::min<std::uint64_t>(step, fileSize - at)));
+            step = std::min(2 * step, pieceSize);
+            at += size - before;
+            if (const void *lf = std::memchr(data.get() + searched, '\n', size - searched)) {
+                size = static_cast<std::size_t>(static_cast<const char *>(lf) - data.get()) + 1;
+                break;
+            }
+            searched = size;
+        }
+        if (failed) {
+            // A read error: the lines read whole are kept, a line cut off
+            // is not.
+            const void *lf = size > first ? ::memrchr(data.get() + first, '\n', size - first) : nullptr;
+            size = lf ? static_cast<std::size_t>(static_cast<const char *>(lf) - data.get()) + 1 : first;
+        }
+        offset = first;
+    }
+    std::size_t offset = 0;  // where the first line starts in data
+    std::string_view bytes() const { return {data.get() + offset, size - offset}; }
 
     void readFacts()
     {
@@ -86,7 +162,7 @@ struct Piece {
     }
 };
 
-// The file, handed out in pieces of whole lines.
+// The file, handed out in stretches of pieceSize bytes.
 class PieceSource {
 public:
     ~PieceSource()
@@ -105,60 +181,25 @@ public:
             return false;
         // Up to the size the file has now: one that grows while it is read
         // cannot make the reading go on without end.
-        left_ = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+        size_ = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
         return true;
     }
-    bool failed() const { return failed_; }
+    int fd() const { return fd_; }
+    std::uint64_t size() const { return size_; }
 
-    // The next lines, starting with what the last piece left over; false
-    // when there are none.
+    // The next stretch; false when the file is handed out whole.
     bool next(Piece &piece)
     {
-        piece.size = 0;
-        piece.reserve(carry_.size() + pieceSize);
-        std::memcpy(piece.data.get(), carry_.data(), carry_.size());
-        piece.size = carry_.size();
-        carry_.clear();
-        for (;;) {
-            if (left_ == 0 || done_) {
-                done_ = true;
-                return piece.size > 0;  // the rest is the last line
-            }
-            piece.reserve(piece.size + pieceSize);
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, left_));
-            ssize_t n;
-            do
-                n = ::read(fd_, piece.data.get() + piece.size, want);
-            while (n < 0 && errno == EINTR);
-            if (n <= 0) {
-                done_ = true;
-                if (n < 0) {
-                    // A read error: the lines read whole are kept, a line
-                    // cut off is not.
-                    failed_ = true;
-                    const void *lf = ::memrchr(piece.data.get(), '\n', piece.size);
-                    piece.size = lf ? static_cast<std::size_t>(static_cast<const char *>(lf) - piece.data.get()) + 1 : 0;
-                }
-                return piece.size > 0;
-            }
-            const std::size_t before = piece.size;
-            piece.size += static_cast<std::size_t>(n);
-            left_ -= static_cast<std::uint64_t>(n);
-            if (const void *lf = ::memrchr(piece.data.get() + before, '\n', static_cast<std::size_t>(n))) {
-                const std::size_t end = static_cast<std::size_t>(static_cast<const char *>(lf) - piece.data.get()) + 1;
-                carry_.assign(piece.data.get() + end, piece.size - end);
-                piece.size = end;
-                return true;
-            }
-        }
+        if (next_ >= size_)
+            return false;
+        piece.start = next_;
+        piece.end = next_ = std::min<std::uint64_t>(size_, next_ + pieceSize);
+        return true;
     }
 
 private:
     int fd_ = -1;
-    std::uint64_t left_ = 0;
-    std::string carry_;  // the start of a line whose end is in the next piece
-    bool done_ = false;
-    bool failed_ = false;
+    std::uint64_t size_ = 0, next_ = 0;
 };
 
 }  // namespace
@@ -171,10 +212,19 @@ FactFileStatus readFactFile(const std::string &path, Document &doc, const std::f
         return FactFileStatus::Unopened;
 
     struct NoScratch {};
+    bool failed = false;
     inOrderOnTwoThreads<Piece, NoScratch>(
-        slots, parallel, [&source](Piece &piece) { return source.next(piece); },
-        [](Piece &piece, NoScratch &) { piece.readFacts(); },
+        slots, parallel, [&](Piece &piece) { return !failed && source.next(piece); },
+        [&source](Piece &piece, NoScratch &) {
+            piece.load(source.fd(), source.size());
+            piece.readFacts();
+        },
         [&](Piece &piece) {
+            // After a read error nothing more is taken: the lines after it
+            // would leave a gap.
+            if (failed)
+                return;
+            failed = piece.failed;
             for (const Piece::Bad &b : piece.bads)
                 bad(BadLine{b.code, b.position, b.line});
             for (std::size_t i = 0; i < piece.facts.size(); ++i) {
@@ -186,7 +236,7 @@ FactFileStatus readFactFile(const std::string &path, Document &doc, const std::f
             piece.facts.clear();
             piece.bads.clear();
         });
-    return source.failed() ? FactFileStatus::Failed : FactFileStatus::Read;
+    return failed ? FactFileStatus::Failed : FactFileStatus::Read;
 }
 
 }  // namespace kordoc::sim

@@ -87,6 +87,16 @@ TEST(FactFile, PiecesGiveWhatLinesGive)
             many += "toc(" + std::to_string(i) + ",\"T\\\"x\\\"\",goto(1,\"\"),0,1,1,empty)\r\n";
     }
     const std::string longStream(3 << 20, 'w');
+    // Snippet lines of these lengths with their line feeds, then a page:
+    // the pieces are 256 KiB, so that a line feed can stand just before, on
+    // and just after an edge, of the first piece or of one that a line began before.
+    auto lines = [](std::initializer_list<std::size_t> lengths) {
+        const std::string head = "snippet(1,0,[0,0,1,1],[1,0,0,1,0,0],\"", tail = "\")\n";
+        std::string all;
+        for (std::size_t length : lengths)
+            all += head + std::string(length - head.size() - tail.size(), 'e') + tail;
+        return all + "apage([],[1])\nx\n";
+    };
     struct Case {
         const char *what;
         std::string content;
@@ -99,6 +109,12 @@ TEST(FactFile, PiecesGiveWhatLinesGive)
         {"only bad lines", "nonsense\napage(\n\"\n"},
         {"thousands of facts", many},
         {"a stream longer than a piece", "snippet(1,0,[0,0,1,1],[1,0,0,1,0,0],\"" + longStream + "\")\napage([],[1])\n"},
+        {"a line feed on the first piece's last byte but one", lines({(1 << 18) - 1})},
+        {"a line feed on the first piece's last byte", lines({1 << 18})},
+        {"a line feed on the second piece's first byte", lines({(1 << 18) + 1})},
+        {"a line feed on the second piece's last byte but one", lines({(1 << 19) - 1})},
+        {"a line feed on the second piece's last byte", lines({1 << 19})},
+        {"a line feed on the third piece's first byte", lines({(1 << 19) + 1})},
         {"a bad line longer than a piece", "snippet(1,0,[0,0,1,1],[1,0,0,1,0,0],\"" + longStream + "\nnext(\n"},
     };
     for (const Case &c : cases) {
