@@ -59,7 +59,9 @@ template <class Scratch, class Weight, class Make, class Write>
 void inWeighedBatches(std::size_t count, std::size_t perBatch, Weight &&weight, bool parallel, Make &&make,
                       Write &&write)
 {
-    constexpr std::size_t slots = 3;
+    // Enough batches in flight that the helper seldom waits while this
+    // thread is in a write call, and still a few megabytes.
+    constexpr std::size_t slots = 6;
     std::size_t next = 0;
     sim::inOrderOnTwoThreads<Batch, Scratch>(
         slots, parallel && count > 1,

@@ -2,16 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 
 namespace kordoc::pdf {
 
 namespace {
-// Buffers waiting for the writing thread: enough to keep it busy, few
-// enough that memory stays a few megabytes.
-constexpr std::size_t queued = 2;
-// The disk is asked to start writing back every so many bytes, so that
-// making the file durable at the end waits for little.
+// The disk is asked to start writing back every so many bytes.
 constexpr std::uint64_t writebackStep = 8 << 20;
 }  // namespace
 
@@ -20,9 +15,8 @@ PdfWriter::PdfWriter(ByteSink &sink) : sink_(sink) { buf_.reserve(bufferSize); }
 void PdfWriter::flush()
 {
     if (!buf_.empty()) {
-        sink_.take(buf_);
-        if (buf_.capacity() < bufferSize)
-            buf_.reserve(bufferSize);
+        sink_.write(buf_.data(), buf_.size());
+        buf_.clear();
     }
 }
 
@@ -82,31 +76,11 @@ void PdfWriter::takeOver(std::string &block)
     }
     flush();
     offset_ += block.size();
-    sink_.take(block);
+    sink_.write(block.data(), block.size());
+    block.clear();
 }
 
-FileSink::FileSink(sim::OutputFile &file, bool background) : file_(file)
-{
-    if (!background)
-        return;
-    try {
-        thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error &) {
-        // No thread to be had: the calls are made at once.
-    }
-}
-
-// A run that failed drops what is still queued: the file is discarded.
-FileSink::~FileSink()
-{
-    {
-        std::lock_guard lock(mutex_);
-        full_.clear();
-    }
-    stop();
-}
-
-void FileSink::writeNow(const char *data, std::size_t size)
+void FileSink::write(const char *data, std::size_t size)
 {
     file_.write(data, size);
     written_ += size;
@@ -114,84 +88,6 @@ void FileSink::writeNow(const char *data, std::size_t size)
         file_.startWriteback(flushedTo_, written_ - flushedTo_);
         flushedTo_ = written_;
     }
-}
-
-void FileSink::write(const char *data, std::size_t size)
-{
-    if (!thread_.joinable())
-        return writeNow(data, size);
-    std::string copy(data, size);
-    take(copy);
-}
-
-void FileSink::take(std::string &buffer)
-{
-    if (!thread_.joinable()) {
-        writeNow(buffer.data(), buffer.size());
-        buffer.clear();
-        return;
-    }
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return full_.size() < queued || failure_; });
-    if (failure_)
-        std::rethrow_exception(failure_);
-    full_.push_back(std::move(buffer));
-    if (spare_.empty()) {
-        buffer = std::string();
-    } else {
-        buffer = std::move(spare_.back());
-        spare_.pop_back();
-    }
-    buffer.clear();
-    changed_.notify_all();
-}
-
-void FileSink::run()
-{
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return !full_.empty() || ending_; });
-        if (full_.empty())
-            return;
-        std::string piece = std::move(full_.front());
-        full_.pop_front();
-        lock.unlock();
-        std::exception_ptr failed;
-        try {
-            writeNow(piece.data(), piece.size());
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        lock.lock();
-        if (failed) {
-            failure_ = failed;
-            full_.clear();
-            changed_.notify_all();
-            return;
-        }
-        piece.clear();
-        spare_.push_back(std::move(piece));
-        changed_.notify_all();
-    }
-}
-
-void FileSink::stop()
-{
-    if (!thread_.joinable())
-        return;
-    {
-        std::lock_guard lock(mutex_);
-        ending_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-}
-
-void FileSink::finish()
-{
-    stop();
-    if (failure_)
-        std::rethrow_exception(failure_);
 }
 
 }  // namespace kordoc::pdf

@@ -6,15 +6,9 @@
 #include "../sim/outputfile.h"
 #include "format.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 namespace kordoc::pdf {
 
@@ -23,16 +17,6 @@ public:
     virtual ~ByteSink() = default;
     // Throws EngineError on failure.
     virtual void write(const char *data, std::size_t size) = 0;
-    // Takes a full buffer and leaves an empty one (with room) in its place.
-    // A sink that writes elsewhere meanwhile keeps the buffer and hands
-    // back another.
-    virtual void take(std::string &buffer)
-    {
-        write(buffer.data(), buffer.size());
-        buffer.clear();
-    }
-    // Everything taken is written (or its failure thrown).
-    virtual void finish() {}
 };
 
 class PdfWriter {
@@ -46,8 +30,8 @@ public:
 
     void text(std::string_view s);
     void bytes(std::string_view s);
-    // Writes a whole block of bytes made elsewhere, taking it over without
-    // a copy; leaves an empty buffer in its place.
+    // Writes a whole block of bytes made elsewhere as it is, without a
+    // copy into the buffer; leaves it empty, its room kept for the next.
     void takeOver(std::string &block);
     std::uint64_t offset() const { return offset_; }
     void flush();
@@ -70,32 +54,21 @@ public:
     std::string bytes;
 };
 
-// The output file as the writer's sink. With `background`, a thread of its
-// own makes the write calls (and starts the disk's writeback early) while
-// production goes on building the next pieces; without one, or where no
-// thread can be started, they are made at once. The bytes are the same.
+// The output file as the writer's sink: the write calls are made at once,
+// on the thread that writes the objects in order, while production's helper
+// thread goes on making the next ones. A thread of its own for the calls
+// was tried: with two threads making objects, a third on two cores made
+// them wait for each other more than it saved. Every 8 MiB the disk is
+// asked to start writing back, so that making the file durable at the end
+// waits for little.
 class FileSink : public ByteSink {
 public:
-    FileSink(sim::OutputFile &file, bool background);
-    ~FileSink() override;
+    explicit FileSink(sim::OutputFile &file) : file_(file) {}
     void write(const char *data, std::size_t size) override;
-    void take(std::string &buffer) override;
-    void finish() override;
 
 private:
-    void writeNow(const char *data, std::size_t size);
-    void run();
-    void stop();
-
     sim::OutputFile &file_;
     std::uint64_t written_ = 0, flushedTo_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::string> full_;
-    std::vector<std::string> spare_;
-    std::exception_ptr failure_;
-    bool ending_ = false;
 };
 
 }  // namespace kordoc::pdf

@@ -50,7 +50,6 @@ void Production::run(ByteSink &sink)
     writePages();
     writeTrailer();
     writer.flush();
-    sink.finish();
     out_ = nullptr;
 }
 
@@ -241,7 +240,7 @@ void producefile(const sim::Document &doc, const std::string &fileName, const Pr
     try {
         const ProduceOptions o = withCreationTime(options);
         sim::OutputFile file(fileName, o.temporaryWatch);
-        FileSink sink(file, o.background);
+        FileSink sink(file);
         Production(doc, o).run(sink);
         file.commit(o.replaceExisting ? sim::OutputFile::Existing::Replace : sim::OutputFile::Existing::Keep);
     } catch (const std::bad_alloc &) {
