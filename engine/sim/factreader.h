@@ -4,11 +4,11 @@
 // return dropped, a last line without a line feed counts, nothing beyond
 // the size the file had when it was opened).
 //
-// The file is cut into pieces at line ends. With `parallel`, a helper
-// thread reads the facts of some pieces while this thread reads the file
-// and the facts of others; the pieces' facts join the document in file
-// order, so the document is the same either way. Only a few pieces exist at
-// a time.
+// The file is read in pieces: each holds the lines that start in a stretch
+// of the file. With `parallel`, a helper thread reads and parses some pieces
+// while this thread reads and parses others; the pieces' facts join the
+// document in file order, on this thread, so the document is the same
+// either way. Only a few pieces exist at a time.
 #pragma once
 
 #include "document.h"
