@@ -20,31 +20,25 @@ namespace {
 
 // A piece is at least this much of the file (more when a line is longer).
 constexpr std::size_t pieceSize = 1 << 18;
-// Pieces in flight: being read, waiting, being parsed or parsed.
-constexpr std::size_t slots = 3;
+// Pieces in flight: being read and parsed, or parsed and waiting for their
+// facts to join the document. With three, the helper waited for work
+// whenever this thread was still parsing the oldest piece: reading took a
+// tenth longer. A piece waiting holds only its facts; the bytes are read
+// into a buffer of the thread that parses them.
+constexpr std::size_t slots = 6;
+// Beyond its stretch a piece reads its last line to the end; this much room
+// for that is made at once.
+constexpr std::size_t tailRoom = 16 << 10;
 
 bool blankOnly(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
-// The lines that start in one stretch of the file, and what reading them
-// gave. The stretch is fixed before it is read, so that reading it, as well
-// as parsing it, can be done on either thread: only adding its facts to the
-// document must go in order.
-struct Piece {
-    std::uint64_t start = 0, end = 0;  // the stretch, in the file
+// The bytes of one stretch of the file, read into a buffer of the thread
+// that parses them: only the facts they give wait for their turn, so that
+// more pieces can be in flight without a buffer each.
+struct StretchBuffer {
     std::unique_ptr<char[]> data;
     std::size_t size = 0, capacity = 0;
     bool failed = false;  // a read failed: the lines before it are kept
-    std::vector<Fact> facts;
-    // What was found in each snippet's stream as it was read (the others'
-    // entries are unused); kept from piece to piece, so that their lists
-    // keep their room.
-    std::vector<TextLook> looks;
-    struct Bad {
-        int code;
-        std::size_t position;
-        std::string line;
-    };
-    std::vector<Bad> bads;
 
     // Room for n bytes in all, keeping what it holds; not zeroed.
     void reserve(std::size_t n)
@@ -79,26 +73,27 @@ struct Piece {
         return true;
     }
 
-    // Reads the lines that start within [start, end) of a file of
-    // fileSize bytes: the byte before the stretch tells whether a line
-    // starts at its first byte, and the last line is read on past the
-    // stretch to its line feed. What comes before the first line start
-    // belongs to the piece before. Afterwards bytes() holds whole lines.
-    void load(int fd, std::uint64_t fileSize)
+    // The lines that start within [start, end) of a file of fileSize
+    // bytes: the byte before the stretch tells whether a line starts at its
+    // first byte, and the last line is read on past the stretch to its line
+    // feed. What comes before the first line start belongs to the piece
+    // before. The lines stay valid until the next load.
+    std::string_view load(int fd, std::uint64_t fileSize, std::uint64_t start, std::uint64_t end)
     {
         size = 0;
         failed = false;
         const std::uint64_t from = start > 0 ? start - 1 : 0;
+        // Room for the stretch and a last line of ordinary length beyond
+        // it, so that the tail seldom makes the buffer grow.
+        reserve(static_cast<std::size_t>(end - from) + tailRoom);
         bool more = readAt(fd, from, static_cast<std::size_t>(end - from));
         std::size_t first = 0;
         if (start > 0) {
             const void *lf = std::memchr(data.get(), '\n', size);
             // A line feed at the stretch's last byte starts the next one's
             // first line.
-            if (!lf || static_cast<std::size_t>(static_cast<const char *>(lf) - data.get()) + 1 >= end - from) {
-                size = 0;
-                return;
-            }
+            if (!lf || static_cast<std::size_t>(static_cast<const char *>(lf) - data.get()) + 1 >= end - from)
+                return {};
             first = static_cast<std::size_t>(static_cast<const char *>(lf) - data.get()) + 1;
         }
         std::uint64_t at = from + size;
@@ -126,16 +121,40 @@ struct Piece {
             const void *lf = size > first ? ::memrchr(data.get() + first, '\n', size - first) : nullptr;
             size = lf ? static_cast<std::size_t>(static_cast<const char *>(lf) - data.get()) + 1 : first;
         }
-        offset = first;
+        return {data.get() + first, size - first};
     }
-    std::size_t offset = 0;  // where the first line starts in data
-    std::string_view bytes() const { return {data.get() + offset, size - offset}; }
+};
 
-    void readFacts()
+// The lines that start in one stretch of the file, and what reading them
+// gave. The stretch is fixed before it is read, so that reading it, as well
+// as parsing it, can be done on either thread: only adding its facts to the
+// document must go in order.
+struct Piece {
+    std::uint64_t start = 0, end = 0;  // the stretch, in the file
+    bool failed = false;               // a read failed: the lines before it are kept
+    std::vector<Fact> facts;
+    // What was found in each snippet's stream as it was read (the others'
+    // entries are unused); kept from piece to piece, so that their lists
+    // keep their room.
+    std::vector<TextLook> looks;
+    struct Bad {
+        int code;
+        std::size_t position;
+        std::string line;
+    };
+    std::vector<Bad> bads;
+
+    void read(int fd, std::uint64_t fileSize, StretchBuffer &buffer)
+    {
+        const std::string_view lines = buffer.load(fd, fileSize, start, end);
+        failed = buffer.failed;
+        readFacts(lines);
+    }
+
+    void readFacts(std::string_view text)
     {
         facts.clear();
         bads.clear();
-        const std::string_view text = bytes();
         std::string cleaned;
         for (std::size_t from = 0; from < text.size();) {
             const std::size_t lf = text.find('\n', from);
@@ -211,14 +230,10 @@ FactFileStatus readFactFile(const std::string &path, Document &doc, const std::f
     if (!source.open(path))
         return FactFileStatus::Unopened;
 
-    struct NoScratch {};
     bool failed = false;
-    inOrderOnTwoThreads<Piece, NoScratch>(
+    inOrderOnTwoThreads<Piece, StretchBuffer>(
         slots, parallel, [&](Piece &piece) { return !failed && source.next(piece); },
-        [&source](Piece &piece, NoScratch &) {
-            piece.load(source.fd(), source.size());
-            piece.readFacts();
-        },
+        [&source](Piece &piece, StretchBuffer &buffer) { piece.read(source.fd(), source.size(), buffer); },
         [&](Piece &piece) {
             // After a read error nothing more is taken: the lines after it
             // would leave a gap.
