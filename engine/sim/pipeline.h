@@ -132,8 +132,11 @@ void lookInOrder(std::size_t count, std::size_t perBatch, bool parallel, Look &&
     };
     struct NoScratch {};
     std::size_t next = 0;
+    // With only three ranges in flight the helper waits whenever this
+    // thread still looks at the oldest one.
+    constexpr std::size_t slots = 6;
     inOrderOnTwoThreads<Range, NoScratch>(
-        3, parallel && count > perBatch,
+        slots, parallel && count > perBatch,
         [&](Range &range) {
             if (next >= count)
                 return false;
