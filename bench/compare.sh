@@ -39,6 +39,7 @@ for ((r = 1; r <= rounds; r++)); do
         korgen=$a
         [[ $which == b ]] && korgen=$b
         rm -f "$dir/compare-$which.pdf"
+        sync  # nothing of an earlier run left to write back (run.sh says why)
         t0=$EPOCHREALTIME
         (cd "$dir" && /usr/bin/time -v -o "compare-$which.time" "$korgen" "w$n" "compare-$which" >/dev/null)
         t1=$EPOCHREALTIME

@@ -89,6 +89,12 @@ timed_run() {
     io) cmd=(sh -c 'cat "$1" >/dev/null && cat "$2" >"$3"' io "w$n.sim" size.pdf "$out.pdf") ;;
     esac
     rm -f "$dir/$out.pdf"
+    # The outputs kept from the first round (1.5 GB at 100,000 pages) are
+    # written back to the disk in the background some seconds later: that
+    # writeback would land on the clock of whichever program then waits for
+    # the disk (korgen makes its PDF durable before naming it), at random.
+    # Each run starts with nothing left to write back.
+    sync
     local t0 t1
     t0=$EPOCHREALTIME
     (cd "$dir" && /usr/bin/time -v -o "$tv" "${cmd[@]}" >/dev/null 2>"$dir/$prog.err")
