@@ -26,8 +26,8 @@ struct ProduceOptions {
     bool replaceExisting = true;
     // Told about a named temporary output file (see sim::OutputFile).
     sim::TemporaryWatch temporaryWatch = nullptr;
-    // A thread of its own writes the file while the next bytes are made.
-    // The bytes are the same without it.
+    // A helper thread makes objects (and looks at the streams) alongside
+    // the one that writes them in order. The bytes are the same without it.
     bool background = true;
 };
 

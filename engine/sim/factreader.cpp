@@ -18,7 +18,8 @@ namespace kordoc::sim {
 
 namespace {
 
-// A piece is at least this much of the file (more when a line is longer).
+// A piece is a stretch of this many bytes of the file; its last line may go
+// on beyond it.
 constexpr std::size_t pieceSize = 1 << 18;
 // Pieces in flight: being read and parsed, or parsed and waiting for their
 // facts to join the document. With three, the helper waited for work
