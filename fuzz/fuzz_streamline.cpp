@@ -2,7 +2,8 @@
 // also read as one statement, converted with smoothenstring and escaped.
 // The form content built in one scan must equal the one built line by line
 // from the walk, and the statements found alone, or at the lines the
-// automatic-page scan finds, must be the walk's.
+// automatic-page scan finds, must be the walk's; read as a stream's escaped
+// text, the content built from it must be the one its text gives.
 #include "pdf/format.h"
 #include "pdf/formcontent.h"
 #include "pdf/pdfwriter.h"
@@ -115,6 +116,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (known.walk(text, rect, look.statementLines) != walked || known.fonts != content.fonts ||
             known.body.view() != content.body.view())
             __builtin_trap();
+    }
+
+    // The bytes as the escaped text of a stream left in its sim file (no
+    // raw quote, line end or NUL, and no carriage return once unescaped):
+    // converted from them, the content its text gives.
+    if (text.find_first_of(std::string_view("\"\n\r\0", 4)) == std::string_view::npos) {
+        kordoc::sim::Fact fact;
+        if (kordoc::sim::TermReader("catalog(\"" + std::string(text) + "\")").readFact(fact)) {
+            const std::string &unescaped = std::get<kordoc::sim::CatalogFact>(fact).text;
+            if (unescaped.find('\r') == std::string::npos) {
+                kordoc::pdf::FormContent fromText, fromEscaped;
+                if (fromEscaped.walkEscaped(text, rect) != fromText.walk(unescaped, rect) ||
+                    fromEscaped.fonts != fromText.fonts || fromEscaped.body.view() != fromText.body.view())
+                    __builtin_trap();
+            }
+        }
     }
 
     kordoc::sim::TermReader reader(text);

@@ -114,7 +114,7 @@ int run(const std::string &arguments, std::ostream &out, std::ostream &errors, c
             [&out](const sim::BadLine &bad) {
                 out << "Error " << bad.code << " at position: " << bad.position << " in\n" << bad.line << "\n";
             },
-            options.background);
+            options.background, /*leaveStreamsInFile=*/true);
         unreadable = read != sim::FactFileStatus::Read;
         if (unreadable)
             out << "Could not read " << inFile << "\n";

@@ -146,6 +146,13 @@ void prefetchLine(std::string_view text, std::size_t start)
     }
 }
 
+// The text whose lines statementLines() and the annotation entries count
+// in: a stream's own, or the statement text of one left in its file.
+std::string_view statementSource(const sim::SnippetFact &fact)
+{
+    return fact.streamInFile() ? std::string_view(fact.inFile.statementText) : std::string_view(fact.stream);
+}
+
 // What reading one snippet's stream finds. It depends on the stream alone,
 // so either thread can make it.
 struct StreamScan {
@@ -155,6 +162,7 @@ struct StreamScan {
     std::string fileText;  // the file's text, when the stream names one
     bool ok = false;       // as walkstatements says
     AnnotationStatements statements;
+    std::vector<std::uint32_t> ownLines;
 
     // With the lines that may be statements already known (automatic-page
     // generation found them), only those are read.
@@ -168,6 +176,20 @@ struct StreamScan {
         // text: they are copied when its object is written.
         if (image)
             return;
+        if (fact.streamInFile()) {
+            // Of a stream left in its file only the lines that may be
+            // statements are held, and they are all read; the stream
+            // itself is long, so the box must hold four numbers.
+            std::span<const std::uint32_t> lines;
+            if (knownLines) {
+                lines = *knownLines;
+            } else {
+                sim::statementTextLines(fact.inFile.statementText, ownLines);
+                lines = ownLines;
+            }
+            ok = fact.rect.size() == 4 && statementsAtLines(fact.inFile.statementText, fact.rect, lines, statements);
+            return;
+        }
         if (knownLines && fact.stream.size() >= sim::maxFileNameLength) {
             ok = statementsAtLines(fact.stream, fact.rect, *knownLines, statements);
             return;
@@ -366,7 +388,7 @@ void Production::annotationpass()
             if (i + prefetchDistance < order.size())
                 if (const auto lines = doc_.statementLines(order[i + prefetchDistance]))
                     for (std::uint32_t start : *lines)
-                        prefetchLine(snippets[order[i + prefetchDistance]].stream, start);
+                        prefetchLine(statementSource(snippets[order[i + prefetchDistance]]), start);
             scan.position = order[i];
             scan.scan(snippets[order[i]], isImageSnippet(snippets[order[i]]), doc_.statementLines(order[i]));
         },
@@ -404,7 +426,7 @@ const Extraction *Production::extraction(std::int64_t id) const
 
 std::string_view Production::streamText(const Extraction &x) const
 {
-    return x.fileText == Extraction::noFile ? std::string_view(x.fact->stream) : std::string_view(fileTexts_[x.fileText]);
+    return x.fileText == Extraction::noFile ? statementSource(*x.fact) : std::string_view(fileTexts_[x.fileText]);
 }
 
 const AnnotationObject &Production::annotationOf(const Extraction &x, const AnnotationEntry &e,

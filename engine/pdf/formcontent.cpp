@@ -78,21 +78,23 @@ constexpr std::ptrdiff_t pieceSize = 4096;
 // written through a pointer, without a check for each escape and end.
 std::size_t pieceRoom(std::ptrdiff_t n) { return 4 * static_cast<std::size_t>(n) + 32; }
 
-// copyUntilFirstOf for the bytes a text line stops at: a line feed, a
-// backslash, a double quote and both parentheses, which differ only in
-// their lowest bit and are found with one comparison of the bytes with
-// that bit set.
-const char *copyUntilTextStop(const char *p, const char *end, char *&out)
+// copyUntilFirstOf for the bytes a line stops at: both parentheses, which
+// differ only in their lowest bit and are found with one comparison of the
+// bytes with that bit set, and a backslash; in text also a line feed and a
+// double quote, while in escaped text every line end and quote is an
+// escape, which starts with the backslash.
+template <bool Escaped>
+const char *copyUntilStop(const char *p, const char *end, char *&out)
 {
 #if defined(__SSE2__)
-    const __m128i lineFeed = _mm_set1_epi8('\n'), backslash = _mm_set1_epi8('\\'), quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\'), lineFeed = _mm_set1_epi8('\n'), quote = _mm_set1_epi8('"');
     const __m128i lowBit = _mm_set1_epi8(1), parenthesis = _mm_set1_epi8(')');
     while (end - p >= 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out), x);
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, lineFeed), _mm_cmpeq_epi8(x, backslash)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(x, quote),
-                                                      _mm_cmpeq_epi8(_mm_or_si128(x, lowBit), parenthesis)));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, backslash), _mm_cmpeq_epi8(_mm_or_si128(x, lowBit), parenthesis));
+        if constexpr (!Escaped)
+            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, lineFeed), _mm_cmpeq_epi8(x, quote)));
         if (const int mask = _mm_movemask_epi8(hit)) {
             const int k = __builtin_ctz(static_cast<unsigned>(mask));
             out += k;
@@ -102,7 +104,46 @@ const char *copyUntilTextStop(const char *p, const char *end, char *&out)
         out += 16;
     }
 #endif
-    return sim::copyUntilFirstOf(p, end, out, '\n', '\\', '(', ')', '"');
+    if constexpr (Escaped)
+        return sim::copyUntilFirstOf(p, end, out, '\\', '(', ')');
+    else
+        return sim::copyUntilFirstOf(p, end, out, '\n', '\\', '(', ')', '"');
+}
+
+// Where the line of escaped text from p ends: at its first escaped line
+// feed, or end. Escapes are gone through pair by pair, so that the "n"
+// after an escaped backslash is not taken for one.
+const char *escapedLineEnd(const char *p, const char *end)
+{
+    for (;;) {
+        p = sim::findFirstOf(p, end, '\\');
+        if (end - p < 2)
+            return end;  // a backslash last stands for itself
+        if (p[1] == 'n')
+            return p;
+        p += p[1] == '\\' || p[1] == '"' || p[1] == 'r' ? 2 : 1;
+    }
+}
+
+// Whether the escaped text from p starts like a statement, as
+// maybeStatement tells of the text it stands for: blanks and a name's
+// letters stand for themselves, and an escape after the name is no
+// delimiter.
+bool escapedMaybeStatement(const char *p, const char *end)
+{
+    switch (p < end ? *p : '\0') {
+    case ' ': case 't': case 'a': case 'l': case 'u': case 'p': break;
+    default: return false;
+    }
+    while (p < end && *p == ' ')
+        ++p;
+    if (p == end)
+        return false;
+    const std::string_view name = sim::statementNameStartingWith(*p);
+    if (name.empty() || static_cast<std::size_t>(end - p) < name.size() || std::string_view(p, name.size()) != name)
+        return false;
+    p += name.size();
+    return p == end || *p == '(' || *p == ')' || *p == ',' || *p == ']';
 }
 
 template <std::size_t N>
@@ -114,65 +155,106 @@ char *put(char *out, const char (&text)[N])
 }  // namespace
 
 // One scan finds the line's end, the characters to escape and its inline
-// passages, and copies the text between them as it goes.
+// passages, and copies the text between them as it goes. In escaped text
+// (a stream left in its sim file) the escapes are undone on the way, as
+// the reader undoes them: \n ends the line, \\ and \" stand for a
+// backslash and a quote, and a backslash before anything else stands for
+// itself (such a stream holds no \r).
+template <bool Escaped>
 const char *FormContent::textLine(const char *p, const char *end)
 {
+    // The bytes a line feed, backslash or quote takes beyond the first.
+    constexpr std::ptrdiff_t escape = Escaped ? 1 : 0;
     static constexpr std::string_view marker = "pdf(";  // and the quote that follows it
+    static constexpr std::string_view passageEnd = Escaped ? "\\\")" : "\")";
     const std::size_t mark = body.size();
     const char *segment = p;  // where the text after the last passage starts
     const char *stop = end - p > pieceSize ? p + pieceSize : end;
     // What is left of the room stays at least pieceRoom(stop - p) - 1:
-    // a byte read gives at most four written.
+    // a byte read gives at most four written (an escape met at a piece's
+    // last byte reads one past it, and the room's slack takes that).
     char *out = body.room(pieceRoom(stop - p));
     *out++ = '(';
     for (;;) {
-        const char *q = copyUntilTextStop(p, stop, out);
-        if (q == stop && stop != end) {
+        if (p >= stop && stop != end) {
             // The line goes on in the next piece.
-            p = q;
             stop = end - p > pieceSize ? p + pieceSize : end;
             body.setEnd(out);
             out = body.room(pieceRoom(stop - p));
+        }
+        const char *q = copyUntilStop<Escaped>(p, stop, out);
+        if (q == stop && stop != end) {
+            p = q;
             continue;
         }
-        if (q == end || *q == '\n') {
+        if (q == end) {
             body.setEnd(put(out, ")Tj T*\r\n"));
-            return q == end ? end : q + 1;
+            return end;
         }
-        switch (*q) {
-        case '\\': out = put(out, "\\\\"); break;
-        case '(': out = put(out, "\\("); break;
-        case ')': out = put(out, "\\)"); break;
-        default:
-            if (q - segment >= 4 && std::string_view(q - 4, 4) == marker) {
-                // An inline passage: its operators go into the content
-                // between two strings. The marker's "pdf(" went out as
-                // "pdf\(" and is taken back.
-                body.setEnd(out - 5);
-                const char *lineEnd = static_cast<const char *>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)));
-                if (!lineEnd)
-                    lineEnd = end;
-                const std::string_view rest(q + 1, static_cast<std::size_t>(lineEnd - q - 1));
-                const std::size_t close = rest.find("\")");
-                if (close == std::string_view::npos) {
-                    body.truncate(mark);  // a passage without its end: the line adds nothing
-                    return lineEnd == end ? end : lineEnd + 1;
-                }
-                body.append(")Tj ");
-                body.append(rest.substr(0, close));
-                body.append(" (");
-                p = segment = rest.data() + close + 2;
-                stop = end - p > pieceSize ? p + pieceSize : end;
-                out = body.room(pieceRoom(stop - p));
+        char c = *q;
+        if (Escaped && c == '\\') {
+            const char next = q + 1 < end ? q[1] : '\0';
+            c = next == 'n' ? '\n' : next;
+            if (c != '\n' && c != '\\' && c != '"') {
+                out = put(out, "\\\\");  // the backslash itself
+                p = q + 1;
                 continue;
             }
-            // An octal escape takes up to three digits: before a digit
-            // 0 to 7 the short form would swallow it.
-            out = q + 1 < end && q[1] >= '0' && q[1] <= '7' ? put(out, "\\042") : put(out, "\\42");
-            break;
         }
-        p = q + 1;
+        switch (c) {
+        case '\n': body.setEnd(put(out, ")Tj T*\r\n")); return q + 1 + escape;
+        case '\\': out = put(out, "\\\\"); p = q + 1 + escape; continue;
+        case '(': out = put(out, "\\("); p = q + 1; continue;
+        case ')': out = put(out, "\\)"); p = q + 1; continue;
+        default: break;
+        }
+        const char *after = q + 1 + escape;  // past the quote
+        if (q - segment >= 4 && std::string_view(q - 4, 4) == marker) {
+            // An inline passage: its operators go into the content
+            // between two strings. The marker's "pdf(" went out as
+            // "pdf\(" and is taken back.
+            body.setEnd(out - 5);
+            const char *lineEnd;
+            if constexpr (Escaped) {
+                lineEnd = escapedLineEnd(after, end);
+            } else {
+                lineEnd = static_cast<const char *>(std::memchr(after, '\n', static_cast<std::size_t>(end - after)));
+                if (!lineEnd)
+                    lineEnd = end;
+            }
+            // In escaped text no quote stands unescaped, so a backslash
+            // before one always starts an escape: the passage's end is
+            // found as its bytes stand.
+            const std::string_view rest(after, static_cast<std::size_t>(lineEnd - after));
+            const std::size_t close = rest.find(passageEnd);
+            if (close == std::string_view::npos) {
+                body.truncate(mark);  // a passage without its end: the line adds nothing
+                return lineEnd == end ? end : lineEnd + 1 + escape;
+            }
+            body.append(")Tj ");
+            if constexpr (Escaped) {
+                lineText_.clear();
+                sim::unescapeLine(rest.data(), rest.data() + close, lineText_);
+                body.append(lineText_);
+            } else {
+                body.append(rest.substr(0, close));
+            }
+            body.append(" (");
+            p = segment = rest.data() + close + passageEnd.size();
+            stop = end - p > pieceSize ? p + pieceSize : end;
+            out = body.room(pieceRoom(stop - p));
+            continue;
+        }
+        // An octal escape takes up to three digits: before a digit 0 to 7
+        // the short form would swallow it.
+        out = after < end && *after >= '0' && *after <= '7' ? put(out, "\\042") : put(out, "\\42");
+        p = after;
     }
+}
+
+bool FormContent::walkEscaped(std::string_view escaped, const std::vector<double> &rect)
+{
+    return walkLines<true>(escaped, rect, escapedMaybeStatement);
 }
 
 // The whole stream; false when a line comes and the box does not hold
@@ -187,7 +269,7 @@ bool FormContent::walk(std::string_view text, const std::vector<double> &rect)
     }
     // Only a line whose name is a statement's can be one; the test looks no
     // further than the name and the character after it.
-    return walkLines(text, rect, [](const char *p, const char *end) {
+    return walkLines<false>(text, rect, [](const char *p, const char *end) {
         return sim::maybeStatement(std::string_view(p, static_cast<std::size_t>(end - p)));
     });
 }
@@ -198,7 +280,7 @@ bool FormContent::walk(std::string_view text, const std::vector<double> &rect,
     const char *const begin = text.data();
     const std::uint32_t *next = statementLines.data();
     const std::uint32_t *const last = next + statementLines.size();
-    return walkLines(text, rect, [&](const char *p, const char *) {
+    return walkLines<false>(text, rect, [&](const char *p, const char *) {
         const auto at = static_cast<std::size_t>(p - begin);
         while (next != last && *next < at)
             ++next;
@@ -206,7 +288,7 @@ bool FormContent::walk(std::string_view text, const std::vector<double> &rect,
     });
 }
 
-template <class IsStatement>
+template <bool Escaped, class IsStatement>
 bool FormContent::walkLines(std::string_view text, const std::vector<double> &rect, IsStatement isStatement)
 {
     const char *p = text.data();
@@ -218,18 +300,28 @@ bool FormContent::walkLines(std::string_view text, const std::vector<double> &re
     open(rect);
     while (p < end) {
         if (!isStatement(p, end)) {
-            p = textLine(p, end);
+            p = textLine<Escaped>(p, end);
             continue;
         }
-        const char *lf = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        const char *stop = lf ? lf : end;
-        const std::string_view line(p, static_cast<std::size_t>(stop - p));
+        const char *stop;
+        std::string_view line;
+        if constexpr (Escaped) {
+            stop = escapedLineEnd(p, end);
+            lineText_.clear();
+            sim::unescapeLine(p, stop, lineText_);
+            line = lineText_;
+        } else {
+            stop = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            if (!stop)
+                stop = end;
+            line = std::string_view(p, static_cast<std::size_t>(stop - p));
+        }
         sim::Statement st;
         if (sim::TermReader(line).readStatement(st))
             statement(std::move(st));
         else
             this->line(line);
-        p = lf ? lf + 1 : end;
+        p = stop == end ? end : stop + (Escaped ? 2 : 1);
     }
     close();
     return true;

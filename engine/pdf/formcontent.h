@@ -29,8 +29,12 @@ public:
     // and no line is tested again.
     bool walk(std::string_view text, const std::vector<double> &rect, std::span<const std::uint32_t> statementLines);
 
+    // The same for a stream left in its sim file, from its escaped text
+    // there (sim::StreamInFile): unescaping goes with the one scan.
+    bool walkEscaped(std::string_view escaped, const std::vector<double> &rect);
+
 private:
-    template <class IsStatement>
+    template <bool Escaped, class IsStatement>
     bool walkLines(std::string_view text, const std::vector<double> &rect, IsStatement isStatement);
     void open(const std::vector<double> &rect);
     void line(std::string_view text);
@@ -38,9 +42,11 @@ private:
     void close();
     // Text from a statement, its line feeds stored as CR LF.
     void appendEncodedText(std::string_view text);
-    // The text line that starts at p, in text without CRs that ends at
-    // end; returns where the next line starts.
+    // The text line that starts at p, in text without CRs (or the escaped
+    // text of one) that ends at end; returns where the next line starts.
+    template <bool Escaped>
     const char *textLine(const char *p, const char *end);
+    std::string lineText_;  // a statement line, unescaped
 };
 
 }  // namespace kordoc::pdf

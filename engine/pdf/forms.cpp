@@ -2,6 +2,7 @@
 // per text snippet, its content built from the stream's elements.
 #include "../sim/console.h"
 #include "../sim/fileaccess.h"
+#include "../sim/streamfile.h"
 #include "format.h"
 #include "formcontent.h"
 #include "production.h"
@@ -84,7 +85,9 @@ void Production::writeForms()
             const auto lines = x->fileText == Extraction::noFile
                                    ? doc_.statementLines(static_cast<std::size_t>(x->fact - doc_.snippets().data()))
                                    : std::nullopt;
-            if (lines)
+            if (x->fact->streamInFile())
+                content.walkEscaped(doc_.streamFile().escaped(x->fact->inFile), x->fact->rect);
+            else if (lines)
                 content.walk(streamText(*x), x->fact->rect, *lines);
             else
                 content.walk(streamText(*x), x->fact->rect);

@@ -125,6 +125,9 @@ private:
     const Extraction *extraction(std::int64_t id) const;
     // The annotation objects of page p (plan made).
     std::uint64_t annotationsOnPage(std::size_t p) const;
+    // The text the statement lines of x stand in: the file its stream
+    // names, the stream, or for a stream left in the sim file only the
+    // statement text it keeps (the forms read that one's whole text).
     std::string_view streamText(const Extraction &x) const;
     // The object of an annotation entry: a kept one, or one made again
     // into `scratch`.

@@ -154,6 +154,20 @@ struct StreamLook {
         fileText.reset();
         keepLines = false;
         this->lines = {};
+        if (s.streamInFile()) {
+            // Long, of one piece, unnumbered and without a carriage return,
+            // as the reader found it: only its statement lines are wanted.
+            kind = Kind::Text;
+            text = TextLook{};
+            if (found) {
+                this->lines = lines;
+            } else {
+                statementTextLines(s.inFile.statementText, text.statementLines);
+                this->lines = text.statementLines;
+            }
+            keepLines = true;
+            return;
+        }
         kind = isjpegstream(s.stream) ? Kind::Picture : ispassedthrough(s.stream) ? Kind::PassedThrough : Kind::Text;
         if (kind != Kind::Text) {
             text = TextLook{};
@@ -349,6 +363,7 @@ void generatepages(Document &doc, Console *console, bool parallel)
             if (last) {
                 piece.rect = std::move(s.rect);
                 piece.matrix = std::move(s.matrix);
+                piece.inFile = std::move(s.inFile);  // a stream left in its file is one piece
             }
             tmpsnippet.push_back(std::move(piece));
             if (last)

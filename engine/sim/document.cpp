@@ -1,5 +1,8 @@
 #include "document.h"
 
+#include "errors.h"
+#include "streamfile.h"
+
 #include <algorithm>
 
 namespace kordoc::sim {
@@ -14,6 +17,14 @@ void Document::clear()
     tocs_.clear();
     forgetIndex();
     forgetStreamLooks();
+    streamFile_.reset();
+}
+
+const StreamFile &Document::streamFile() const
+{
+    if (!streamFile_)
+        throw EngineError(errc::Internal, "a stream left in its sim file has no file to be read from");
+    return *streamFile_;
 }
 
 bool Document::empty() const

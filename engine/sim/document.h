@@ -6,12 +6,15 @@
 #include "streamlook.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
 
 namespace kordoc::sim {
+
+class StreamFile;
 
 class Document {
 public:
@@ -76,6 +79,12 @@ public:
     // return (its lines are then read from a copy without them).
     std::optional<std::span<const std::uint32_t>> statementLines(std::size_t position) const;
 
+    // The file that streams left in it stand in (StreamInFile), if any.
+    void setStreamFile(std::shared_ptr<const StreamFile> file) { streamFile_ = std::move(file); }
+    // The file a snippet's stream was left in (fact.streamInFile()); one
+    // the document has none for is an error of the program.
+    const StreamFile &streamFile() const;
+
 private:
     struct IndexEntry {
         std::uint32_t first;
@@ -104,6 +113,7 @@ private:
     mutable bool indexed_ = false;
 
     StreamLooks looks_;
+    std::shared_ptr<const StreamFile> streamFile_;
 };
 
 }  // namespace kordoc::sim

@@ -1,6 +1,7 @@
 #include "factreader.h"
 
 #include "reader.h"
+#include "streamfile.h"
 #include "streamlook.h"
 
 #include "pipeline.h"
@@ -39,6 +40,7 @@ bool blankOnly(std::string_view line) { return line.find_first_not_of(" \t") == 
 struct StretchBuffer {
     std::unique_ptr<char[]> data;
     std::size_t size = 0, capacity = 0;
+    std::uint64_t from = 0;  // where data[0] stands in the file
     bool failed = false;  // a read failed: the lines before it are kept
 
     // Room for n bytes in all, keeping what it holds; not zeroed.
@@ -83,7 +85,7 @@ struct StretchBuffer {
     {
         size = 0;
         failed = false;
-        const std::uint64_t from = start > 0 ? start - 1 : 0;
+        from = start > 0 ? start - 1 : 0;
         // Room for the stretch and a last line of ordinary length beyond
         // it, so that the tail seldom makes the buffer grow.
         reserve(static_cast<std::size_t>(end - from) + tailRoom);
@@ -145,14 +147,15 @@ struct Piece {
     };
     std::vector<Bad> bads;
 
-    void read(int fd, std::uint64_t fileSize, StretchBuffer &buffer)
+    void read(int fd, std::uint64_t fileSize, StretchBuffer &buffer, bool leaveStreamsInFile)
     {
         const std::string_view lines = buffer.load(fd, fileSize, start, end);
         failed = buffer.failed;
-        readFacts(lines);
+        readFacts(lines, leaveStreamsInFile, buffer.from + static_cast<std::uint64_t>(lines.data() - buffer.data.get()));
     }
 
-    void readFacts(std::string_view text)
+    // `text` stands at `offset` in the file.
+    void readFacts(std::string_view text, bool leaveStreamsInFile, std::uint64_t offset)
     {
         facts.clear();
         bads.clear();
@@ -171,6 +174,9 @@ struct Piece {
                 line = cleaned;
             }
             TermReader reader(line);
+            // A line without its carriage returns is no longer the file's.
+            if (leaveStreamsInFile && line.data() != cleaned.data())
+                reader.leaveStreamsInFile(offset + static_cast<std::uint64_t>(line.data() - text.data()));
             Fact fact;
             if (looks.size() <= facts.size())
                 looks.resize(facts.size() + 1);
@@ -225,16 +231,27 @@ private:
 }  // namespace
 
 FactFileStatus readFactFile(const std::string &path, Document &doc, const std::function<void(const BadLine &)> &bad,
-                            bool parallel)
+                            bool parallel, bool leaveStreamsInFile)
 {
     PieceSource source;
     if (!source.open(path))
         return FactFileStatus::Unopened;
+    if (leaveStreamsInFile) {
+        // Made before the first fact is read, so that none is left in a
+        // file the document does not have.
+        const int fd = ::dup(source.fd());
+        if (fd < 0)
+            leaveStreamsInFile = false;
+        else
+            doc.setStreamFile(std::make_shared<StreamFile>(fd, path));
+    }
 
     bool failed = false;
     inOrderOnTwoThreads<Piece, StretchBuffer>(
         slots, parallel, [&](Piece &piece) { return !failed && source.next(piece); },
-        [&source](Piece &piece, StretchBuffer &buffer) { piece.read(source.fd(), source.size(), buffer); },
+        [&](Piece &piece, StretchBuffer &buffer) {
+            piece.read(source.fd(), source.size(), buffer, leaveStreamsInFile);
+        },
         [&](Piece &piece) {
             // After a read error nothing more is taken: the lines after it
             // would leave a gap.

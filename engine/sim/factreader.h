@@ -34,7 +34,15 @@ enum class FactFileStatus {
 
 // Calls `bad` for each line that does not read as a fact and is not empty
 // or made of blanks and tabs only, in file order, on this thread.
+//
+// With `leaveStreamsInFile`, long plain text streams (TermReader::
+// leaveStreamsInFile) stay in the file, which the document keeps open
+// (Document::setStreamFile): a document made only to be produced then
+// holds little more than its facts' numbers, and its text is read once
+// more, from the page cache, as each form is written, instead of being
+// copied into memory the size of the file.
 FactFileStatus readFactFile(const std::string &path, Document &doc,
-                            const std::function<void(const BadLine &)> &bad, bool parallel);
+                            const std::function<void(const BadLine &)> &bad, bool parallel,
+                            bool leaveStreamsInFile = false);
 
 }  // namespace kordoc::sim

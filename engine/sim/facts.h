@@ -1,6 +1,6 @@
 // The facts of a sim document and the stream statements read from text
 // streams. Every value is owned: a stored fact is independent of the text
-// it was read from.
+// it was read from, but for a stream left in its file (StreamInFile).
 #pragma once
 
 #include <cstdint>
@@ -50,13 +50,26 @@ struct DefaultsFact {
     bool operator==(const DefaultsFact &) const = default;
 };
 
+// A long text stream the generator left where it stands in the sim file
+// instead of holding it (readFactFile): its escaped text takes escapedSize
+// bytes from offset, and unescaped it is size bytes long, with one piece, no
+// "$p" and no carriage return. What is held is the text of its lines that
+// may be statements (maybeStatement), each ended by a line feed.
+struct StreamInFile {
+    std::uint64_t offset = 0, escapedSize = 0, size = 0;
+    std::string statementText;
+    bool operator==(const StreamInFile &) const = default;
+};
+
 struct SnippetFact {
     std::uint32_t id = 0;
     std::uint8_t flag = 0;
     std::vector<double> rect;
     std::vector<double> matrix;
-    std::string stream;
+    std::string stream;    // empty when the stream stays in the file
+    StreamInFile inFile;
     bool hasGeometry() const { return rect.size() == 4 && matrix.size() == 6; }
+    bool streamInFile() const { return inFile.escapedSize != 0; }
     bool operator==(const SnippetFact &) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "reader.h"
 
 #include "bytebuffer.h"
+#include "fileaccess.h"
 #include "streamlook.h"
 #include "scan.h"
 
@@ -399,6 +400,105 @@ bool TermReader::readString(std::string &v, EscapedLook *look)
     return true;
 }
 
+bool TermReader::readStream(SnippetFact &f, TextLook *look)
+{
+    if (!look)
+        return readString(f.stream);
+    if (inFile_ && leaveInFile(f, *look))
+        return true;
+    EscapedLook escaped(*look);
+    return readString<true>(f.stream, &escaped);
+}
+
+// A stream left in the file is looked at where it stands, and nothing of it
+// is copied but the lines that may be statements: the largest part of a
+// document's text is then never held in memory, only read again when its
+// form is written. Any other stream (short, cut into pieces, numbered,
+// with a carriage return, or no closed string at all) is read as usual,
+// from the start.
+bool TermReader::leaveInFile(SnippetFact &f, TextLook &look)
+{
+    skipBlanks();
+    if (p_ >= s_.size() || s_[p_] != '"')
+        return false;
+    const char *const begin = s_.data() + p_ + 1;
+    const char *const end = s_.data() + s_.size();
+    EscapedLook escaped(look);
+    // Where the statement lines start in the escaped text.
+    static thread_local std::vector<const char *> starts;
+    starts.clear();
+    std::size_t dropped = 0;  // the escapes' backslashes so far
+    auto written = [&](const char *p) { return static_cast<std::size_t>(p - begin) - dropped; };
+    auto lineStart = [&](const char *p) {
+        const std::size_t before = look.statementLines.size();
+        escaped.lineStart(written(p), p, end);
+        if (look.statementLines.size() != before)
+            starts.push_back(p);
+        return look.pieces == 1;
+    };
+    const char *p = begin;
+    if (!lineStart(p))
+        return false;
+    for (;;) {
+        p = findFirstOf(p, end, '"', '\\', '\0', '$');
+        if (p == end || *p == '\0')
+            return false;
+        if (*p == '"')
+            break;
+        if (*p == '$') {
+            escaped.dollar(written(p), p, end);
+            if (look.number != std::string_view::npos)
+                return false;
+            ++p;
+            continue;
+        }
+        const char next = p + 1 < end ? p[1] : '\0';
+        if (next == 'r')
+            return false;
+        if (next == 'n' || next == '\\' || next == '"') {
+            ++dropped;
+            p += 2;
+            if (next == 'n' && !lineStart(p))
+                return false;
+        } else {
+            p += 1;
+        }
+    }
+    const auto escapedSize = static_cast<std::size_t>(p - begin);
+    const std::size_t size = escapedSize - dropped;
+    if (size <= maxFileNameLength || size >= UINT32_MAX)
+        return false;
+    std::string text;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        look.statementLines[k] = static_cast<std::uint32_t>(text.size());
+        unescapeLine(starts[k], p, text);
+        text += '\n';
+    }
+    f.inFile = {lineOffset_ + static_cast<std::uint64_t>(begin - s_.data()), escapedSize, size, std::move(text)};
+    p_ = static_cast<std::size_t>(p - s_.data()) + 1;
+    return true;
+}
+
+const char *unescapeLine(const char *p, const char *end, std::string &out)
+{
+    for (;;) {
+        const char *q = findFirstOf(p, end, '\\');
+        out.append(p, q);
+        if (q == end)
+            return end;
+        const char next = q + 1 < end ? q[1] : '\0';
+        if (next == 'n')
+            return q + 2;
+        if (next == 'r' || next == '\\' || next == '"') {
+            out += next == 'r' ? '\r' : next;
+            p = q + 2;
+        } else {
+            out += '\\';
+            p = q + 1;
+        }
+    }
+}
+
 template <class F>
 bool TermReader::readList(F element)
 {
@@ -545,12 +645,9 @@ bool TermReader::readFact(Fact &out, TextLook *streamLook)
     }
     if (name == "snippet") {
         SnippetFact f;
-        std::optional<EscapedLook> look;
-        if (streamLook)
-            look.emplace(*streamLook);
         if (!(open(name) && readUnsigned(f.id) && separator(false) && readByte(f.flag) && separator(false) &&
               readReals(f.rect) && separator(false) && readReals(f.matrix) && separator(false) &&
-              (look ? readString<true>(f.stream, &*look) : readString(f.stream)) && separator(true)))
+              readStream(f, streamLook) && separator(true)))
             return false;
         out = std::move(f);
         return true;

@@ -66,6 +66,16 @@ public:
     // For pushed text: after the fact only whitespace may follow.
     bool expectOnlyWhitespace();
 
+    // The text read is a line of the sim file that starts at `lineOffset`
+    // there: a snippet's stream read with a look that turns out long and
+    // plain (more than a file name's length, one piece, no "$p", no
+    // carriage return) is left there (StreamInFile) instead of copied.
+    void leaveStreamsInFile(std::uint64_t lineOffset)
+    {
+        inFile_ = true;
+        lineOffset_ = lineOffset;
+    }
+
     const ReadError &error() const { return err_; }
     std::size_t position() const { return p_; }
 
@@ -85,6 +95,8 @@ private:
     bool readString(std::string &v);
     template <bool Look>
     bool readString(std::string &v, EscapedLook *look);
+    bool readStream(SnippetFact &f, TextLook *look);
+    bool leaveInFile(SnippetFact &f, TextLook &look);
     bool readReals(std::vector<double> &v);
     bool readIntegers(std::vector<std::int32_t> &v);
     bool readAttrs(std::vector<PageAttr> &v);
@@ -98,7 +110,14 @@ private:
     std::string_view s_;
     std::size_t p_ = 0;
     ReadError err_;
+    bool inFile_ = false;
+    std::uint64_t lineOffset_ = 0;
 };
+
+// The text of a sim string's escaped bytes from p, up to its first
+// escaped line feed (which is skipped) or `end`, appended to out
+// unescaped; returns where the next line starts, or end.
+const char *unescapeLine(const char *p, const char *end, std::string &out);
 
 // The five statement names start with five different letters: the statement
 // name a line starting with `first` can hold, or an empty view.

@@ -59,6 +59,16 @@ void lookAtText(std::string_view text, TextLook &look)
         '\n', '<', '$', '\r');
 }
 
+void statementTextLines(std::string_view statementText, std::vector<std::uint32_t> &starts)
+{
+    starts.clear();
+    for (std::size_t at = 0; at < statementText.size();) {
+        starts.push_back(static_cast<std::uint32_t>(at));
+        const std::size_t lf = statementText.find('\n', at);
+        at = lf == std::string_view::npos ? statementText.size() : lf + 1;
+    }
+}
+
 EscapedLook::EscapedLook(TextLook &look) : look_(look)
 {
     reset(look_);

@@ -32,6 +32,10 @@ struct TextLook {
 // shorter than 4 GiB.
 void lookAtText(std::string_view text, TextLook &look);
 
+// The statement lines of a stream left in its file: every line of the
+// statement text it keeps (StreamInFile), by where it starts there.
+void statementTextLines(std::string_view statementText, std::vector<std::uint32_t> &starts);
+
 // The same look, taken while a sim string is unescaped: the reader tells
 // where the text it writes stands when it meets a line end (an escaped
 // line feed), a carriage return (escaped) or a "$", and the written text

@@ -1,6 +1,7 @@
 // Text snippets: how stream lines become the content of a Form XObject.
 #include "pdf/formcontent.h"
 #include "pdf/textconvert.h"
+#include "sim/reader.h"
 #include "sim/streamlook.h"
 #include "pdftest.h"
 #include "pdftest_folder.h"
@@ -268,6 +269,68 @@ TEST(TextConversion, KnownStatementLinesGiveTheSameContent)
             EXPECT_EQ(known.body.view(), walked.body.view());
         }
     }
+}
+
+namespace {
+
+// The text a sim string's escaped bytes stand for, as the reader reads it.
+std::string unescaped(const std::string &escaped)
+{
+    sim::Fact fact;
+    EXPECT_TRUE(sim::TermReader("catalog(\"" + escaped + "\")").readFact(fact)) << escaped;
+    return std::get<sim::CatalogFact>(fact).text;
+}
+
+// A form made from a stream's escaped text is the one made from its text.
+void expectSameFromEscaped(const std::string &escaped, const std::vector<double> &box)
+{
+    const std::string text = unescaped(escaped);
+    pdf::FormContent fromText, fromEscaped;
+    const bool made = fromText.walk(text, box);
+    EXPECT_EQ(fromEscaped.walkEscaped(escaped, box), made) << escaped;
+    EXPECT_EQ(fromEscaped.fonts, fromText.fonts) << escaped;
+    EXPECT_EQ(fromEscaped.body.view(), fromText.body.view()) << escaped;
+}
+
+}  // namespace
+
+// A stream left in its sim file is converted from its escaped bytes, its
+// escapes undone on the way: statements, passages and every escape, in
+// lines at random and at every place relative to the scan's 16-byte steps
+// and pieces, give the content its text gives. An escaped backslash before
+// an "n" or a quote is no line end and no quote.
+TEST(TextConversion, EscapedTextGivesTheSameContent)
+{
+    const std::string_view pieces[] = {
+        "usefont(2,8)", " usefont(1,12)", "link([0,0,1,1],\\\"\\\",go(1,\\\"\\\"))", "pdf(\\\"1 g\\\")",
+        "a pdf(\\\"2 g\\\") b", "pdf(\\\"open", "pdf", "text (x) \\\\ \\\"7 \\x", "annot\\\\n", "",
+        "\\\\\\\"", "pdf(\\\"a\\\\\\\")\\\") z", "usefont(2,8)\\\\", "  annot([0,0,1,1],\\\"\\\",\\\"m\\\")",
+    };
+    const std::vector<double> boxes[] = {{0, 0, 5.5, 2}, {0, 0, 5.5}};
+    std::mt19937 random(17);
+    for (int round = 0; round < 2000; ++round) {
+        std::string escaped;
+        for (char c : pdftest::randomLines(random, pieces, 10))
+            escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+        for (const std::vector<double> &box : boxes)
+            expectSameFromEscaped(escaped, box);
+    }
+    const std::string specials[] = {"\\n", "\\\\", "(", ")", "\\\"", "\\\"7", "\\x", "\\\\n", "\\\\\\\"",
+                                    "pdf(\\\"1 g\\\")", "pdf(\\\"open", "\\\\\\n",
+                                    [] {
+                                        std::string run;
+                                        for (int i = 0; i < 2500; ++i)
+                                            run += "\\\"";
+                                        return run + "7";
+                                    }(),
+                                    std::string(4500, '(') + "\\\\"};
+    for (std::size_t length : {1, 15, 16, 17, 31, 32, 33, 4095, 4096, 4097, 9000})
+        for (const std::string &special : specials)
+            for (std::size_t at = 0; at < length; at += at < 40 || at + 40 > length ? 1 : 997) {
+                std::string escaped(length, 'x');
+                escaped.insert(at, special);
+                expectSameFromEscaped(escaped, {0, 0, 5.5, 2});
+            }
 }
 
 // A box without four numbers makes no content; a stream that is empty once

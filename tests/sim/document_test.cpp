@@ -14,7 +14,7 @@ namespace {
 
 SnippetFact snippet(std::uint32_t id, std::string stream, std::size_t rect = 4, std::size_t matrix = 6)
 {
-    return SnippetFact{id, 0, std::vector<double>(rect, 1.0), std::vector<double>(matrix, 1.0), std::move(stream)};
+    return SnippetFact{id, 0, std::vector<double>(rect, 1.0), std::vector<double>(matrix, 1.0), std::move(stream), {}};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "sim/factreader.h"
 #include "sim/linereader.h"
 #include "sim/reader.h"
+#include "sim/streamlook.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,60 @@ Outcome lineByLine(const std::string &path)
     return o;
 }
 
-Outcome inPieces(const std::string &path, bool parallel)
+Outcome inPieces(const std::string &path, bool parallel, bool leaveStreamsInFile = false)
 {
     Outcome o;
     o.status = readFactFile(
-        path, o.doc, [&o](const BadLine &b) { o.bad.push_back(badText(b.code, b.position, b.line)); }, parallel);
+        path, o.doc, [&o](const BadLine &b) { o.bad.push_back(badText(b.code, b.position, b.line)); }, parallel,
+        leaveStreamsInFile);
     return o;
+}
+
+// The lines of a text that may be statements, each with its line feed.
+std::string statementLinesOf(const std::string &text)
+{
+    TextLook look;
+    lookAtText(text, look);
+    std::string lines;
+    for (std::uint32_t start : look.statementLines)
+        lines += text.substr(start, text.find('\n', start) - start) + "\n";
+    return lines;
+}
+
+// A document read leaving streams in the file `content` holds the facts of
+// `reference`, read holding every stream: a stream left there stands
+// where it says and reads as the held one, and what is kept of it is its
+// statement lines, which the document's looks point at.
+void expectSameLeavingStreams(const std::string &content, const Outcome &left, const Outcome &reference)
+{
+    EXPECT_EQ(left.status, reference.status);
+    EXPECT_EQ(left.bad, reference.bad);
+    EXPECT_TRUE(left.doc.pages() == reference.doc.pages());
+    EXPECT_TRUE(left.doc.tocs() == reference.doc.tocs());
+    ASSERT_EQ(left.doc.snippets().size(), reference.doc.snippets().size());
+    for (std::size_t i = 0; i < left.doc.snippets().size(); ++i) {
+        SnippetFact a = left.doc.snippets()[i];
+        const SnippetFact &b = reference.doc.snippets()[i];
+        if (a.streamInFile()) {
+            EXPECT_TRUE(a.stream.empty());
+            ASSERT_LE(a.inFile.offset + a.inFile.escapedSize, content.size());
+            const std::string line =
+                "catalog(\"" + content.substr(a.inFile.offset, a.inFile.escapedSize) + "\")";
+            Fact fact;
+            ASSERT_TRUE(TermReader(line).readFact(fact)) << i;
+            EXPECT_EQ(std::get<CatalogFact>(fact).text, b.stream) << i;
+            EXPECT_EQ(a.inFile.size, b.stream.size()) << i;
+            EXPECT_EQ(a.inFile.statementText, statementLinesOf(b.stream)) << i;
+            std::vector<std::uint32_t> starts;
+            statementTextLines(a.inFile.statementText, starts);
+            const auto known = left.doc.statementLines(i);
+            ASSERT_TRUE(known) << i;
+            EXPECT_EQ(std::vector<std::uint32_t>(known->begin(), known->end()), starts) << i;
+            a.stream = b.stream;
+            a.inFile = {};
+        }
+        EXPECT_TRUE(a == b) << i;
+    }
 }
 
 void expectSame(const Outcome &a, const Outcome &b)
@@ -125,7 +174,49 @@ TEST(FactFile, PiecesGiveWhatLinesGive)
         for (bool parallel : {false, true}) {
             SCOPED_TRACE(parallel ? "two threads" : "one thread");
             expectSame(inPieces(dir.file("in.sim"), parallel), reference);
+            expectSameLeavingStreams(c.content, inPieces(dir.file("in.sim"), parallel, true), reference);
         }
+    }
+}
+
+// Only a stream longer than a file name can be, of one piece, without
+// "$p" and carriage returns, read whole from a line as the file holds it,
+// is left in the file; every other is held as before.
+TEST(FactFile, WhichStreamsStayInTheFile)
+{
+    const std::string text(300, 't');
+    const std::string statements = "link([0,0,1,1],\\\"\\\",go(1,\\\"\\\"))\\n" + text +
+                                   "\\n  usefont(2,8)\\nplain\\nannot\\\\n\\npdf(\\\"1 g\\\")";
+    struct Case {
+        std::string stream;  // as the sim holds it
+        bool left;
+    };
+    const Case cases[] = {
+        {text, true},
+        {statements, true},
+        {std::string(256, 'x'), true},
+        {std::string(255, 'x'), false},
+        {std::string(254, 'x') + "\\\\", false},  // 255 once unescaped
+        {text + "\\n<page>\\n" + text, false},
+        {text + "<page>", true},                   // no mark: not on a line of its own
+        {text + "$p", false},
+        {text + "$q", true},
+        {text + "\\r", false},
+        {text + "\r", false},                      // a raw carriage return: the line is not the file's
+        {"\\\\n" + text + "\\x\\\"", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stream.substr(0, 40));
+        TempDir dir;
+        const std::string content = "catalog(\"/A 1\")\n  snippet(7, 1 ,[0,0,1,1],[1,0,0,1,0,0], \"" + c.stream +
+                                    "\" )\napage([],[7])\n";
+        writeFile(dir.file("in.sim"), content);
+        const Outcome reference = lineByLine(dir.file("in.sim"));
+        ASSERT_EQ(reference.doc.snippets().size(), 1u);
+        const Outcome left = inPieces(dir.file("in.sim"), false, true);
+        ASSERT_EQ(left.doc.snippets().size(), 1u);
+        EXPECT_EQ(left.doc.snippets()[0].streamInFile(), c.left);
+        expectSameLeavingStreams(content, left, reference);
     }
 }
 

@@ -96,8 +96,8 @@ TEST(Writer, StringEscapes)
 // to the same fact.
 TEST(Writer, FactTexts)
 {
-    SnippetFact full{4294967295u, 255, {0, 0, 3, 4}, {1, 0, 0, 1, 1.25, 2}, "a.txt"};
-    SnippetFact bare{1, 0, {}, {}, "line one\nline \"two\""};
+    SnippetFact full{4294967295u, 255, {0, 0, 3, 4}, {1, 0, 0, 1, 1.25, 2}, "a.txt", {}};
+    SnippetFact bare{1, 0, {}, {}, "line one\nline \"two\"", {}};
     PageFact page{{PageAttr{PageAttr::Kind::Paper, {0, 0, 8.5, 11}, ""}, PageAttr{PageAttr::Kind::Ex, {}, "/Rotate 90"}},
                   {-2147483647, 0, 3, 3}};
     TocFact leaf{1, "Title", Target{Target::Kind::Go, -2, "/XYZ null null null"}, 0, 1, 1, Kids{}};
@@ -136,11 +136,11 @@ TEST(Writer, DocumentGroupsKindsInDeclarationOrder)
     EXPECT_EQ(documentText(doc), "");
     doc.append(Fact{TocFact{1, "t", Target{}, 0, 1, 1, Kids{}}});
     doc.append(Fact{PageFact{{}, {2}}});
-    doc.append(Fact{SnippetFact{2, 0, {}, {}, "b"}});
+    doc.append(Fact{SnippetFact{2, 0, {}, {}, "b", {}}});
     doc.append(Fact{DefaultsFact{}});
     doc.append(Fact{PageFact{{}, {1}}});
     doc.append(Fact{InfoFact{"x", "", "", "", ""}});
-    doc.append(Fact{SnippetFact{1, 0, {}, {}, "a"}});
+    doc.append(Fact{SnippetFact{1, 0, {}, {}, "a", {}}});
     doc.append(Fact{CatalogFact{"c2"}});
     doc.append(Fact{InfoFact{"y", "", "", "", ""}});
     doc.append(Fact{CatalogFact{"c1"}});
