@@ -17,12 +17,14 @@ namespace kordoc::pdf {
 
 void FormContent::open(const std::vector<double> &rect)
 {
-    std::string text = "BT\r\n12 TL\r\n /F9 10 Tf\r\n1 0 0 1 ";
-    appendFixed2(text, rect[0] * 72);
-    text += ' ';
-    appendFixed2(text, rect[3] * 72 - 12);
-    text += " Tm\r\n";
-    body.append(text);
+    // Made in a string of its own that keeps its room: a form is opened
+    // for every text snippet.
+    openText_.assign("BT\r\n12 TL\r\n /F9 10 Tf\r\n1 0 0 1 ");
+    appendFixed2(openText_, rect[0] * 72);
+    openText_ += ' ';
+    appendFixed2(openText_, rect[3] * 72 - 12);
+    openText_ += " Tm\r\n";
+    body.append(openText_);
 }
 
 void FormContent::line(std::string_view text)
@@ -139,8 +141,11 @@ bool escapedMaybeStatement(const char *p, const char *end)
         ++p;
     if (p == end)
         return false;
+    // The second letter lets most words of a text go before the whole
+    // name is compared.
     const std::string_view name = sim::statementNameStartingWith(*p);
-    if (name.empty() || static_cast<std::size_t>(end - p) < name.size() || std::string_view(p, name.size()) != name)
+    if (name.empty() || static_cast<std::size_t>(end - p) < name.size() || p[1] != name[1] ||
+        std::string_view(p, name.size()) != name)
         return false;
     p += name.size();
     return p == end || *p == '(' || *p == ')' || *p == ',' || *p == ']';

@@ -47,6 +47,7 @@ private:
     template <bool Escaped>
     const char *textLine(const char *p, const char *end);
     std::string lineText_;  // a statement line, unescaped
+    std::string openText_;
 };
 
 }  // namespace kordoc::pdf
