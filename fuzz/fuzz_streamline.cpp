@@ -126,9 +126,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (kordoc::sim::TermReader("catalog(\"" + std::string(text) + "\")").readFact(fact)) {
             const std::string &unescaped = std::get<kordoc::sim::CatalogFact>(fact).text;
             if (unescaped.find('\r') == std::string::npos) {
-                kordoc::pdf::FormContent fromText, fromEscaped;
-                if (fromEscaped.walkEscaped(text, rect) != fromText.walk(unescaped, rect) ||
-                    fromEscaped.fonts != fromText.fonts || fromEscaped.body.view() != fromText.body.view())
+                // Its statement lines given the verdicts the annotation
+                // pass gives, or read again: the same content either way.
+                kordoc::sim::TextLook lines;
+                kordoc::sim::lookAtText(unescaped, lines);
+                std::vector<kordoc::pdf::LineVerdict> verdicts;
+                for (std::uint32_t start : lines.statementLines) {
+                    kordoc::sim::Statement st;
+                    const std::string_view line =
+                        std::string_view(unescaped).substr(start, unescaped.find('\n', start) - start);
+                    verdicts.push_back(!kordoc::sim::TermReader(line).readStatement(st)
+                                           ? kordoc::pdf::LineVerdict::Text
+                                       : std::holds_alternative<kordoc::sim::UseFontStmt>(st) ||
+                                               std::holds_alternative<kordoc::sim::PdfStmt>(st)
+                                           ? kordoc::pdf::LineVerdict::Read
+                                           : kordoc::pdf::LineVerdict::Annotation);
+                }
+                kordoc::pdf::FormContent fromText, fromEscaped, withVerdicts;
+                const bool made = fromText.walk(unescaped, rect);
+                if (fromEscaped.walkEscaped(text, rect) != made || fromEscaped.fonts != fromText.fonts ||
+                    fromEscaped.body.view() != fromText.body.view() ||
+                    withVerdicts.walkEscaped(text, rect, verdicts) != made || withVerdicts.fonts != fromText.fonts ||
+                    withVerdicts.body.view() != fromText.body.view())
                     __builtin_trap();
             }
         }

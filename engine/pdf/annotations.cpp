@@ -163,6 +163,7 @@ struct StreamScan {
     bool ok = false;       // as walkstatements says
     AnnotationStatements statements;
     std::vector<std::uint32_t> ownLines;
+    std::vector<LineVerdict> verdicts;  // of a stream left in its file, for its form
 
     // With the lines that may be statements already known (automatic-page
     // generation found them), only those are read.
@@ -172,6 +173,7 @@ struct StreamScan {
         namesFile = unreadable = ok = false;
         fileText.clear();
         statements = AnnotationStatements{};
+        verdicts.clear();
         // A picture holds no statements, and its bytes are never read as
         // text: they are copied when its object is written.
         if (image)
@@ -187,7 +189,21 @@ struct StreamScan {
                 sim::statementTextLines(fact.inFile.statementText, ownLines);
                 lines = ownLines;
             }
-            ok = fact.rect.size() == 4 && statementsAtLines(fact.inFile.statementText, fact.rect, lines, statements);
+            // Each line's verdict goes to its form.
+            ok = fact.rect.size() == 4;
+            const std::string_view text = fact.inFile.statementText;
+            for (std::size_t k = 0; ok && k < lines.size(); ++k) {
+                const std::string_view rest = text.substr(std::min<std::size_t>(lines[k], text.size()));
+                sim::Statement st;
+                if (!sim::TermReader(rest.substr(0, rest.find('\n'))).readStatement(st)) {
+                    verdicts.push_back(LineVerdict::Text);
+                    continue;
+                }
+                verdicts.push_back(std::holds_alternative<sim::UseFontStmt>(st) || std::holds_alternative<sim::PdfStmt>(st)
+                                       ? LineVerdict::Read
+                                       : LineVerdict::Annotation);
+                statements.statement(std::move(st), lines[k]);
+            }
             return;
         }
         if (knownLines && fact.stream.size() >= sim::maxFileNameLength) {
@@ -340,6 +356,12 @@ void Production::annotationpass()
         const sim::SnippetFact &fact = snippets[scan.position];
         Extraction &x = extracted_[scan.position];
         x.fact = &fact;
+        // Beyond 4 G verdicts the forms read their lines again.
+        if (scan.verdicts.size() < UINT32_MAX - verdicts_.size()) {
+            x.firstVerdict = static_cast<std::uint32_t>(verdicts_.size());
+            x.verdicts = static_cast<std::uint32_t>(scan.verdicts.size());
+            verdicts_.insert(verdicts_.end(), scan.verdicts.begin(), scan.verdicts.end());
+        }
         if (scan.image) {
             x.ok = true;
             return;

@@ -3,6 +3,7 @@
 #include "../sim/fileaccess.h"
 #include "../sim/reader.h"
 #include "../sim/scan.h"
+#include "../sim/streamlook.h"
 #include "format.h"
 #include "pdfwriter.h"
 #include "textconvert.h"
@@ -127,28 +128,16 @@ const char *escapedLineEnd(const char *p, const char *end)
     }
 }
 
-// Whether the escaped text from p starts like a statement, as
-// maybeStatement tells of the text it stands for: blanks and a name's
-// letters stand for themselves, and an escape after the name is no
-// delimiter.
+// Whether a line of escaped text may be a statement: most lines are let go
+// at their first byte, here, inline; the others are told as the reader
+// told them, so that they are the lines whose verdicts the annotation pass
+// gave.
 bool escapedMaybeStatement(const char *p, const char *end)
 {
     switch (p < end ? *p : '\0') {
-    case ' ': case 't': case 'a': case 'l': case 'u': case 'p': break;
+    case ' ': case 't': case 'a': case 'l': case 'u': case 'p': return sim::escapedStatementStart(p, end);
     default: return false;
     }
-    while (p < end && *p == ' ')
-        ++p;
-    if (p == end)
-        return false;
-    // The second letter lets most words of a text go before the whole
-    // name is compared.
-    const std::string_view name = sim::statementNameStartingWith(*p);
-    if (name.empty() || static_cast<std::size_t>(end - p) < name.size() || p[1] != name[1] ||
-        std::string_view(p, name.size()) != name)
-        return false;
-    p += name.size();
-    return p == end || *p == '(' || *p == ')' || *p == ',' || *p == ']';
 }
 
 template <std::size_t N>
@@ -257,9 +246,10 @@ const char *FormContent::textLine(const char *p, const char *end)
     }
 }
 
-bool FormContent::walkEscaped(std::string_view escaped, const std::vector<double> &rect)
+bool FormContent::walkEscaped(std::string_view escaped, const std::vector<double> &rect,
+                              std::span<const LineVerdict> verdicts)
 {
-    return walkLines<true>(escaped, rect, escapedMaybeStatement);
+    return walkLines<true>(escaped, rect, escapedMaybeStatement, verdicts);
 }
 
 // The whole stream; false when a line comes and the box does not hold
@@ -294,7 +284,8 @@ bool FormContent::walk(std::string_view text, const std::vector<double> &rect,
 }
 
 template <bool Escaped, class IsStatement>
-bool FormContent::walkLines(std::string_view text, const std::vector<double> &rect, IsStatement isStatement)
+bool FormContent::walkLines(std::string_view text, const std::vector<double> &rect, IsStatement isStatement,
+                            std::span<const LineVerdict> verdicts)
 {
     const char *p = text.data();
     const char *end = p + text.size();
@@ -310,8 +301,17 @@ bool FormContent::walkLines(std::string_view text, const std::vector<double> &re
         }
         const char *stop;
         std::string_view line;
+        LineVerdict verdict = LineVerdict::Read;
         if constexpr (Escaped) {
             stop = escapedLineEnd(p, end);
+            if (!verdicts.empty()) {
+                verdict = verdicts.front();
+                verdicts = verdicts.subspan(1);
+            }
+            if (verdict == LineVerdict::Annotation) {
+                p = stop == end ? end : stop + 2;
+                continue;
+            }
             lineText_.clear();
             sim::unescapeLine(p, stop, lineText_);
             line = lineText_;
@@ -322,7 +322,7 @@ bool FormContent::walkLines(std::string_view text, const std::vector<double> &re
             line = std::string_view(p, static_cast<std::size_t>(stop - p));
         }
         sim::Statement st;
-        if (sim::TermReader(line).readStatement(st))
+        if (verdict == LineVerdict::Read && sim::TermReader(line).readStatement(st))
             statement(std::move(st));
         else
             this->line(line);

@@ -15,6 +15,12 @@
 
 namespace kordoc::pdf {
 
+// What a line of a stream left in its sim file that may be a statement
+// was found to be when the annotation pass read it, so that its form need
+// not read it again: no statement (a text line), a statement that makes
+// nothing in the form (a note, a movie or a link), or another one.
+enum class LineVerdict : std::uint8_t { Text, Annotation, Read };
+
 class FormContent {
 public:
     std::string fonts;
@@ -30,12 +36,16 @@ public:
     bool walk(std::string_view text, const std::vector<double> &rect, std::span<const std::uint32_t> statementLines);
 
     // The same for a stream left in its sim file, from its escaped text
-    // there (sim::StreamInFile): unescaping goes with the one scan.
-    bool walkEscaped(std::string_view escaped, const std::vector<double> &rect);
+    // there (sim::StreamInFile): unescaping goes with the one scan. Its
+    // statement lines are read, but for those `verdicts` tells of, in
+    // order.
+    bool walkEscaped(std::string_view escaped, const std::vector<double> &rect,
+                     std::span<const LineVerdict> verdicts = {});
 
 private:
     template <bool Escaped, class IsStatement>
-    bool walkLines(std::string_view text, const std::vector<double> &rect, IsStatement isStatement);
+    bool walkLines(std::string_view text, const std::vector<double> &rect, IsStatement isStatement,
+                   std::span<const LineVerdict> verdicts = {});
     void open(const std::vector<double> &rect);
     void line(std::string_view text);
     void statement(sim::Statement &&st);

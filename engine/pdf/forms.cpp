@@ -86,7 +86,8 @@ void Production::writeForms()
                                    ? doc_.statementLines(static_cast<std::size_t>(x->fact - doc_.snippets().data()))
                                    : std::nullopt;
             if (x->fact->streamInFile())
-                content.walkEscaped(doc_.streamFile().escaped(x->fact->inFile), x->fact->rect);
+                content.walkEscaped(doc_.streamFile().escaped(x->fact->inFile), x->fact->rect,
+                                    std::span<const LineVerdict>(verdicts_.data() + x->firstVerdict, x->verdicts));
             else if (lines)
                 content.walk(streamText(*x), x->fact->rect, *lines);
             else

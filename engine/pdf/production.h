@@ -7,6 +7,7 @@
 #include "../sim/fileaccess.h"
 #include "../sim/reader.h"
 #include "batches.h"
+#include "formcontent.h"
 #include "pdfwriter.h"
 #include "produce.h"
 
@@ -56,6 +57,7 @@ struct Extraction {
     const sim::SnippetFact *fact = nullptr;  // whose rect and stream were read; null: not read
     std::uint32_t fileText = noFile;         // the file's text, when the stream is a file
     std::uint32_t firstAnnotation = 0, annotations = 0;  // its entries
+    std::uint32_t firstVerdict = 0, verdicts = 0;        // of a stream left in its file: its statement lines' verdicts
     bool ok = false;
     std::uint64_t annotationObjects = 0;  // the objects a placement takes
 };
@@ -153,6 +155,7 @@ private:
     std::vector<Extraction> extracted_;  // by the table position of the snippet read
     std::vector<std::string> fileTexts_;
     std::vector<AnnotationEntry> annotationEntries_;
+    std::vector<LineVerdict> verdicts_;  // Extraction::firstVerdict counts in it
     std::vector<AnnotationObject> keptAnnotations_;
     std::vector<std::uint32_t> pageFirstAnnotation_;
     std::uint64_t annotationCount_ = 0;

@@ -81,11 +81,11 @@ bool startsWith(const char *p, const char *end, std::string_view what)
     return static_cast<std::size_t>(end - p) >= what.size() && std::memcmp(p, what.data(), what.size()) == 0;
 }
 
-// Whether the written text from p on starts like a statement, as
-// maybeStatement tells, read from the escaped text: blanks and the letters
-// of a name are written as they are, and after the name comes a delimiter,
-// the closing quote (the end of the text) or something else; an escape
-// writes no delimiter.
+}  // namespace
+
+// Blanks and the letters of a name are written as they are, and after the
+// name comes a delimiter, the closing quote or the end of the text (its
+// end); an escape writes no delimiter.
 bool escapedStatementStart(const char *p, const char *end)
 {
     while (p < end && *p == ' ')
@@ -95,13 +95,13 @@ bool escapedStatementStart(const char *p, const char *end)
     const std::string_view name = statementNameStartingWith(*p);
     if (name.empty())
         return false;
-    if (!startsWith(p, end, name))
+    // The second letter lets most words of a text go before the whole name
+    // is compared.
+    if (end - p < 2 || p[1] != name[1] || !startsWith(p, end, name))
         return false;
     p += name.size();
-    return p < end && (*p == '(' || *p == ')' || *p == ',' || *p == ']' || *p == '"');
+    return p == end || *p == '(' || *p == ')' || *p == ',' || *p == ']' || *p == '"';
 }
-
-}  // namespace
 
 void EscapedLook::lineStartMaybe(std::size_t at, const char *p, const char *end)
 {

@@ -36,6 +36,12 @@ void lookAtText(std::string_view text, TextLook &look);
 // statement text it keeps (StreamInFile), by where it starts there.
 void statementTextLines(std::string_view statementText, std::vector<std::uint32_t> &starts);
 
+// Whether the escaped text of a sim string from p on starts like a
+// statement, as maybeStatement tells of the text it stands for; end is
+// where the text ends, its closing quote or beyond. The reader and the
+// forms made from escaped text both tell statement lines so, and so alike.
+bool escapedStatementStart(const char *p, const char *end);
+
 // The same look, taken while a sim string is unescaped: the reader tells
 // where the text it writes stands when it meets a line end (an escaped
 // line feed), a carriage return (escaped) or a "$", and the written text

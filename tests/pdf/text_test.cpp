@@ -281,21 +281,47 @@ std::string unescaped(const std::string &escaped)
     return std::get<sim::CatalogFact>(fact).text;
 }
 
-// A form made from a stream's escaped text is the one made from its text.
+// What the annotation pass finds each line of a text that may be a
+// statement to be.
+std::vector<pdf::LineVerdict> verdictsOf(const std::string &text)
+{
+    sim::TextLook look;
+    sim::lookAtText(text, look);
+    std::vector<pdf::LineVerdict> verdicts;
+    for (std::uint32_t start : look.statementLines) {
+        sim::Statement st;
+        if (!sim::TermReader(std::string_view(text).substr(start, text.find('\n', start) - start)).readStatement(st))
+            verdicts.push_back(pdf::LineVerdict::Text);
+        else if (std::holds_alternative<sim::UseFontStmt>(st) || std::holds_alternative<sim::PdfStmt>(st))
+            verdicts.push_back(pdf::LineVerdict::Read);
+        else
+            verdicts.push_back(pdf::LineVerdict::Annotation);
+    }
+    return verdicts;
+}
+
+// A form made from a stream's escaped text is the one made from its text,
+// whether its statement lines are read again or their verdicts are given
+// (and then the lines it takes for statements are those the text's look
+// finds, in order).
 void expectSameFromEscaped(const std::string &escaped, const std::vector<double> &box)
 {
     const std::string text = unescaped(escaped);
-    pdf::FormContent fromText, fromEscaped;
+    pdf::FormContent fromText, fromEscaped, withVerdicts;
     const bool made = fromText.walk(text, box);
     EXPECT_EQ(fromEscaped.walkEscaped(escaped, box), made) << escaped;
     EXPECT_EQ(fromEscaped.fonts, fromText.fonts) << escaped;
     EXPECT_EQ(fromEscaped.body.view(), fromText.body.view()) << escaped;
+    EXPECT_EQ(withVerdicts.walkEscaped(escaped, box, verdictsOf(text)), made) << escaped;
+    EXPECT_EQ(withVerdicts.fonts, fromText.fonts) << escaped;
+    EXPECT_EQ(withVerdicts.body.view(), fromText.body.view()) << escaped;
 }
 
 }  // namespace
 
 // A stream left in its sim file is converted from its escaped bytes, its
-// escapes undone on the way: statements, passages and every escape, in
+// escapes undone on the way (and its statement lines taken as the
+// annotation pass found them): statements, passages and every escape, in
 // lines at random and at every place relative to the scan's 16-byte steps
 // and pieces, give the content its text gives. An escaped backslash before
 // an "n" or a quote is no line end and no quote.
