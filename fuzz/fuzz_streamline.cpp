@@ -135,12 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     kordoc::sim::Statement st;
                     const std::string_view line =
                         std::string_view(unescaped).substr(start, unescaped.find('\n', start) - start);
-                    verdicts.push_back(!kordoc::sim::TermReader(line).readStatement(st)
-                                           ? kordoc::pdf::LineVerdict::Text
-                                       : std::holds_alternative<kordoc::sim::UseFontStmt>(st) ||
-                                               std::holds_alternative<kordoc::sim::PdfStmt>(st)
-                                           ? kordoc::pdf::LineVerdict::Read
-                                           : kordoc::pdf::LineVerdict::Annotation);
+                    verdicts.push_back(kordoc::sim::TermReader(line).readStatement(st) ? kordoc::pdf::verdictOf(st)
+                                                                                        : kordoc::pdf::LineVerdict::Text);
                 }
                 kordoc::pdf::FormContent fromText, fromEscaped, withVerdicts;
                 const bool made = fromText.walk(unescaped, rect);

@@ -190,20 +190,18 @@ struct StreamScan {
                 lines = ownLines;
             }
             // Each line's verdict goes to its form.
-            ok = fact.rect.size() == 4;
-            const std::string_view text = fact.inFile.statementText;
-            for (std::size_t k = 0; ok && k < lines.size(); ++k) {
-                const std::string_view rest = text.substr(std::min<std::size_t>(lines[k], text.size()));
-                sim::Statement st;
-                if (!sim::TermReader(rest.substr(0, rest.find('\n'))).readStatement(st)) {
-                    verdicts.push_back(LineVerdict::Text);
-                    continue;
+            struct Judged {
+                StreamScan &scan;
+                void statement(sim::Statement &&st, std::size_t line)
+                {
+                    scan.verdicts.push_back(verdictOf(st));
+                    scan.statements.statement(std::move(st), line);
                 }
-                verdicts.push_back(std::holds_alternative<sim::UseFontStmt>(st) || std::holds_alternative<sim::PdfStmt>(st)
-                                       ? LineVerdict::Read
-                                       : LineVerdict::Annotation);
-                statements.statement(std::move(st), lines[k]);
-            }
+            } judged{*this};
+            ok = fact.rect.size() == 4;
+            for (std::size_t k = 0; ok && k < lines.size(); ++k)
+                if (!readStatementLine(fact.inFile.statementText, lines[k], lines[k], judged))
+                    verdicts.push_back(LineVerdict::Text);
             return;
         }
         if (knownLines && fact.stream.size() >= sim::maxFileNameLength) {

@@ -124,7 +124,7 @@ const char *escapedLineEnd(const char *p, const char *end)
             return end;  // a backslash last stands for itself
         if (p[1] == 'n')
             return p;
-        p += p[1] == '\\' || p[1] == '"' || p[1] == 'r' ? 2 : 1;
+        p += sim::escapedChar(p[1]) ? 2 : 1;
     }
 }
 
@@ -187,9 +187,10 @@ const char *FormContent::textLine(const char *p, const char *end)
         }
         char c = *q;
         if (Escaped && c == '\\') {
-            const char next = q + 1 < end ? q[1] : '\0';
-            c = next == 'n' ? '\n' : next;
-            if (c != '\n' && c != '\\' && c != '"') {
+            // A \r, which only a sim changed since it was read can hold
+            // here, is left as text.
+            c = sim::escapedChar(q + 1 < end ? q[1] : '\0');
+            if (!c || c == '\r') {
                 out = put(out, "\\\\");  // the backslash itself
                 p = q + 1;
                 continue;

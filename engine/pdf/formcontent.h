@@ -21,6 +21,14 @@ namespace kordoc::pdf {
 // nothing in the form (a note, a movie or a link), or another one.
 enum class LineVerdict : std::uint8_t { Text, Annotation, Read };
 
+// The verdict on a line that reads as this statement.
+inline LineVerdict verdictOf(const sim::Statement &st)
+{
+    return std::holds_alternative<sim::UseFontStmt>(st) || std::holds_alternative<sim::PdfStmt>(st)
+               ? LineVerdict::Read
+               : LineVerdict::Annotation;
+}
+
 class FormContent {
 public:
     std::string fonts;

@@ -82,13 +82,13 @@ void Production::writeForms()
             content.body.clear();
             // A stream whose statement lines are known holds no carriage
             // return, and is gone through once more only to be written.
-            const auto lines = x->fileText == Extraction::noFile
-                                   ? doc_.statementLines(static_cast<std::size_t>(x->fact - doc_.snippets().data()))
-                                   : std::nullopt;
             if (x->fact->streamInFile())
                 content.walkEscaped(doc_.streamFile().escaped(x->fact->inFile), x->fact->rect,
                                     std::span<const LineVerdict>(verdicts_.data() + x->firstVerdict, x->verdicts));
-            else if (lines)
+            else if (const auto lines =
+                         x->fileText == Extraction::noFile
+                             ? doc_.statementLines(static_cast<std::size_t>(x->fact - doc_.snippets().data()))
+                             : std::nullopt)
                 content.walk(streamText(*x), x->fact->rect, *lines);
             else
                 content.walk(streamText(*x), x->fact->rect);

@@ -83,14 +83,16 @@ bool walkstream(std::string_view text, const std::vector<double> &rect, Consumer
 // Lines are found by a scan for line feeds sixteen bytes at a time, and only
 // a line that starts like a statement's name is read.
 // The line of text that starts at `start`, read as a statement and handed
-// on with `where` when it reads as one.
+// on with `where` when it reads as one; whether it did.
 template <class Consumer>
-void readStatementLine(std::string_view text, std::size_t start, std::size_t where, Consumer &consumer)
+bool readStatementLine(std::string_view text, std::size_t start, std::size_t where, Consumer &consumer)
 {
     const std::string_view rest = text.substr(start);
     sim::Statement st;
-    if (sim::TermReader(rest.substr(0, rest.find('\n'))).readStatement(st))
-        consumer.statement(std::move(st), where);
+    if (!sim::TermReader(rest.substr(0, rest.find('\n'))).readStatement(st))
+        return false;
+    consumer.statement(std::move(st), where);
+    return true;
 }
 
 template <class Consumer>

@@ -380,13 +380,12 @@ bool TermReader::readString(std::string &v, EscapedLook *look)
             *out++ = *p++;
             continue;
         }
-        const char next = p + 1 < end ? p[1] : '\0';
-        if (next == 'n' || next == 'r' || next == '\\' || next == '"') {
-            *out++ = next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        if (const char c = escapedChar(p + 1 < end ? p[1] : '\0')) {
+            *out++ = c;
             p += 2;
-            if (Look && next == 'n')
+            if (Look && c == '\n')
                 look->lineStart(static_cast<std::size_t>(out - start), p, end);
-            else if (Look && next == 'r')
+            else if (Look && c == '\r')
                 look->carriageReturn();
         } else {
             *out++ = '\\';
@@ -452,13 +451,13 @@ bool TermReader::leaveInFile(SnippetFact &f, TextLook &look)
             ++p;
             continue;
         }
-        const char next = p + 1 < end ? p[1] : '\0';
-        if (next == 'r')
+        const char c = escapedChar(p + 1 < end ? p[1] : '\0');
+        if (c == '\r')
             return false;
-        if (next == 'n' || next == '\\' || next == '"') {
+        if (c) {
             ++dropped;
             p += 2;
-            if (next == 'n' && !lineStart(p))
+            if (c == '\n' && !lineStart(p))
                 return false;
         } else {
             p += 1;
@@ -486,11 +485,11 @@ const char *unescapeLine(const char *p, const char *end, std::string &out)
         out.append(p, q);
         if (q == end)
             return end;
-        const char next = q + 1 < end ? q[1] : '\0';
-        if (next == 'n')
+        const char c = escapedChar(q + 1 < end ? q[1] : '\0');
+        if (c == '\n')
             return q + 2;
-        if (next == 'r' || next == '\\' || next == '"') {
-            out += next == 'r' ? '\r' : next;
+        if (c) {
+            out += c;
             p = q + 2;
         } else {
             out += '\\';

@@ -114,6 +114,20 @@ private:
     std::uint64_t lineOffset_ = 0;
 };
 
+// What a backslash before `next` stands for in a sim string: a line feed,
+// a carriage return, a backslash or a quote; 0 when it stands for itself
+// (and `next` is read as it is).
+inline char escapedChar(char next)
+{
+    switch (next) {
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case '\\': return '\\';
+    case '"': return '"';
+    default: return 0;
+    }
+}
+
 // The text of a sim string's escaped bytes from p, up to its first
 // escaped line feed (which is skipped) or `end`, appended to out
 // unescaped; returns where the next line starts, or end.

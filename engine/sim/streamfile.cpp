@@ -16,8 +16,6 @@ StreamFile::~StreamFile()
         ::close(fd_);
 }
 
-void StreamFile::changed() const { changed(" changed while the PDF was made"); }
-
 void StreamFile::changed(const char *what) const
 {
     throw EngineError(errc::FileChanged, path_ + what);

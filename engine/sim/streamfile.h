@@ -26,11 +26,9 @@ public:
     // (FileChanged): a PDF made of what it holds now would be neither the
     // old file's nor the new one's.
     std::string_view escaped(const StreamInFile &where) const;
-    // The same error, for a change found in the text itself.
-    [[noreturn]] void changed() const;
 
 private:
-    [[noreturn]] void changed(const char *what) const;
+    [[noreturn]] void changed(const char *what = " changed while the PDF was made") const;
 
     int fd_;
     std::uint64_t id_;  // tells this file's bytes from another's in a thread's buffer

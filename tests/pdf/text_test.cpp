@@ -290,12 +290,9 @@ std::vector<pdf::LineVerdict> verdictsOf(const std::string &text)
     std::vector<pdf::LineVerdict> verdicts;
     for (std::uint32_t start : look.statementLines) {
         sim::Statement st;
-        if (!sim::TermReader(std::string_view(text).substr(start, text.find('\n', start) - start)).readStatement(st))
-            verdicts.push_back(pdf::LineVerdict::Text);
-        else if (std::holds_alternative<sim::UseFontStmt>(st) || std::holds_alternative<sim::PdfStmt>(st))
-            verdicts.push_back(pdf::LineVerdict::Read);
-        else
-            verdicts.push_back(pdf::LineVerdict::Annotation);
+        const bool read =
+            sim::TermReader(std::string_view(text).substr(start, text.find('\n', start) - start)).readStatement(st);
+        verdicts.push_back(read ? pdf::verdictOf(st) : pdf::LineVerdict::Text);
     }
     return verdicts;
 }
