@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # compare.sh [--rounds R] KORGEN_A KORGEN_B [N]
 #
 # Runs two korgen binaries on the workload W(N) (default 100000) in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # copy_memory.sh [SIZE_MB]
 #
 # Peak memory of korgen copying a big picture and a big sound into a PDF,

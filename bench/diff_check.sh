@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # diff_check.sh [--large] [REF]
 #
 # Runs the korgen of the working tree against a reference korgen built from

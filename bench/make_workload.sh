@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # make_workload.sh N DIR
 #
 # Writes DIR/wN.sim (the workload W(N)) and DIR/photo.jpg (the picture the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # run.sh [--rounds R] [N ...]
 #
 # Times korgen against the libharu peer, the snprintf floor and the I/O

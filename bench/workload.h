@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /*
  * Deterministic text of the benchmark workload W(N).
  *

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installs kordoc.pc naming the prefix that is being installed into. The
 # file written when configuring names the configured prefix, and
 # `cmake --install --prefix DIR` installs elsewhere: pkg-config would then

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # What a downstream project uses: the library, its header, the CMake package
 # Kordoc (find_package(Kordoc 2) gives Kordoc::kordoc) and kordoc.pc for
 # pkg-config.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The files Korvel's programs use besides themselves, in two kinds:
 #
 # - data files (VELMOR.ERR, and the composer's lists and plug-ins): copied

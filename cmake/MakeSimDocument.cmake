@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Runs korgen on one sim at build time (see korvel_sim_document):
 #
 #   cmake -DKORGEN=<korgen> -DSIM=<dir/name.sim> -DOUTPUT=<pdf> -DEPOCH=<seconds> -P MakeSimDocument.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "About...": the product, its version and copyright, links to the home
 // page and to the support address, and the legal notice.
 #pragma once

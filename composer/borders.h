@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "Box borders...": the list of borders a link or annotation statement can
 // take, each with its help, read from borders.txt. Made for one choice and
 // destroyed afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "Copy from another file...": a text file shown in a modal window. What
 // the user selects in it goes to the clipboard when the window closes, and
 // the stream editor pastes the clipboard.

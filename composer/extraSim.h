@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "Edit Extra SIM info": the publication's extra sim facts (info, catalog,
 // defaults, bookmarks), one per line, edited as plain text. Ok replaces the
 // list with the lines, one undoable step that marks the publication as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The composer: lays out pages and snippets with the mouse and has the
 // engine library turn them into PDF files.
 #include "startup.h"

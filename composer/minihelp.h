@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "To get you started...": five numbered steps that take a new user from
 // an empty workspace to a PDF, a way to the help document composer.pdf and
 // the "Show at startup" box. It closes itself as soon as it loses the focus,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Movie tab's preview area. It plays a movie inside the statements
 // dialog when the composer was built with Qt Multimedia and the machine has
 // a backend that can play the file; otherwise, and for every file that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The workspace, the composer's main window: the control panel with the
 // working folder, its file list and the publication buttons; the pages as
 // tabs, each with a page panel that shows the current page as it will print

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page tabs of the workspace: a bar of captions over the page shown.
 //
 // A publication may have thousands of pages. The bar keeps only their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "Insert PDF statements...": the dialog from which the stream editor
 // inserts ready-made stream statements (a font, a fill colour, links,
 // notes, boilerplate lines, a sound, a movie, or a plug-in's text). It is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PDF viewer: shows the PDF the composer just created, with page
 // navigation, zoom and the document's bookmarks beside it, so the outline
 // the engine writes can be checked where it is made. With it floats the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "Save Clip As Jpeg": saves a picture (from the clipboard, or dropped from
 // another program) as a JPEG file in the working folder, with a chosen
 // quality.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A snippet window: one use of a snippet number on a page. A small frame
 // on the page panel with a caption bar (its place and size in inches) and a
 // close box, a body, and a bottom bar with the number and an edit button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The splash window shown while the composer starts: the product logo and,
 // sliding up beneath it, the product name and the copyright line. It closes
 // by itself after a while, or at once when clicked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's start, in its fixed order: the workspace first (it is the
 // main window), then the splash window, then the stream editor, hidden;
 // then the splash is shown over the maximised workspace. main() runs the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the stream editor gets the PDF statements it inserts: one round of
 // the statements dialog, shown modally for the snippet being edited. The
 // result is the text to insert at the caret when the user pressed Apply (an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stream editor: one window for the whole run, in which the stream of
 // one snippet number is edited, either as inline text or as the text file
 // the stream names. Its text reaches the publication only when the user

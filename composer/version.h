@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The composer's version information, kept in one place: captions, the
 // splash window and the About box read it from here.
 #pragma once

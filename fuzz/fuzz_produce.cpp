@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The whole path: the bytes as a sim file, read with the generator's loop,
 // then renumbering, automatic pages and production into memory. The output
 // must be framed as a PDF and its cross-reference table must point at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bytes as a sim file: split into lines as the line reader does (every
 // carriage return dropped, a line feed ends a line, a last line without one
 // counts) and each line read as one fact, going on after bad lines as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One line through the term reader, and the same bytes pushed as one fact.
 #include "sim/reader.h"
 #include "sim/session.h"

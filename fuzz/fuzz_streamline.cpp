@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A text stream: walked line by line with a four-number box, every line
 // also read as one statement, converted with smoothenstring and escaped.
 // The form content built in one scan must equal the one built line by line

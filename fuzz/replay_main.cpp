@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Without libFuzzer: runs a target over every file named on the command
 // line, or every file inside a named folder, so the seed corpus and the
 // saved crash inputs are replayed by the ordinary test run.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default
 # 30). Fails on any crash, leak, timeout or memory blow-up; the input that
 # caused it is left in BUILD/artifacts/TARGET/ and belongs, once fixed, in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz input read like a sim file: split at line feeds, carriage returns
 // dropped, every line that parses appended, the others skipped (as korgen
 // reads).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // korgen's exit statuses. A shell sees only 0 to 255, so the engine's error
 // numbers (1109, 2101, ...) are not statuses themselves: each failure maps
 // to one of a small set, and the console report names the error number.

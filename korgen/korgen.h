@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // korgen: INFILE.sim to OUTFILE.pdf. The program is a thin shell around
 // run(), so its console texts are testable without a process.
 #pragma once

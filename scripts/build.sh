@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds into build/ (or $BUILD_DIR), installing what the build needs.
 # Arguments name the targets to build; none builds everything.
 # A build folder configured here for the first time leaves the tests out

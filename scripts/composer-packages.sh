@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs what the composer needs to build and run when it is missing:
 # Qt 6 (widgets, SVG, PDF, multimedia), libjpeg and the multimedia plug-ins
 # that play movies.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Makes sure the locales named on the command line (for example
 # de_DE.UTF-8) exist, so tests can run under a decimal-comma locale.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian packages named on the command line that are missing.
 # Checks first; runs apt-get only when something is missing.
 set -euo pipefail

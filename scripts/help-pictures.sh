@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Takes the pictures of the composer's windows that its help document
 # (docs/composer/composer.sim) shows, under a private X server with a window
 # manager, and writes them into docs/composer/ as JPEG files. Run it after

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Renders the first page of the shipped example, as korgen makes it, into
 # the picture the README shows: docs/images/tour-page-1.png. Run it after
 # changing the example or the engine's output.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the composer (with what it finds beside itself: its help, lists,
 # plug-ins and their helper) and starts it, with a sim file when one is
 # named:   scripts/run-composer.sh [FILE.sim]

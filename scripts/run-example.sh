@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The main job: builds korgen and turns the shipped example examples/tour.sim
 # into build/tour.pdf.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Refreshes the README's pictures from the last test run: the end-to-end
 # tests take them under Xvfb (scripts/test.sh runs them).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds everything (the composer included) and runs every test. Installs
 # what the tests need: the compiler, GoogleTest and Qt 6, the real PDF
 # readers every produced file is checked with (qpdf, poppler, MuPDF), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the composer keeps up with large publications, measured on the real
 // workspace under the offscreen platform:
 //   open    a sim of P pages with U snippet uses (read back through the

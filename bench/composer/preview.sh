@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the page preview's benchmark and runs it in examples/, where the
 # tour's files are: from a change to the finished preview image on two
 # pages of tour.sim and on a page of 50 text snippets and 5 pictures, and

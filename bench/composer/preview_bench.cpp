@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How fast the page preview follows a change, and whether a drag waits for
 // it, measured on the real engine library and Qt PDF (offscreen):
 //   latency  from a request to the finished image: pages 1 and 2 of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Undoable steps on what snippets hold and on the extra facts: a stream
 // applied from the stream editor, the extras edited.
 #pragma once

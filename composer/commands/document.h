@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The publication as the user edits it: every change is one step on an undo
 // stack, made by a command that calls the publication's own operations, so
 // each step can be taken back and done again. The windows ask the document

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Undoable steps on pages: adding one, deleting one, resizing one.
 #pragma once
 

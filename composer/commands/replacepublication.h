@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The undoable step that changes the publication as a whole: deleting every
 // page, and reading a sim back. It keeps the publication that is not shown
 // and swaps it with the one that is.

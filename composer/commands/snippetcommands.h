@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Undoable steps on snippet windows: placing a snippet on a page (the
 // Snippet button, a dropped file), closing a window, and changing a
 // snippet's shape (moving, resizing, turning, the strip's values).

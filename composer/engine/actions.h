@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the workspace's publication buttons do with the engine: Create PDF
 // (or the HTML loader with Shift), Save SIM, Open SIM, and deleting every
 // page. The actions keep the names their file dialogs remember between

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The composer's side of the engine library. It makes the eight calls the
 // composer needs and receives the engine's four callbacks, which rebuild
 // the publication while a loaded sim is stepped through. The library keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whether a stream names a file, and what the composer learns from a
 // picture file. Stream entries are bytes: a file name exactly as the file
 // system spells it, or inline text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Conversions between a snippet window's pixels on its page panel and the
 // inches written into the sim, and the page panel's own size in its tab.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Numbers as the composer writes and reads them: fixed decimals with a "."
 // whatever the locale, the last decimal rounded half away from zero on the
 // value's exact decimal expansion, and never "-0.0". Reading accepts the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The publication the user lays out: pages with their size in inches, the
 // snippet numbers placed on them with their place, size and angle in inches,
 // one stream per snippet number, the extra sim facts, the snippet number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the composer learns from a sim file's own text, beside what the
 // engine hands over: the engine tells the composer each page's paper, but
 // not its other attributes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sim fact texts the composer hands to the engine, and the conversions
 // of stream text on its way into a sim string and back from the engine.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stream statements the statements dialog inserts into a stream: one
 // function per kind, each filling its format string with "." decimals
 // whatever the locale, and the reading of what the user typed for them (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stream text as the stream editor holds it. Streams and the files they
 // name are Windows-1252 bytes with CR LF or LF line ends; the editor works
 // on text with "\n" line breaks. These conversions keep every byte a user

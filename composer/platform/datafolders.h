@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the composer finds the files it ships with: its data files (lists,
 // plug-ins), its help documents and the helper that runs plug-ins. The same order as the engine's own
 // search: beside the program first, so that the build tree and a portable

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opening a file, a web address or a new mail with the desktop's own
 // programs. Tests record the addresses instead, and say whether the desktop
 // had a program for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sim strings, streams and extras are 8-bit text that the PDF's fonts read
 // as Windows-1252. The composer shows and edits them in that encoding, so
 // every byte survives a round trip through an editor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // File and folder dialogs. Filters are written as the composer states
 // them, "Description (*.a)|*.a;*.b|All files (*.*)|*.*", and turned into
 // the toolkit's form here. Tests queue the names a user would choose.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "Show hints": tool tips on or off for the whole program. One filter on the
 // application swallows tool tips while hints are off, except on the few
 // controls that explain the setting itself.

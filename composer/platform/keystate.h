@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Shift, Ctrl and Alt keys as the user held them when pressing the last
 // key: recorded by one application-wide filter on every key press and
 // cleared on every release. Buttons that behave differently with Shift or

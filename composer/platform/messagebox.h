@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Modal message boxes. Every question and warning of the composer goes
 // through here, so tests can queue the user's answers and read what was
 // shown instead of facing a real box.

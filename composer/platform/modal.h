@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The composer's own modal dialogs run through here. Tests queue what the
 // user does in the next dialog (fill its fields, press its buttons) instead
 // of leaving a real dialog waiting.

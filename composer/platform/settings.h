@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The composer's settings: organisation "Vantrel Software", application
 // "Korvel Composer", group "Settings". Tests point them at a file of their
 // own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kordoc-plugin-host LIBRARY VERSION X Y WIDTH HEIGHT
 //
 // Runs one plug-in call for the composer in a process of its own, so that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the helper program kordoc-plugin-host reports to the composer (see
 // host.cpp): its exit statuses and the words of its report.
 #pragma once

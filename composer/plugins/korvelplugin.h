@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /* What a Korvel Composer plug-in exports: two C functions, found by name.
  *
  *   initsimplugin(version)  is called first, with the composer's plug-in

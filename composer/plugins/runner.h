@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs one plug-in call in the helper program kordoc-plugin-host, a process
 // of its own with a time limit, so that a plug-in that crashes, hangs or
 // damages memory cannot take the composer or the user's work with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page as it will print: the engine makes a PDF of the page alone,
 // through the same calls as Create PDF and with its facts (less the other
 // pages' own), and Qt PDF draws its first page off the GUI thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Drawing the first page of a PDF file as the page preview shows it: on
 // white paper, annotations included, and the links' boxes outlined, since
 // readers show no trace of the links the engine writes. Safe to call from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The link annotations of a PDF's first page, read from the file itself.
 // Readers draw no border around the links the engine writes (their border
 // width is 0 and they have no appearance), and Qt PDF 6.4 offers no public

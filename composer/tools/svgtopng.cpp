@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Build-time helper: draws an SVG picture into a square PNG of a given
 // side, for the desktop's fixed-size icon.
 //   korvel_svg_to_png IN.svg OUT.png SIDE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Takes the pictures of the composer's windows that its help document
 // shows, as JPEG files (the engine draws JPEG pictures): the workspace with
 // the shipped example open, the viewer with the example's PDF and its quick

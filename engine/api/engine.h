@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The engine as a host sees it: a sim session, the registered callbacks,
 // production and the step-throughs. The exported C functions drive one
 // process-wide instance; tests may make as many as they like.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The exported C functions. Each body runs inside one guard that takes the
 // lock, refuses calls made from inside a callback, and turns every
 // exception into the error channel: nothing escapes to the host.

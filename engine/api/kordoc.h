@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /*
  * kordoc: the Korvel engine library. It turns sim page descriptions into
  * PDF 1.2 files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The annotation pass: every statement of a placed snippet that makes a
 // note, a movie or a link becomes an annotation object of the page, again
 // for every placement.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Objects made in batches on two threads and written in file order. Once
 // the numbering plan is fixed, making an object depends on nothing written
 // before it, so a helper thread can make the next batches while this one

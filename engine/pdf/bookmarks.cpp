@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The outline: one item per toc fact, numbered 19 + its id, and the three
 // records from which the outline root is built.
 #include "format.h"

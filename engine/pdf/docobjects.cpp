@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The document-level objects 1 to 19: catalog, information dictionary,
 // pages tree, procedure set, the fonts and the outline root.
 #include "../sim/errors.h"

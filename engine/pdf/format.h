@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Object text templates. A single "%" takes the next value in its plain
 // form, "%%" is one literal "%", C conversions (%s %d %04d %0.2f ...) apply
 // where a template names them, and the text from the first "%" left without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The content of a text snippet's Form XObject, built as it is written:
 // the usefont texts first (the grouping order puts them before the text
 // object), then every other element in reading order, each line feed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text snippets: the shared font resource dictionary and one Form XObject
 // per text snippet, its content built from the stream's elements.
 #include "../sim/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The image pass: every JPEG snippet becomes an Image XObject whose data is
 // the file copied byte for byte under the DCT filter.
 #include "../sim/errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a JPEG file's frame header says about the picture. Only the markers
 // of the segments before the picture data are read; the picture is never
 // decoded.

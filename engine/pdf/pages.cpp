@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pages: one content stream placing the page's snippets (pictures first)
 // and one page object with its boxes, annotations and resources.
 #include "format.h"

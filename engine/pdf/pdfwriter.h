@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The byte layer under the PDF file: text is written with each line feed
 // stored as CR LF, byte blocks unchanged, and the running byte count gives
 // every object's offset without asking the file.

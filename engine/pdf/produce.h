@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PDF production: turns a sim document into one PDF 1.2 file.
 #pragma once
 

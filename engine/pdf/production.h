@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One production run. All object numbers are planned before the first byte
 // is written; then every object is built and written in file order, so the
 // PDF is never held in memory as a whole.

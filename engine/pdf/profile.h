@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What differs between the library and the command-line generator: the
 // version text, the sound link's templates and the console progress.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text for PDF strings: escaping, and the line conversion that lets inline
 // pdf("...") passages through as operators.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a text stream into its elements: each line is a stream statement
 // or text to show. walkstream is the plain line-by-line reading; production
 // takes the faster paths that must give the same (walkstatements below for

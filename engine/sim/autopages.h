@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Automatic pages. Renumbering gives the snippets the numbers 1 to N,
 // pictures first; generation cuts text streams at "<page>" lines into
 // snippets of their own and adds a page for every piece after the first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A growable byte buffer written through a pointer. Room is made ahead of
 // writing and is not zeroed, so a loop that writes a few bytes at a time
 // pays one comparison per step instead of a std::string append (a call, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the generator's progress texts go. The library passes none and stays
 // silent.
 #pragma once

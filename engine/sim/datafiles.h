@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the engine finds the files it ships with or lets a user add: the
 // error-message file VELMOR.ERR and the font definitions file fnt.def. A
 // list of folders searched in order; the first folder that holds the file

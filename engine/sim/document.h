@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sim document: six ordered fact tables, one per kind. Adding appends
 // to the kind's table; the order between kinds is not kept.
 #pragma once

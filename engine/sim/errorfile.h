@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The error-message file VELMOR.ERR, found through the engine's data-file
 // search (datafiles.h). Plain text:
 //

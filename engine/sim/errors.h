@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Run-time errors of the engine: a code that the error-message file
 // explains, and a detail that names what failed (usually a file).
 #pragma once

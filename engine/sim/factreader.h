@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a sim file the generator's way: every line that reads as a fact
 // is added to the document, in file order; a line that does not is handed
 // back and skipped. Lines are read as LineReader reads them (every carriage

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The facts of a sim document and the stream statements read from text
 // streams. Every value is owned: a stored fact is independent of the text
 // it was read from, but for a stream left in its file (StreamInFile).

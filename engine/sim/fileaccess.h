@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // File access shared by the reader, automatic pages and production. Only
 // regular files (or links to them) count as files, so a name that resolves
 // to a directory, a FIFO or a device never blocks or reads without end.

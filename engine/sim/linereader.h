@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads a text file line by line without holding it whole: every carriage
 // return is dropped, a line ends at a line feed, a last line without one
 // counts, and lines have no length limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every file the engine writes, PDFs and sims alike, comes into being here.
 // It is written as an unnamed file in the target's folder and gets its name
 // only once it is complete, so a failed run, a killed process or a power cut

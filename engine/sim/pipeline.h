@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Work done in order on two threads. Items are taken one after another
 // into a few slots (on this thread), the costly work on each runs on this
 // thread or on a helper, whichever is free, and the finished items are

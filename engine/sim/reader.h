@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sim term reader. The grammar is driven by the declared kind of every
 // argument: the same characters read as an integer, a real or a string
 // depending on where they stand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finding the first of a few bytes quickly: the text paths (escaping,
 // string reading) touch every byte of every stream, so they scan 16 bytes
 // at a time where the processor allows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A sim document with its error count and the host's error channel: the
 // engine state behind loading, pushing and saving.
 #pragma once

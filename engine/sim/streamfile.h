@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sim file whose long streams a document left where they stand
 // (StreamInFile), read again when their forms are written.
 #pragma once

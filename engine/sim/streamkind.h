@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a snippet's stream names: a JPEG picture, a passed-through file, or
 // text. Decided from the stream string and the files that exist now.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What automatic pages and production need to know of a text stream, found
 // in one look: how many pieces its page marks cut it into, where its first
 // "$p" stands, whether it holds a carriage return, and where the lines start

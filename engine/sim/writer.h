@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sim text writer: the exact text in which facts are saved and stepped
 // through. No blanks anywhere; reals with ten significant digits.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* box.c: cc -shared -fPIC -o box.so box.c */
 #include <stdio.h>
 

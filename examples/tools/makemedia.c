@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* Makes the media files of the tour example: a JPEG picture (sunset.jpg),
  * a short chime as 8-bit unsigned raw samples at 8000 Hz (chime.raw) and a
  * tiny uncompressed AVI movie (clip.avi). Everything is computed, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library loaded at run time by file name, as a host that binds late
 // does, and its exported surface.
 #include "support/testsupport.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A host program written in C, linked against libkordoc at build time. It
  * drives the library the way a host does and checks what comes back through
  * the callbacks. Prints one line per check and "N passed, M failed". */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library as a careless or hostile host meets it, through its C
 // interface: threads that share the engine, callbacks that throw, memory
 // that runs out, a malformed SOURCE_DATE_EPOCH and a document that asks for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The composer's publication actions against the real engine library:
 // Create PDF, the HTML loader, Save SIM and Open SIM, with their dialogs and
 // boxes answered through the seams.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every change as an undoable step, without a screen: done, undone and
 // redone, the publication is each time exactly what it was, down to the
 // facts the engine would receive; drags and typed values are one step; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared by the composer's tests: the seams switched to test mode, settings
 // in a temporary file, and the real PDF readers.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The composer as a user drives it: started with a sim on its command line,
 # the window made smaller and larger again, Create PDF pressed with its
 # keyboard accelerator (Alt+C), the save dialog confirmed with Enter, then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # A user lays out a page with the real mouse and keyboard: adds a page
 # (Alt+A), drags a text file from the file list onto it, double-clicks the
 # snippet to edit its stream, types, applies (Alt+A in the editor), and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The composer as a user of a package meets it: installed from this build
 # into a staging folder (DESTDIR), started from there under a real X server
 # with a window manager. Its desktop entry and icons must be where desktops

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The page as the workspace shows it, under a real X server and window
 # manager. Opened on the tour, the page shows the picture and the header
 # band where korgen's PDF of the tour has them (pdftoppm draws that page at

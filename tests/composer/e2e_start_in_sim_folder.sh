@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The composer started as the README shows, in the tour's folder with the
 # tour's name: (cd examples && scripts/run-composer.sh tour.sim). The start
 # script must leave the program in that folder, where the sim's file names

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The statements dialog as a user drives it under a real X server and window
 # manager, with the keyboard only: the sample plug-in applied as chosen
 # (the helper process runs it), the Font tab applied, a border chosen in the

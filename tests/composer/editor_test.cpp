@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stream editor and the snippet windows it is opened from, as a user
 // meets them in the workspace under the offscreen platform: windows found
 // by their names, keys and mouse sent to them, every box and dialog

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # The composer imports exactly the engine functions it needs, and none of
 # the others the library offers.
 set -eu

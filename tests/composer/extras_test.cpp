@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The extras editor ("Edit Extra SIM info") in a workspace: what it shows
 // for a loaded sim, what Ok and Cancel leave behind, and what reaches the
 // engine at the next push.

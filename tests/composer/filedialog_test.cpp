@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The file dialogs as the user meets them: the toolkit's own dialog, a
 // name typed into its name field and Enter pressed.
 #include "composertest.h"

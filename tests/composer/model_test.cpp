@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The publication model without a screen: numbers, pixels and inches, the
 // fact texts the engine receives, and the rebuilding from a loaded sim.
 #include "composertest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Looks at a screenshot of the workspace for the end-to-end tests: where its
 // page panel is, whether parts of the page look like a reference rendering
 // of the same page, and whether a colour is there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page as the workspace shows it, under the offscreen platform with the
 // real engine and Qt PDF: the current page rendered as it will print under
 // the snippet frames, following every change; the preview's marker instead

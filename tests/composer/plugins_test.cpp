@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plug-in calls through the helper process, against real libraries that
 // behave and misbehave in one way each: what the composer gets back, and
 // that nothing a plug-in does reaches the composer's own process.
@@ -122,7 +123,7 @@ private slots:
         // The README shows examples/plugin/box.c, which the build compiles
         // as its reader would.
         const QByteArray readme = composertest::readBytes(QStringLiteral(KORVEL_SOURCE_DIR "/README.md"));
-        const qsizetype start = readme.indexOf("```c\n/* box.c");
+        const qsizetype start = readme.indexOf("```c\n/* SPDX-License-Identifier: Apache-2.0 */\n/* box.c");
         QVERIFY(start >= 0);
         const qsizetype end = readme.indexOf("```\n", start + 5);
         QCOMPARE(readme.mid(start + 5, end - start - 5),

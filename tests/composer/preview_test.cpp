@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page preview against the real engine library and Qt PDF: that it
 // shows exactly Create PDF's page, keeps quiet about engine errors, follows
 // a burst of changes with few renders, never runs inside another engine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // "Save Clip As Jpeg": a picture dropped from another program onto the
 // file list becomes a JPEG file and a snippet, or nothing at all.
 #include "composertest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The composer's start as the program makes it: the workspace, the splash
 // over it and, once the splash has gone, the mini help; the help button,
 // the help document and the About box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The statements dialog as the stream editor runs it, for the end-to-end
 // test under a real X server: round after round until Done, each inserted
 // text printed after a line "inserted:".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The statements dialog and the border dialog as the stream editor uses
 // them: one round per Apply, fields filled and buttons pressed by the test,
 // every box and dialog answered through the seams. What each tab writes is

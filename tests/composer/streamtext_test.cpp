@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stream text between bytes and the editor, and the files the editor reads
 // and writes, without a screen.
 #include "composertest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PDF viewer and its quick bar around a PDF made in the workspace: the
 // first page shows, the bookmarks the engine wrote are listed and lead to
 // their pages, and the quick bar's buttons follow their rules.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The workspace as a user meets it, under the offscreen platform: widgets
 // found by their names, mouse and keys sent to them, every box and dialog
 // answered through the seams.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Sourced by the end-to-end tests: a private X server with a window manager,
 # settings and runtime folders in a temporary folder, and helpers to wait
 # for windows. Everything started here is stopped when the test ends.

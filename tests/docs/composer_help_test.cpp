@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // composer.pdf, the composer's help document, as a reader meets it: sound
 // for the PDF readers, complete and in order, its outline and contents
 // leading to their pages, and every picture of a window in it as taken.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The documentation as a reader meets it: korgen(1) passes both manual page
 // checkers, KORGEN.PDF is a sound, complete help document that this very
 // korgen makes from the sim in the repository, and the README's C host is
@@ -115,7 +116,7 @@ TEST(Readme, TheCHostIsTheExampleTheBuildCompiles)
 {
     // The README's C example that includes the library's header.
     const std::string readme = readFile(sourcePath("README.md"));
-    std::size_t start = readme.find("```c\n#include \"kordoc.h\"");
+    std::size_t start = readme.find("```c\n/* SPDX-License-Identifier: Apache-2.0 */\n#include \"kordoc.h\"");
     ASSERT_NE(start, std::string::npos);
     start += 5;
     const std::size_t end = readme.find("```\n", start);

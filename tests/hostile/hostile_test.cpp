@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hostile input: names that resolve to things other than regular files,
 // enormous lines and numbers, bytes that are not text, outlines that lie,
 // and outputs that cannot be written. Each must end in a clear error or a

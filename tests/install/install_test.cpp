@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The project as a packager and a downstream developer meet it. Each test
 // installs this build into a fresh staging folder (DESTDIR) and uses it the
 // way a distribution package or a downstream project would: the files it

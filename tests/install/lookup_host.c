@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A host that makes the engine report one error and prints the message,
    which shows the VELMOR.ERR the engine found. */
 #include <kordoc.h>

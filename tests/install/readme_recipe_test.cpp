@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The README's way to install, followed as a newcomer follows it: its
 // install recipe, run as written in the clone, into a prefix of one's own
 // in a fresh home folder; then the README's C host built with its

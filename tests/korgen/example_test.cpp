@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shipped example, made the way the README tells a newcomer to make it:
 // korgen run inside a copy of examples/ as "korgen tour tour".
 #include "korgen_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "korgen_process.h"
 
 #include "support/testsupport.h"

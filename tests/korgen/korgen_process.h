@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the built korgen program as a real process in a given folder, the
 // way a user or a script starts it, and collects what it prints.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // korgen as a user meets it: the real program, started in a folder of its
 // own, judged by what it prints, its exit status and the files it leaves.
 #include "exitstatus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How korgen's output file comes into being, seen from outside: a run that
 // is stopped by a signal leaves the folder as it was, on file systems with
 // unnamed files and (through a seam that refuses them) without; an output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Notes, movies and links of text streams, and the pages' /Annots lists.
 #include "pdftest.h"
 #include "pdftest_folder.h"

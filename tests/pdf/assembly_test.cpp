@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The file's framing: golden bytes of the traced one-page request, the
 // cross-reference table, the document-level objects and the way the
 // output file comes into being.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The outline: one item per toc fact and the outline root.
 #include "pdftest.h"
 #include "pdftest_folder.h"

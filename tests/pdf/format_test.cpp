@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Object text templates and number forms: a template read once fills as the
 // rules say, the CR LF form equals the filled text stored by the writer, and
 // the number forms agree with the C library's.

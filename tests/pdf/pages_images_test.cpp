@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pages, their content streams and the pictures they place.
 #include "pdf/pdfwriter.h"
 #include "pdftest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers of the PDF production tests: documents from sim lines, runs with
 // a pinned creation date, objects picked out of the produced bytes, and
 // golden files.

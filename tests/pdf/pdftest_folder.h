@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A test that runs in a temporary working folder of its own, where the
 // streams, pictures and sounds its sim names are put.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Streams left in the sim file (the generator's way of reading) make the
 // PDF that streams held in memory make, and a sim file that changes before
 // they are read again stops the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text snippets: how stream lines become the content of a Form XObject.
 #include "pdf/formcontent.h"
 #include "pdf/textconvert.h"

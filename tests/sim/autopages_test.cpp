@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Automatic pages: renumbering (pictures first, page lists follow) and the
 // splitting of texts at "<page>" lines into snippets and pages of their own.
 // Documents are written and compared as sim text.

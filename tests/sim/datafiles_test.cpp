@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The search for the engine's own files: the first folder that holds a
 // regular file of the name gives it, and the running engine searches beside
 // the program before the installed data folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The document's tables: first facts, lookup by number (first wins, with
 // and without the geometry requirement, kept current as facts are added),
 // page order, and clearing.

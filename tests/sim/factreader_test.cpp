@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a sim file in pieces, on one thread or two, gives the facts and
 // the reports of bad lines that reading it line by line gives: in file
 // order, whatever the pieces' edges cut.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading text files line by line: carriage returns dropped wherever they
 // stand, lines end at LF, a last line without LF counts, no length limit
 // (lines longer than the read chunk and line feeds at its edges).

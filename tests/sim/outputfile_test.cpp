@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the files the engine writes come into being, sims and PDFs alike:
 // the umask applies without being touched, a replaced file keeps its
 // permission bits, owner and group, names at the file system's length limit

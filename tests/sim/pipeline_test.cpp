@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Work in order on two threads: every item is used once, in the order it
 // was taken, whichever thread did its work; a failure on either thread ends
 // the work and reaches the caller.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The term reader: every error code with its exact position, the value
 // forms of each declared kind, and the statement and byte-block readers.
 #include "sim/reader.h"

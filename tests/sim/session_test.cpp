@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Loading, pushing and saving: the documents they leave, the exact messages
 // the host receives, and when the error count grows.
 #include "sim/errorfile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the reader finds in a text stream while it unescapes it must be
 // what one look at the unescaped text finds: automatic pages and
 // production trust it instead of looking again.

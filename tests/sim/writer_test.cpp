@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sim text writer: reals with ten significant digits, string escapes,
 // the exact text of every fact kind, and grouping by kind.
 #include "sim/document.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* See interpose.h. */
 #define _GNU_SOURCE
 #include "interpose.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /* Seams into the C library for the tests of file creation, linked into a
  * test program (or preloaded into korgen) in place of the library's own
  * open(), link(), linkat(), renameat2() and umask(), which they pass every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers shared by the engine tests: temporary folders, files, and the
 // real PDF readers every produced file is checked with.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* The sample plug-in of Korvel Composer: it inserts two words and the size
  * of the snippet being edited, as a text line of the stream.
  *

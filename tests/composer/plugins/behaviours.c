@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* Plug-ins that misbehave on purpose, one way each, for the composer's
  * tests. Built once per behaviour with BEHAVIOUR set to one of the values
  * below. The counting plug-in appends what happens to it to the file named
