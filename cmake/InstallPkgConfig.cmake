@@ -6,7 +6,8 @@
 # the install script with KORDOC_PC_FILE (the configured file) and
 # KORDOC_PC_DESTINATION (its folder, absolute or below the prefix).
 file(READ "${KORDOC_PC_FILE}" kordoc_pc)
-string(REGEX REPLACE "^prefix=[^\n]*" "prefix=${CMAKE_INSTALL_PREFIX}" kordoc_pc "${kordoc_pc}")
+# The prefix line follows the licence comment.
+string(REGEX REPLACE "\nprefix=[^\n]*" "\nprefix=${CMAKE_INSTALL_PREFIX}" kordoc_pc "${kordoc_pc}")
 # Written outside the build folder, which the one who installs (root, say)
 # may not be allowed to change, and should not leave files of theirs in.
 set(kordoc_pc_work "$ENV{TMPDIR}")

@@ -184,7 +184,7 @@ TEST(InstallLayout, PkgConfigNamesThePrefixInstalledInto)
                                                shellQuoted(elsewhere.path()));
     ASSERT_EQ(installed.status, 0) << installed.output;
     const std::string pc = readFile(elsewhere.path() + "/" + libdir.substr(prefix.size()) + "/pkgconfig/kordoc.pc");
-    EXPECT_EQ(pc.rfind("prefix=" + elsewhere.path() + "\n", 0), 0u) << pc;
+    EXPECT_NE(pc.find("\nprefix=" + elsewhere.path() + "\n"), std::string::npos) << pc;
 }
 
 // The README's host, built three ways: inside this build (Kordoc::kordoc as
@@ -339,7 +339,7 @@ TEST(Configure, WithoutTestsNeedsNoGoogleTestAndFollowsMultiarch)
     if (multiarch.status != 0 || arch.empty() || !exists("/etc/debian_version"))
         arch.clear();
     EXPECT_NE(pc.find("libdir=${prefix}/lib" + (arch.empty() ? "" : "/" + arch) + "\n"), std::string::npos) << pc;
-    EXPECT_EQ(pc.rfind("prefix=/usr\n", 0), 0u) << pc;
+    EXPECT_NE(pc.find("\nprefix=/usr\n"), std::string::npos) << pc;
 
     // The installed library finds the data folder /usr/share/korvel from
     // its own folder.
