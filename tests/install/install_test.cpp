@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -318,6 +319,96 @@ TEST(InstalledLibrary, FindsItsDataFromItsOwnPlaceAfterTheHostsFolder)
                                              shellQuoted(libdir) + " " + shellQuoted(host.file("host")));
         ASSERT_EQ(ran.status, 0) << ran.output;
         EXPECT_EQ(ran.output.rfind("Error 1407\n" + c.message + "\n", 0), 0u) << ran.output;
+    }
+}
+
+// The programs and libraries (ELF executables and shared objects) below a
+// folder, each with the entries of its RPATH and RUNPATH.
+std::vector<std::pair<std::string, std::vector<std::string>>> elfSearchPaths(const std::string &folder)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> found;
+    // Other tests write and remove files in the build tree meanwhile.
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file(error) || it->is_symlink(error))
+            continue;
+        const std::string path = it->path().string();
+        char header[18] = {};
+        if (FILE *f = std::fopen(path.c_str(), "rb")) {
+            const std::size_t got = std::fread(header, 1, sizeof header, f);
+            std::fclose(f);
+            if (got < sizeof header)
+                continue;
+        }
+        // ELF, and of type executable (2) or shared object (3), little-endian.
+        if (std::string(header, 4) != "\x7f" "ELF" || header[17] != 0 || (header[16] != 2 && header[16] != 3))
+            continue;
+        const CommandResult dynamic = runCommand("readelf -d " + shellQuoted(path));
+        std::vector<std::string> entries;
+        std::istringstream lines(dynamic.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("(RPATH)") == std::string::npos && line.find("(RUNPATH)") == std::string::npos)
+                continue;
+            const std::size_t open = line.find('['), close = line.rfind(']');
+            std::string list = line.substr(open + 1, close - open - 1);
+            // An empty list is one empty entry, as the loader reads it.
+            std::size_t start = 0;
+            for (std::size_t colon; (colon = list.find(':', start)) != std::string::npos; start = colon + 1)
+                entries.push_back(list.substr(start, colon - start));
+            entries.push_back(list.substr(start));
+        }
+        found.emplace_back(path, entries);
+    }
+    return found;
+}
+
+// An entry that the loader takes from the current folder: an empty one, or
+// one that is neither absolute nor starts from the program's own folder.
+bool searchesTheCurrentFolder(const std::string &entry)
+{
+    return entry.empty() ||
+           (entry[0] != '/' && entry.rfind("$ORIGIN", 0) != 0 && entry.rfind("${ORIGIN}", 0) != 0);
+}
+
+// A program that searches the current folder for its libraries loads a
+// library planted in whatever folder it is started from (for the composer,
+// the folder of the sim it opens).
+TEST(ElfSearchPaths, NoProgramOrLibrarySearchesTheCurrentFolder)
+{
+    Staging staging;
+    ASSERT_TRUE(staging.installed()) << staging.installOutput();
+    struct Tree {
+        const char *what;
+        std::string folder;
+        std::vector<std::string> programs;  // found among the files, so that the scan saw them
+    };
+    std::vector<Tree> trees = {
+        {"the build tree", KORDOC_BUILD_DIR, {std::string(KORDOC_BUILD_DIR) + "/bin/korgen"}},
+        {"an install", staging.dest(), {staging.folder(KORDOC_BINDIR) + "/korgen"}},
+    };
+    if (KORDOC_WITH_COMPOSER) {
+        trees[0].programs.push_back(std::string(KORDOC_BUILD_DIR) + "/bin/kordoc");
+        trees[1].programs.push_back(staging.folder(KORDOC_BINDIR) + "/kordoc");
+    }
+    for (const Tree &tree : trees) {
+        SCOPED_TRACE(tree.what);
+        const auto files = elfSearchPaths(tree.folder);
+        std::string offenders;
+        for (const auto &[path, entries] : files) {
+            std::string shown;
+            bool bad = false;
+            for (const std::string &entry : entries) {
+                shown += (shown.empty() ? "" : ":") + entry;
+                bad = bad || searchesTheCurrentFolder(entry);
+            }
+            if (bad)
+                offenders += "  " + path + ": [" + shown + "]\n";
+        }
+        EXPECT_EQ(offenders, "") << "search the current folder for libraries";
+        for (const std::string &program : tree.programs)
+            EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const auto &f) { return f.first == program; }))
+                << program << " was not among the files read";
     }
 }
 
