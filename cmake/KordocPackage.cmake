@@ -30,8 +30,7 @@ foreach(kind LIBDIR INCLUDEDIR)
     set(KORDOC_PC_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
   endif()
 endforeach()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/kordoc.pc.in ${CMAKE_BINARY_DIR}/package/kordoc.pc @ONLY)
-# Its prefix line is the one installed into (see InstallPkgConfig.cmake).
-install(CODE "set(KORDOC_PC_FILE \"${CMAKE_BINARY_DIR}/package/kordoc.pc\")
-  set(KORDOC_PC_DESTINATION \"${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
-  include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPkgConfig.cmake\")")
+# Its prefix line names the prefix installed into.
+korvel_configure_for_install(TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/kordoc.pc.in
+  OUTPUT ${CMAKE_BINARY_DIR}/package/kordoc.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

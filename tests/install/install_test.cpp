@@ -172,20 +172,28 @@ TEST(InstallLayout, HoldsExactlyTheListedFiles)
 }
 
 // `cmake --install --prefix DIR` installs elsewhere than configured: the
-// pkg-config file then names DIR, where the library and header now are.
-TEST(InstallLayout, PkgConfigNamesThePrefixInstalledInto)
+// files that name the install's folders then name those below DIR, where
+// the library, the header, the data and the help now are.
+TEST(InstallLayout, FilesThatNameFoldersNameThePrefixInstalledInto)
 {
     const std::string prefix = std::string(KORDOC_PREFIX) + "/";
-    const std::string libdir = KORDOC_LIBDIR;
-    if (libdir.rfind(prefix, 0) != 0)
-        GTEST_SKIP() << "LIBDIR is configured outside the prefix";
+    for (const char *folder : {KORDOC_LIBDIR, KORDOC_MANDIR, KORDOC_KORVEL_DATADIR, KORDOC_DOCDIR})
+        if (std::string(folder).rfind(prefix, 0) != 0)
+            GTEST_SKIP() << folder << " is configured outside the prefix";
+    auto below = [&](const std::string &folder) { return folder.substr(prefix.size()); };
     TempDir elsewhere;
     const CommandResult installed = runCommand(shellQuoted(KORDOC_CMAKE) + " --install " +
                                                shellQuoted(KORDOC_BUILD_DIR) + " --prefix " +
                                                shellQuoted(elsewhere.path()));
     ASSERT_EQ(installed.status, 0) << installed.output;
-    const std::string pc = readFile(elsewhere.path() + "/" + libdir.substr(prefix.size()) + "/pkgconfig/kordoc.pc");
+    const std::string moved = elsewhere.path() + "/";
+    const std::string pc = readFile(moved + below(KORDOC_LIBDIR) + "/pkgconfig/kordoc.pc");
     EXPECT_NE(pc.find("\nprefix=" + elsewhere.path() + "\n"), std::string::npos) << pc;
+    // The manual page's FILES section.
+    const std::string page = readFile(moved + below(KORDOC_MANDIR) + "/man1/korgen.1");
+    EXPECT_NE(page.find(".IR " + moved + below(KORDOC_KORVEL_DATADIR) + " ."), std::string::npos) << page;
+    EXPECT_NE(page.find(".I " + moved + below(KORDOC_DOCDIR) + "/KORGEN.PDF\n"), std::string::npos) << page;
+    EXPECT_EQ(page.find(prefix), std::string::npos) << page;
 }
 
 // The README's host, built three ways: inside this build (Kordoc::kordoc as
