@@ -101,21 +101,29 @@ std::vector<std::string> installedFiles(const std::string &dest)
         {KORDOC_INCLUDEDIR, "{INCLUDEDIR}"}, {KORDOC_LIBDIR, "{LIBDIR}"},   {KORDOC_BINDIR, "{BINDIR}"},
         {KORDOC_LIBEXECDIR, "{LIBEXECDIR}"},
     };
+    auto placed = [&](std::string path) {
+        for (const auto &[configured, placeholder] : folders)
+            if (path.rfind(configured + "/", 0) == 0)
+                return placeholder + path.substr(configured.size());
+        return path;
+    };
     std::vector<std::string> lines;
     for (const auto &entry : fs::recursive_directory_iterator(dest)) {
         if (entry.symlink_status().type() == fs::file_type::directory)
             continue;
-        std::string path = "/" + entry.path().lexically_relative(dest).string();
-        for (const auto &[configured, placeholder] : folders)
-            if (path.rfind(configured + "/", 0) == 0) {
-                path = placeholder + path.substr(configured.size());
-                break;
-            }
+        const fs::path installed = "/" / entry.path().lexically_relative(dest);
+        std::string path = placed(installed.string());
         const std::string config = std::string("-") + KORDOC_CONFIG + ".cmake";
         if (path.size() > config.size() && path.compare(path.size() - config.size(), config.size(), config) == 0)
             path = path.substr(0, path.size() - config.size()) + "-{CONFIG}.cmake";
         if (entry.is_symlink()) {
-            lines.push_back("link " + path + " -> " + fs::read_symlink(entry.path()).string());
+            // A relative link by the folder it leads to, which holds
+            // whatever LIBDIR the build was configured with.
+            const fs::path target = fs::read_symlink(entry.path());
+            lines.push_back("link " + path + " -> " +
+                            (target.is_absolute() ? target.string()
+                                                  : "relative " +
+                                                        placed((installed.parent_path() / target).lexically_normal())));
         } else {
             struct stat st;
             ::lstat(entry.path().c_str(), &st);
