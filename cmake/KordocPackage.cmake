@@ -6,6 +6,9 @@ include(CMakePackageConfigHelpers)
 
 set(KORDOC_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kordoc)
 
+# The imported target carries the licence as an SPDX expression.
+set_target_properties(kordoc PROPERTIES SPDX_LICENSE Apache-2.0 EXPORT_PROPERTIES SPDX_LICENSE)
+
 install(TARGETS kordoc EXPORT KordocTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -254,6 +254,30 @@ TEST(Downstream, TheReadmeHostBuildsAndRunsAgainstTheLibrary)
     }
 }
 
+// A downstream project learns the library's licence from the CMake package
+// (the imported target's SPDX_LICENSE, and Kordoc_LICENSE) and from
+// kordoc.pc, as tools that list a program's parts read them.
+TEST(Downstream, TheLicenceComesWithTheCMakePackageAndThePkgConfigFile)
+{
+    Staging staging;
+    ASSERT_TRUE(staging.installed()) << staging.installOutput();
+    TempDir project;
+    writeFile(project.file("CMakeLists.txt"),
+              "cmake_minimum_required(VERSION 3.16)\nproject(licence LANGUAGES NONE)\n"
+              "find_package(Kordoc 2 REQUIRED)\n"
+              "get_target_property(licence Kordoc::kordoc SPDX_LICENSE)\n"
+              "message(STATUS \"target: ${licence}, package: ${Kordoc_LICENSE}\")\n");
+    const CommandResult configured =
+        runCommand(shellQuoted(KORDOC_CMAKE) + " -S " + shellQuoted(project.path()) + " -B " +
+                   shellQuoted(project.file("build")) + " -DCMAKE_PREFIX_PATH=" +
+                   shellQuoted(staging.folder(KORDOC_PREFIX)));
+    ASSERT_EQ(configured.status, 0) << configured.output;
+    EXPECT_NE(configured.output.find("-- target: Apache-2.0, package: Apache-2.0\n"), std::string::npos)
+        << configured.output;
+    const std::string pc = readFile(staging.folder(KORDOC_LIBDIR) + "/pkgconfig/kordoc.pc");
+    EXPECT_NE(pc.find("\nLicense: Apache-2.0\n"), std::string::npos) << pc;
+}
+
 // The installed korgen, started from a folder of its own, finds VELMOR.ERR
 // and fnt.def in the installed data folder and writes the same bytes as the
 // korgen of the build tree; also once the installed tree was moved.
