@@ -5,7 +5,7 @@
 // holds, programs built against it with CMake and with pkg-config, and the
 // installed korgen and library finding their files from another folder,
 // also after the whole tree was moved.
-#include "support/testsupport.h"
+#include "installed.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +21,6 @@ namespace kordoc::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char *const helloSim = "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"Hello\")\napage([paper(0,0,8.5,11)],[1])\n";
-
-// A destination whose only "%" signs are doubled: production stops with 1109.
-const char *const failingSim = "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],"
-                               "\"link([0,0,1,1],\\\"\\\",go(2,\\\"[ %% /Fit ]\\\"))\\nText\")\n"
-                               "apage([paper(0,0,8.5,11)],[1])\napage([paper(0,0,8.5,11)],[1])\n";
-
-// The message VELMOR.ERR gives for a code, as the engine prints it.
-std::string shippedMessage(int code)
-{
-    std::istringstream lines(readFile(sourcePath("engine/VELMOR.ERR")));
-    std::string line;
-    const std::string start = std::to_string(code) + " | ";
-    while (std::getline(lines, line))
-        if (line.rfind(start, 0) == 0) {
-            const std::string rest = line.substr(start.size());
-            return rest.substr(0, rest.find(" | "));
-        }
-    return {};
-}
 
 // A folder of the install (an absolute, configured path) as it lies in the
 // staging folder, after the prefix was moved to newPrefix (if given).
