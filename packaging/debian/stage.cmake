@@ -8,6 +8,9 @@
 #
 # and leaves out the copy of the licence an install keeps in its doc
 # folder, which the copyright file replaces.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
 set(debian ${CPACK_KORVEL_DEBIAN_FOLDER})
 # The changelog's date: the build's SOURCE_DATE_EPOCH, or the date the help
 # documents carry, so that the same sources make the same packages.
