@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: Apache-2.0
-# The files Korvel's programs use besides themselves, in two kinds:
+# The files Korvel's programs use besides themselves, in three kinds:
 #
-# - data files (VELMOR.ERR, and the composer's lists and plug-ins): copied
-#   beside the programs in the build tree, so that it runs as a portable
-#   folder, and installed into KORVEL_INSTALL_DATADIR, where the installed
-#   engine finds them (see engine/sim/datafiles.h);
+# - data files (VELMOR.ERR, and the composer's lists): copied beside the
+#   programs in the build tree, so that it runs as a portable folder, and
+#   installed into KORVEL_INSTALL_DATADIR, where the installed engine finds
+#   them (see engine/sim/datafiles.h);
+# - the composer's plug-ins, in a plugins folder beside the programs and
+#   below LIBDIR once installed (korvel_plugins);
 # - help documents: PDFs written by the just-built korgen from a sim in the
 #   repository, placed beside the programs and installed into the doc folder.
 
@@ -29,29 +31,56 @@ set(KORVEL_DOCUMENT_EPOCH 1797033600 CACHE STRING
 
 set(KORVEL_MAKE_SIM_DOCUMENT ${CMAKE_CURRENT_LIST_DIR}/MakeSimDocument.cmake)
 
-# korvel_data_files(FILES <file>... [SUBFOLDER <folder>])
-#
-# Relative names are taken from the current source folder. SUBFOLDER puts
-# the files into a folder of that name (for example plugins) both beside the
-# programs and in the installed data folder.
-function(korvel_data_files)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "SUBFOLDER" "FILES")
-  if(arg_UNPARSED_ARGUMENTS OR NOT arg_FILES)
-    message(FATAL_ERROR "korvel_data_files: FILES <file>... [SUBFOLDER <folder>]")
-  endif()
-  set(build_folder ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-  set(install_folder ${KORVEL_INSTALL_DATADIR})
-  if(arg_SUBFOLDER)
-    string(APPEND build_folder /${arg_SUBFOLDER})
-    string(APPEND install_folder /${arg_SUBFOLDER})
-  endif()
-  foreach(file IN LISTS arg_FILES)
+# Copies each file into build_folder (configure_file reruns whenever the
+# source changes) and installs it into install_folder. Relative names are
+# taken from the current source folder.
+function(korvel_copy_and_install build_folder install_folder)
+  foreach(file IN LISTS ARGN)
     get_filename_component(source ${file} ABSOLUTE)
     get_filename_component(name ${file} NAME)
-    # configure_file reruns whenever the source changes.
     configure_file(${source} ${build_folder}/${name} COPYONLY)
     install(FILES ${source} DESTINATION ${install_folder})
   endforeach()
+endfunction()
+
+# korvel_data_files(FILES <file>...)
+function(korvel_data_files)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "FILES")
+  if(arg_UNPARSED_ARGUMENTS OR NOT arg_FILES)
+    message(FATAL_ERROR "korvel_data_files: FILES <file>...")
+  endif()
+  korvel_copy_and_install(${CMAKE_RUNTIME_OUTPUT_DIRECTORY} ${KORVEL_INSTALL_DATADIR} ${arg_FILES})
+endfunction()
+
+# Plug-ins are machine code, which an install keeps below LIBDIR, in
+# KORVEL_INSTALL_PLUGINDIR; the composer looks for its plugins folder among
+# its data files, where a relative link leads there (so a moved tree keeps
+# it). In the build tree the folder is beside the programs.
+set(KORVEL_INSTALL_PLUGINDIR ${CMAKE_INSTALL_LIBDIR}/korvel/plugins)
+
+# korvel_plugins(TARGETS <module target>... [FILES <file>...])
+#
+# Puts the plug-ins and the files that come with them (their sources) into
+# the plugins folder beside the programs, and installs them.
+function(korvel_plugins)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "TARGETS;FILES")
+  if(arg_UNPARSED_ARGUMENTS OR NOT arg_TARGETS)
+    message(FATAL_ERROR "korvel_plugins: TARGETS <module target>... [FILES <file>...]")
+  endif()
+  set(build_folder ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/plugins)
+  set_target_properties(${arg_TARGETS} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${build_folder})
+  install(TARGETS ${arg_TARGETS} LIBRARY DESTINATION ${KORVEL_INSTALL_PLUGINDIR})
+  korvel_copy_and_install(${build_folder} ${KORVEL_INSTALL_PLUGINDIR} ${arg_FILES})
+  # The link, made here and installed as a link.
+  set(full_plugindir ${KORVEL_INSTALL_PLUGINDIR})
+  if(NOT IS_ABSOLUTE ${full_plugindir})
+    set(full_plugindir ${CMAKE_INSTALL_PREFIX}/${full_plugindir})
+  endif()
+  file(RELATIVE_PATH target ${KORVEL_FULL_DATADIR} ${full_plugindir})
+  set(link ${CMAKE_BINARY_DIR}/package/links/plugins)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package/links)
+  file(CREATE_LINK ${target} ${link} SYMBOLIC)
+  install(FILES ${link} DESTINATION ${KORVEL_INSTALL_DATADIR})
 endfunction()
 
 # korvel_sim_document(NAME <file name> SIM <sim file> [DEPENDS <file>...])

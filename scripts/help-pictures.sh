@@ -6,8 +6,7 @@
 # changing how a window looks, and commit the pictures.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/composer-packages.sh"
-"$here/scripts/ensure-packages.sh" xvfb xauth openbox
+"$here/scripts/composer-packages.sh" xvfb xauth openbox
 CMAKE_ARGS="-DKORDOC_COMPOSER=ON -DBUILD_TESTING=ON ${CMAKE_ARGS:-}" "$here/scripts/build.sh" korvel_window_pictures
 build="${BUILD_DIR:-$here/build}"
 . "$here/tests/composer/xsession.sh"

@@ -122,7 +122,7 @@ private slots:
     {
         // The README shows examples/plugin/box.c, which the build compiles
         // as its reader would.
-        const QByteArray readme = composertest::readBytes(QStringLiteral(KORVEL_SOURCE_DIR "/README.md"));
+        const QByteArray readme = composertest::readBytes(QStringLiteral(KORVEL_SOURCE_DIR "/docs/composer.md"));
         const qsizetype start = readme.indexOf("```c\n/* SPDX-License-Identifier: Apache-2.0 */\n/* box.c");
         QVERIFY(start >= 0);
         const qsizetype end = readme.indexOf("```\n", start + 5);

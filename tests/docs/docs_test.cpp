@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The documentation as a reader meets it: korgen(1) passes both manual page
 // checkers, KORGEN.PDF is a sound, complete help document that this very
-// korgen makes from the sim in the repository, and the README's C host is
-// the example the build compiles.
+// korgen makes from the sim in the repository, and the host manual's C host
+// is the example the build compiles.
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -112,10 +112,10 @@ TEST(HelpDocument, IsWhatThisKorgenMakesOfTheSimInTheRepository)
         << "KORGEN.PDF is stale or not reproducible: rebuild it from docs/korgen/KORGEN.sim";
 }
 
-TEST(Readme, TheCHostIsTheExampleTheBuildCompiles)
+TEST(HostManual, TheCHostIsTheExampleTheBuildCompiles)
 {
-    // The README's C example that includes the library's header.
-    const std::string readme = readFile(sourcePath("README.md"));
+    // The host manual's C example that includes the library's header.
+    const std::string readme = readFile(sourcePath("docs/host-programs.md"));
     std::size_t start = readme.find("```c\n/* SPDX-License-Identifier: Apache-2.0 */\n#include \"kordoc.h\"");
     ASSERT_NE(start, std::string::npos);
     start += 5;

@@ -5,11 +5,12 @@
 // holds, programs built against it with CMake and with pkg-config, and the
 // installed korgen and library finding their files from another folder,
 // also after the whole tree was moved.
-#include "support/testsupport.h"
+#include "installed.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -20,27 +21,6 @@ namespace kordoc::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char *const helloSim = "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"Hello\")\napage([paper(0,0,8.5,11)],[1])\n";
-
-// A destination whose only "%" signs are doubled: production stops with 1109.
-const char *const failingSim = "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],"
-                               "\"link([0,0,1,1],\\\"\\\",go(2,\\\"[ %% /Fit ]\\\"))\\nText\")\n"
-                               "apage([paper(0,0,8.5,11)],[1])\napage([paper(0,0,8.5,11)],[1])\n";
-
-// The message VELMOR.ERR gives for a code, as the engine prints it.
-std::string shippedMessage(int code)
-{
-    std::istringstream lines(readFile(sourcePath("engine/VELMOR.ERR")));
-    std::string line;
-    const std::string start = std::to_string(code) + " | ";
-    while (std::getline(lines, line))
-        if (line.rfind(start, 0) == 0) {
-            const std::string rest = line.substr(start.size());
-            return rest.substr(0, rest.find(" | "));
-        }
-    return {};
-}
 
 // A folder of the install (an absolute, configured path) as it lies in the
 // staging folder, after the prefix was moved to newPrefix (if given).
@@ -100,21 +80,29 @@ std::vector<std::string> installedFiles(const std::string &dest)
         {KORDOC_INCLUDEDIR, "{INCLUDEDIR}"}, {KORDOC_LIBDIR, "{LIBDIR}"},   {KORDOC_BINDIR, "{BINDIR}"},
         {KORDOC_LIBEXECDIR, "{LIBEXECDIR}"},
     };
+    auto placed = [&](std::string path) {
+        for (const auto &[configured, placeholder] : folders)
+            if (path.rfind(configured + "/", 0) == 0)
+                return placeholder + path.substr(configured.size());
+        return path;
+    };
     std::vector<std::string> lines;
     for (const auto &entry : fs::recursive_directory_iterator(dest)) {
         if (entry.symlink_status().type() == fs::file_type::directory)
             continue;
-        std::string path = "/" + entry.path().lexically_relative(dest).string();
-        for (const auto &[configured, placeholder] : folders)
-            if (path.rfind(configured + "/", 0) == 0) {
-                path = placeholder + path.substr(configured.size());
-                break;
-            }
+        const fs::path installed = "/" / entry.path().lexically_relative(dest);
+        std::string path = placed(installed.string());
         const std::string config = std::string("-") + KORDOC_CONFIG + ".cmake";
         if (path.size() > config.size() && path.compare(path.size() - config.size(), config.size(), config) == 0)
             path = path.substr(0, path.size() - config.size()) + "-{CONFIG}.cmake";
         if (entry.is_symlink()) {
-            lines.push_back("link " + path + " -> " + fs::read_symlink(entry.path()).string());
+            // A relative link by the folder it leads to, which holds
+            // whatever LIBDIR the build was configured with.
+            const fs::path target = fs::read_symlink(entry.path());
+            lines.push_back("link " + path + " -> " +
+                            (target.is_absolute() ? target.string()
+                                                  : "relative " +
+                                                        placed((installed.parent_path() / target).lexically_normal())));
         } else {
             struct stat st;
             ::lstat(entry.path().c_str(), &st);
@@ -171,20 +159,28 @@ TEST(InstallLayout, HoldsExactlyTheListedFiles)
 }
 
 // `cmake --install --prefix DIR` installs elsewhere than configured: the
-// pkg-config file then names DIR, where the library and header now are.
-TEST(InstallLayout, PkgConfigNamesThePrefixInstalledInto)
+// files that name the install's folders then name those below DIR, where
+// the library, the header, the data and the help now are.
+TEST(InstallLayout, FilesThatNameFoldersNameThePrefixInstalledInto)
 {
     const std::string prefix = std::string(KORDOC_PREFIX) + "/";
-    const std::string libdir = KORDOC_LIBDIR;
-    if (libdir.rfind(prefix, 0) != 0)
-        GTEST_SKIP() << "LIBDIR is configured outside the prefix";
+    for (const char *folder : {KORDOC_LIBDIR, KORDOC_MANDIR, KORDOC_KORVEL_DATADIR, KORDOC_DOCDIR})
+        if (std::string(folder).rfind(prefix, 0) != 0)
+            GTEST_SKIP() << folder << " is configured outside the prefix";
+    auto below = [&](const std::string &folder) { return folder.substr(prefix.size()); };
     TempDir elsewhere;
     const CommandResult installed = runCommand(shellQuoted(KORDOC_CMAKE) + " --install " +
                                                shellQuoted(KORDOC_BUILD_DIR) + " --prefix " +
                                                shellQuoted(elsewhere.path()));
     ASSERT_EQ(installed.status, 0) << installed.output;
-    const std::string pc = readFile(elsewhere.path() + "/" + libdir.substr(prefix.size()) + "/pkgconfig/kordoc.pc");
-    EXPECT_EQ(pc.rfind("prefix=" + elsewhere.path() + "\n", 0), 0u) << pc;
+    const std::string moved = elsewhere.path() + "/";
+    const std::string pc = readFile(moved + below(KORDOC_LIBDIR) + "/pkgconfig/kordoc.pc");
+    EXPECT_NE(pc.find("\nprefix=" + elsewhere.path() + "\n"), std::string::npos) << pc;
+    // The manual page's FILES section.
+    const std::string page = readFile(moved + below(KORDOC_MANDIR) + "/man1/korgen.1");
+    EXPECT_NE(page.find(".IR " + moved + below(KORDOC_KORVEL_DATADIR) + " ."), std::string::npos) << page;
+    EXPECT_NE(page.find(".I " + moved + below(KORDOC_DOCDIR) + "/KORGEN.PDF\n"), std::string::npos) << page;
+    EXPECT_EQ(page.find(prefix), std::string::npos) << page;
 }
 
 // The README's host, built three ways: inside this build (Kordoc::kordoc as
@@ -235,6 +231,30 @@ TEST(Downstream, TheReadmeHostBuildsAndRunsAgainstTheLibrary)
         ASSERT_EQ(pdfReadersComplaint(run.file("hello.pdf")), "");
         EXPECT_NE(pdfText(run.file("hello.pdf")).find("Hello from a C host"), std::string::npos);
     }
+}
+
+// A downstream project learns the library's licence from the CMake package
+// (the imported target's SPDX_LICENSE, and Kordoc_LICENSE) and from
+// kordoc.pc, as tools that list a program's parts read them.
+TEST(Downstream, TheLicenceComesWithTheCMakePackageAndThePkgConfigFile)
+{
+    Staging staging;
+    ASSERT_TRUE(staging.installed()) << staging.installOutput();
+    TempDir project;
+    writeFile(project.file("CMakeLists.txt"),
+              "cmake_minimum_required(VERSION 3.16)\nproject(licence LANGUAGES NONE)\n"
+              "find_package(Kordoc 2 REQUIRED)\n"
+              "get_target_property(licence Kordoc::kordoc SPDX_LICENSE)\n"
+              "message(STATUS \"target: ${licence}, package: ${Kordoc_LICENSE}\")\n");
+    const CommandResult configured =
+        runCommand(shellQuoted(KORDOC_CMAKE) + " -S " + shellQuoted(project.path()) + " -B " +
+                   shellQuoted(project.file("build")) + " -DCMAKE_PREFIX_PATH=" +
+                   shellQuoted(staging.folder(KORDOC_PREFIX)));
+    ASSERT_EQ(configured.status, 0) << configured.output;
+    EXPECT_NE(configured.output.find("-- target: Apache-2.0, package: Apache-2.0\n"), std::string::npos)
+        << configured.output;
+    const std::string pc = readFile(staging.folder(KORDOC_LIBDIR) + "/pkgconfig/kordoc.pc");
+    EXPECT_NE(pc.find("\nLicense: Apache-2.0\n"), std::string::npos) << pc;
 }
 
 // The installed korgen, started from a folder of its own, finds VELMOR.ERR
@@ -321,6 +341,96 @@ TEST(InstalledLibrary, FindsItsDataFromItsOwnPlaceAfterTheHostsFolder)
     }
 }
 
+// The programs and libraries (ELF executables and shared objects) below a
+// folder, each with the entries of its RPATH and RUNPATH.
+std::vector<std::pair<std::string, std::vector<std::string>>> elfSearchPaths(const std::string &folder)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> found;
+    // Other tests write and remove files in the build tree meanwhile.
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file(error) || it->is_symlink(error))
+            continue;
+        const std::string path = it->path().string();
+        char header[18] = {};
+        if (FILE *f = std::fopen(path.c_str(), "rb")) {
+            const std::size_t got = std::fread(header, 1, sizeof header, f);
+            std::fclose(f);
+            if (got < sizeof header)
+                continue;
+        }
+        // ELF, and of type executable (2) or shared object (3), little-endian.
+        if (std::string(header, 4) != "\x7f" "ELF" || header[17] != 0 || (header[16] != 2 && header[16] != 3))
+            continue;
+        const CommandResult dynamic = runCommand("readelf -d " + shellQuoted(path));
+        std::vector<std::string> entries;
+        std::istringstream lines(dynamic.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("(RPATH)") == std::string::npos && line.find("(RUNPATH)") == std::string::npos)
+                continue;
+            const std::size_t open = line.find('['), close = line.rfind(']');
+            std::string list = line.substr(open + 1, close - open - 1);
+            // An empty list is one empty entry, as the loader reads it.
+            std::size_t start = 0;
+            for (std::size_t colon; (colon = list.find(':', start)) != std::string::npos; start = colon + 1)
+                entries.push_back(list.substr(start, colon - start));
+            entries.push_back(list.substr(start));
+        }
+        found.emplace_back(path, entries);
+    }
+    return found;
+}
+
+// An entry that the loader takes from the current folder: an empty one, or
+// one that is neither absolute nor starts from the program's own folder.
+bool searchesTheCurrentFolder(const std::string &entry)
+{
+    return entry.empty() ||
+           (entry[0] != '/' && entry.rfind("$ORIGIN", 0) != 0 && entry.rfind("${ORIGIN}", 0) != 0);
+}
+
+// A program that searches the current folder for its libraries loads a
+// library planted in whatever folder it is started from (for the composer,
+// the folder of the sim it opens).
+TEST(ElfSearchPaths, NoProgramOrLibrarySearchesTheCurrentFolder)
+{
+    Staging staging;
+    ASSERT_TRUE(staging.installed()) << staging.installOutput();
+    struct Tree {
+        const char *what;
+        std::string folder;
+        std::vector<std::string> programs;  // found among the files, so that the scan saw them
+    };
+    std::vector<Tree> trees = {
+        {"the build tree", KORDOC_BUILD_DIR, {std::string(KORDOC_BUILD_DIR) + "/bin/korgen"}},
+        {"an install", staging.dest(), {staging.folder(KORDOC_BINDIR) + "/korgen"}},
+    };
+    if (KORDOC_WITH_COMPOSER) {
+        trees[0].programs.push_back(std::string(KORDOC_BUILD_DIR) + "/bin/kordoc");
+        trees[1].programs.push_back(staging.folder(KORDOC_BINDIR) + "/kordoc");
+    }
+    for (const Tree &tree : trees) {
+        SCOPED_TRACE(tree.what);
+        const auto files = elfSearchPaths(tree.folder);
+        std::string offenders;
+        for (const auto &[path, entries] : files) {
+            std::string shown;
+            bool bad = false;
+            for (const std::string &entry : entries) {
+                shown += (shown.empty() ? "" : ":") + entry;
+                bad = bad || searchesTheCurrentFolder(entry);
+            }
+            if (bad)
+                offenders += "  " + path + ": [" + shown + "]\n";
+        }
+        EXPECT_EQ(offenders, "") << "search the current folder for libraries";
+        for (const std::string &program : tree.programs)
+            EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const auto &f) { return f.first == program; }))
+                << program << " was not among the files read";
+    }
+}
+
 // A packager's configure: korgen and the library alone, without the tests,
 // must not need GoogleTest, and the prefix /usr gives Debian's multiarch
 // library folder, which kordoc.pc names.
@@ -339,7 +449,7 @@ TEST(Configure, WithoutTestsNeedsNoGoogleTestAndFollowsMultiarch)
     if (multiarch.status != 0 || arch.empty() || !exists("/etc/debian_version"))
         arch.clear();
     EXPECT_NE(pc.find("libdir=${prefix}/lib" + (arch.empty() ? "" : "/" + arch) + "\n"), std::string::npos) << pc;
-    EXPECT_EQ(pc.rfind("prefix=/usr\n", 0), 0u) << pc;
+    EXPECT_NE(pc.find("\nprefix=/usr\n"), std::string::npos) << pc;
 
     // The installed library finds the data folder /usr/share/korvel from
     // its own folder.

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
-// The README's way to install, followed as a newcomer follows it: its
-// install recipe, run as written in the clone, into a prefix of one's own
-// in a fresh home folder; then the README's C host built with its
-// pkg-config line and run with the library path it names. The commands
-// are taken from README.md, so the test fails when the text and the truth
-// part. The recipe's build folder, build-release, is left as the reader's
-// own run would leave it, so that only what changed is built again.
+// The manuals' recipes, followed as a newcomer follows them: the install
+// recipe of docs/installing.md, run as written in the clone, into a prefix
+// of one's own in a fresh home folder; then the C host of
+// docs/host-programs.md built with its pkg-config lines and with its CMake
+// lines, and run. The commands are taken from the manuals, so the test
+// fails when the text and the truth part. The recipe's build folder,
+// build-release, is left as the reader's own run would leave it, so that
+// only what changed is built again. The front page's version line is
+// checked against what the installed parts say.
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,16 @@ namespace fs = std::filesystem;
 std::string readme()
 {
     return readFile(sourcePath("README.md"));
+}
+
+std::string installingManual()
+{
+    return readFile(sourcePath("docs/installing.md"));
+}
+
+std::string hostManual()
+{
+    return readFile(sourcePath("docs/host-programs.md"));
 }
 
 // The first shell block after the text `after`.
@@ -57,6 +69,13 @@ std::string userShell(const std::string &home)
            shellQuoted(home) + "; ";
 }
 
+// Lines of shell run as one command, so that all of their output is
+// caught and the status is theirs.
+CommandResult runLines(const std::string &lines)
+{
+    return runCommand("(" + lines + "\n)");
+}
+
 std::string lastLines(const std::string &output)
 {
     return output.size() > 4000 ? "..." + output.substr(output.size() - 4000) : output;
@@ -68,11 +87,11 @@ protected:
     static void SetUpTestSuite()
     {
         home_ = new TempDir;
-        const std::string text = readme();
-        const std::string recipe = withoutRoot(shellBlock(text, "## Installing"));
+        const std::string text = installingManual();
+        const std::string recipe = withoutRoot(shellBlock(text, "## Installing from the clone"));
         const std::string ownPrefix = shellBlock(text, "Without root rights");
         if (recipe.find("build-release") == std::string::npos || ownPrefix.empty()) {
-            result_ = {-1, "the README's install recipe was not found"};
+            result_ = {-1, "the install recipe was not found in docs/installing.md"};
             return;
         }
         // ccache, when there is one, makes the first build of the folder
@@ -84,8 +103,8 @@ protected:
         // Two runs of the suite at once (the plain and the sanitized one)
         // take turns in the one build folder.
         const std::string turn = "mkdir -p build-release && exec 9>build-release/.readme-test-lock && flock 9 && ";
-        result_ = runCommand("cd " + shellQuoted(sourcePath("")) + " && " + userShell(home_->path()) + cache + turn +
-                             "set -e\n" + recipe + ownPrefix);
+        result_ = runLines("cd " + shellQuoted(sourcePath("")) + " && " + userShell(home_->path()) + cache + turn +
+                           "set -e\n" + recipe + ownPrefix);
     }
 
     static void TearDownTestSuite()
@@ -106,26 +125,60 @@ CommandResult ReadmeInstall::result_;
 TEST_F(ReadmeInstall, TheHostBuildsWithThePkgConfigLineAndRunsWithTheLibraryPathNamed)
 {
     ASSERT_EQ(result_.status, 0) << lastLines(result_.output);
-    const std::string host = shellBlock(readme(), "build and run it with\npkg-config");
+    const std::string host = shellBlock(hostManual(), "build and run it with\npkg-config");
     ASSERT_NE(host.find("pkg-config --cflags --libs kordoc"), std::string::npos) << host;
     ASSERT_NE(host.find("LD_LIBRARY_PATH"), std::string::npos) << "the library path is named before the command";
     TempDir folder;
     fs::copy_file(sourcePath("examples/host/hello.c"), folder.file("hello.c"));
     const std::string inFolder = "cd " + shellQuoted(folder.path()) + " && " + userShell(home_->path());
-    const CommandResult ran = runCommand(inFolder + "set -e\n" + host);
+    const CommandResult ran = runLines(inFolder + "set -e\n" + host);
     ASSERT_EQ(ran.status, 0) << ran.output;
     EXPECT_EQ(ran.output, "");
     ASSERT_EQ(pdfReadersComplaint(folder.file("hello.pdf")), "");
     EXPECT_NE(pdfText(folder.file("hello.pdf")).find("Hello from a C host"), std::string::npos);
 
-    // What the README says happens without the library path.
+    // What the manual says happens without the library path.
     const CommandResult alone = runCommand(inFolder + "./hello");
     EXPECT_NE(alone.status, 0);
     EXPECT_NE(alone.output.find("libkordoc.so.2: cannot open shared object file"), std::string::npos)
         << alone.output;
 }
 
-// Three version texts a user meets, each the part's own: the README's line
+// The CMake lines, run in a folder laid out as the clone (its examples),
+// after the install into the prefix of one's own: CMake finds that
+// install, and the program it builds finds the library by itself.
+TEST_F(ReadmeInstall, TheHostBuildsWithTheCMakeLinesAfterTheInstallIntoAPrefixOfOnesOwn)
+{
+    ASSERT_EQ(result_.status, 0) << lastLines(result_.output);
+    const std::string host = shellBlock(hostManual(), "or with CMake, from the clone");
+    ASSERT_NE(host.find("cmake -S examples/host -B build-host"), std::string::npos) << host;
+    TempDir clone;
+    fs::create_directory_symlink(sourcePath("examples"), clone.file("examples"));
+    const std::string inClone = "cd " + shellQuoted(clone.path()) + " && " + userShell(home_->path());
+    const CommandResult ran = runLines(inClone + "set -e\n" + host);
+    ASSERT_EQ(ran.status, 0) << lastLines(ran.output);
+    ASSERT_EQ(pdfReadersComplaint(clone.file("hello.pdf")), "");
+    EXPECT_NE(pdfText(clone.file("hello.pdf")).find("Hello from a C host"), std::string::npos);
+    // Built against the install just made, not one found elsewhere.
+    EXPECT_NE(readFile(clone.file("build-host/CMakeCache.txt")).find("Kordoc_DIR:PATH=" + prefix() + "/"),
+              std::string::npos);
+
+    // What the manual says happens without the prefix named first.
+    std::istringstream lines(host);
+    std::string withoutPrefix;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("export CMAKE_PREFIX_PATH=", 0) != 0)
+            withoutPrefix += line + "\n";
+    TempDir bare;
+    fs::create_directory_symlink(sourcePath("examples"), bare.file("examples"));
+    const CommandResult alone =
+        runLines("cd " + shellQuoted(bare.path()) + " && " + userShell(home_->path()) + withoutPrefix);
+    EXPECT_NE(alone.status, 0);
+    EXPECT_NE(alone.output.find("provided by \"Kordoc\""), std::string::npos)
+        << lastLines(alone.output);
+}
+
+// Three version texts a user meets, each the part's own: the front page's line
 // says which is which, and names them as the parts do.
 TEST_F(ReadmeInstall, TheVersionLineSaysWhatEachPartSays)
 {

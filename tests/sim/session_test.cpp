@@ -340,7 +340,7 @@ TEST(ErrorCodes, EveryCodeIsExplainedInTheMessageFileAndTheReadme)
     };
     const std::string folder = kordoc::test::sourcePath("engine/");
     const DataFiles shipped({folder});
-    const std::string readme = readFile(kordoc::test::sourcePath("README.md"));
+    const std::string readme = readFile(kordoc::test::sourcePath("docs/korgen.md"));
     for (int code : codes) {
         SCOPED_TRACE(code);
         const auto entry = lookupError(shipped, code);
