@@ -67,12 +67,18 @@ void Document::indexSnippet(std::uint32_t position) const
 {
     const SnippetFact &s = snippets_[position];
     IndexEntry *entry;
+    if (dense_ && s.id >= byNumber_.size()) {
+        // Beyond the list, as every snippet a host pushes in ascending
+        // order is: the list grows by half at least, so that pushing stays
+        // linear; a number far beyond the table's size moves the index into
+        // the map for good.
+        if (s.id <= denseLimit(snippets_.size()))
+            byNumber_.resize(std::max<std::size_t>(std::size_t(s.id) + 1, byNumber_.size() + byNumber_.size() / 2),
+                             IndexEntry{npos, npos});
+        else
+            moveIndexToMap();
+    }
     if (dense_) {
-        if (s.id >= byNumber_.size()) {
-            // Beyond the list: the index is made again when next asked.
-            forgetIndex();
-            return;
-        }
         entry = &byNumber_[s.id];
         if (entry->first == npos)
             entry->first = position;
@@ -89,7 +95,7 @@ void Document::buildIndex() const
     std::uint32_t highest = 0;
     for (const SnippetFact &s : snippets_)
         highest = std::max(highest, s.id);
-    dense_ = highest <= 2 * static_cast<std::uint64_t>(snippets_.size()) + 1024;
+    dense_ = highest <= denseLimit(snippets_.size());
     if (dense_)
         byNumber_.assign(std::size_t(highest) + 1, IndexEntry{npos, npos});
     else
@@ -97,6 +103,16 @@ void Document::buildIndex() const
     for (std::uint32_t i = 0; i < snippets_.size(); ++i)
         indexSnippet(i);
     indexed_ = true;
+}
+
+void Document::moveIndexToMap() const
+{
+    index_.reserve(snippets_.size());
+    for (std::uint32_t id = 0; id < byNumber_.size(); ++id)
+        if (byNumber_[id].first != npos)
+            index_.emplace(id, byNumber_[id]);
+    byNumber_ = {};
+    dense_ = false;
 }
 
 void Document::forgetIndex() const

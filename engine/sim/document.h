@@ -92,7 +92,10 @@ private:
         std::uint32_t firstWithGeometry;  // npos when none
     };
     static constexpr std::uint32_t npos = UINT32_MAX;
+    // Numbers up to this, for a table of n snippets, are indexed in the list.
+    static std::uint64_t denseLimit(std::size_t n) { return 2 * static_cast<std::uint64_t>(n) + 1024; }
     void indexSnippet(std::uint32_t position) const;
+    void moveIndexToMap() const;
     void forgetStreamLooks();
     void buildIndex() const;
     void forgetIndex() const;
