@@ -28,6 +28,12 @@ const StreamFile &Document::streamFile() const
     return *streamFile_;
 }
 
+void Document::checkStreamFileUnchanged() const
+{
+    if (streamFile_)
+        streamFile_->checkUnchanged();
+}
+
 bool Document::empty() const
 {
     return catalogs_.empty() && infos_.empty() && defaults_.empty() && snippets_.empty() && pages_.empty() &&

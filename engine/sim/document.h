@@ -85,6 +85,9 @@ public:
     // The file a snippet's stream was left in (fact.streamInFile()); one
     // the document has none for is an error of the program.
     const StreamFile &streamFile() const;
+    // Throws EngineError (FileChanged) when the document has a file that is
+    // no longer the one it was read from (StreamFile::checkUnchanged).
+    void checkStreamFileUnchanged() const;
 
 private:
     struct IndexEntry {
