@@ -93,10 +93,11 @@ TEST(Document, FindSnippetFirstWinsWithAndWithoutGeometry)
 }
 
 // The index answers as a search of the table would, whether the numbers
-// are close together (a list by number) or far apart (a map), and as the
-// table grows after lookups: beyond the numbers it held (the list grows),
-// and, from some round on, far beyond the table's size (the list gives way
-// to the map).
+// are 1, 2, 3 ... in table order (the table is its own index), close
+// together (a list by number) or far apart (a map), and as the table grows
+// after lookups: in order and then out of it, beyond the numbers it held
+// (the list grows), and, from some round on, far beyond the table's size
+// (the list gives way to the map).
 TEST(Document, FindSnippetAnswersAsASearchOfTheTable)
 {
     auto search = [](const std::vector<SnippetFact> &table, std::uint32_t id, bool geometry) -> const SnippetFact * {
@@ -108,17 +109,22 @@ TEST(Document, FindSnippetAnswersAsASearchOfTheTable)
     constexpr std::uint32_t far = 50000000;
     const struct {
         std::uint32_t stride;
-        int farFrom;  // the round from which every fourth number is far
-    } variants[] = {{1, 4}, {3, 4}, {1000, 4}, {20000000, 4}, {1, 2}, {1, 0}};
+        int farFrom;      // the round from which every fourth number is far
+        int inOrderUntil;  // the rounds before it number the snippets 1, 2, 3 ...
+    } variants[] = {{1, 4, 0}, {3, 4, 0}, {1000, 4, 0}, {20000000, 4, 0}, {1, 2, 0},
+                    {1, 0, 0}, {1, 4, 4},  {1, 4, 2},    {3, 2, 1}};
     std::mt19937 random(5);
     for (const auto &v : variants) {
-        SCOPED_TRACE(std::to_string(v.stride) + " " + std::to_string(v.farFrom));
+        SCOPED_TRACE(std::to_string(v.stride) + " " + std::to_string(v.farFrom) + " " + std::to_string(v.inOrderUntil));
         Document doc;
         std::vector<SnippetFact> table;
         for (int round = 0; round < 4; ++round) {
             for (int k = 0; k < 60; ++k) {
-                const std::uint32_t id = static_cast<std::uint32_t>(random() % (40 + 30 * round)) * v.stride +
-                                         (round >= v.farFrom && k % 4 == 0 ? far : 0);
+                const std::uint32_t id =
+                    round < v.inOrderUntil
+                        ? static_cast<std::uint32_t>(table.size() + 1)
+                        : static_cast<std::uint32_t>(random() % (40 + 30 * round)) * v.stride +
+                              (round >= v.farFrom && k % 4 == 0 ? far : 0);
                 SnippetFact s = random() % 3 ? snippet(id, "s" + std::to_string(table.size()))
                                              : snippet(id, "s" + std::to_string(table.size()), 3, 6);
                 table.push_back(s);
