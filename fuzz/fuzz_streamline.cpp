@@ -28,7 +28,7 @@ struct Collect {
     std::size_t opened = 0, closed = 0, lines = 0, statements = 0;
     bool namedFile = false;
     std::string fonts, out;
-    void open(const std::vector<double> &rect)
+    void open(std::span<const double> rect)
     {
         ++opened;
         out += kordoc::pdf::textObjectOpen;

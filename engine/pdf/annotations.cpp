@@ -151,7 +151,7 @@ void prefetchLine(std::string_view text, std::size_t start)
 // in: a stream's own, or the statement text of one left in its file.
 std::string_view statementSource(const sim::SnippetFact &fact)
 {
-    return fact.streamInFile() ? std::string_view(fact.inFile.statementText) : std::string_view(fact.stream);
+    return fact.streamInFile() ? std::string_view(fact.inFile->statementText) : std::string_view(fact.stream);
 }
 
 // What reading one snippet's stream finds. It depends on the stream alone,
@@ -187,7 +187,7 @@ struct StreamScan {
             if (knownLines) {
                 lines = *knownLines;
             } else {
-                sim::statementTextLines(fact.inFile.statementText, ownLines);
+                sim::statementTextLines(fact.inFile->statementText, ownLines);
                 lines = ownLines;
             }
             // Each line's verdict goes to its form.
@@ -201,7 +201,7 @@ struct StreamScan {
             } judged{*this};
             ok = fact.rect.size() == 4;
             for (std::size_t k = 0; ok && k < lines.size(); ++k)
-                if (!readStatementLine(fact.inFile.statementText, lines[k], lines[k], judged))
+                if (!readStatementLine(fact.inFile->statementText, lines[k], lines[k], judged))
                     verdicts.push_back(LineVerdict::Text);
             return;
         }
@@ -229,7 +229,7 @@ struct StreamScan {
 bool Production::annotationObject(const sim::Statement &st, const sim::SnippetFact &fact, AnnotationObject &a)
 {
     const double e = fact.matrix[4], f = fact.matrix[5];
-    auto rectOf = [e, f](const std::vector<double> &r) {
+    auto rectOf = [e, f](std::span<const double> r) {
         return std::array<double, 4>{(r[0] + e) * 72, (r[1] + f) * 72, (r[2] + e) * 72, (r[3] + f) * 72};
     };
     a.text.clear();

@@ -17,7 +17,7 @@
 
 namespace kordoc::pdf {
 
-void FormContent::open(const std::vector<double> &rect)
+void FormContent::open(std::span<const double> rect)
 {
     // Made in a string of its own that keeps its room: a form is opened
     // for every text snippet.
@@ -248,7 +248,7 @@ const char *FormContent::textLine(const char *p, const char *end)
     }
 }
 
-bool FormContent::walkEscaped(std::string_view escaped, const std::vector<double> &rect,
+bool FormContent::walkEscaped(std::string_view escaped, std::span<const double> rect,
                               std::span<const LineVerdict> verdicts)
 {
     return walkLines<true>(escaped, rect, escapedMaybeStatement, verdicts);
@@ -256,7 +256,7 @@ bool FormContent::walkEscaped(std::string_view escaped, const std::vector<double
 
 // The whole stream; false when a line comes and the box does not hold
 // four numbers (then nothing is kept).
-bool FormContent::walk(std::string_view text, const std::vector<double> &rect)
+bool FormContent::walk(std::string_view text, std::span<const double> rect)
 {
     std::string cleaned;
     if (std::memchr(text.data(), '\r', text.size())) {
@@ -271,7 +271,7 @@ bool FormContent::walk(std::string_view text, const std::vector<double> &rect)
     });
 }
 
-bool FormContent::walk(std::string_view text, const std::vector<double> &rect,
+bool FormContent::walk(std::string_view text, std::span<const double> rect,
                        std::span<const std::uint32_t> statementLines)
 {
     const char *const begin = text.data();
@@ -286,7 +286,7 @@ bool FormContent::walk(std::string_view text, const std::vector<double> &rect,
 }
 
 template <bool Escaped, class IsStatement>
-bool FormContent::walkLines(std::string_view text, const std::vector<double> &rect, IsStatement isStatement,
+bool FormContent::walkLines(std::string_view text, std::span<const double> rect, IsStatement isStatement,
                             std::span<const LineVerdict> verdicts)
 {
     const char *p = text.data();

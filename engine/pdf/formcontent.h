@@ -38,24 +38,24 @@ public:
     // Appends the content of a whole stream. Returns false, keeping
     // nothing of it, when the stream has a line and the box does not hold
     // four numbers.
-    bool walk(std::string_view text, const std::vector<double> &rect);
+    bool walk(std::string_view text, std::span<const double> rect);
     // The same for a text without carriage returns whose lines that may be
     // statements (maybeStatement) are known: the text is gone through once,
     // and no line is tested again.
-    bool walk(std::string_view text, const std::vector<double> &rect, std::span<const std::uint32_t> statementLines);
+    bool walk(std::string_view text, std::span<const double> rect, std::span<const std::uint32_t> statementLines);
 
     // The same for a stream left in its sim file, from its escaped text
     // there (sim::StreamInFile): unescaping goes with the one scan. Its
     // statement lines are read, but for those `verdicts` tells of, in
     // order.
-    bool walkEscaped(std::string_view escaped, const std::vector<double> &rect,
+    bool walkEscaped(std::string_view escaped, std::span<const double> rect,
                      std::span<const LineVerdict> verdicts = {});
 
 private:
     template <bool Escaped, class IsStatement>
-    bool walkLines(std::string_view text, const std::vector<double> &rect, IsStatement isStatement,
+    bool walkLines(std::string_view text, std::span<const double> rect, IsStatement isStatement,
                    std::span<const LineVerdict> verdicts = {});
-    void open(const std::vector<double> &rect);
+    void open(std::span<const double> rect);
     void line(std::string_view text);
     void statement(sim::Statement &&st);
     void close();

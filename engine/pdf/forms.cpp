@@ -84,7 +84,7 @@ void Production::writeForms()
             // A stream whose statement lines are known holds no carriage
             // return, and is gone through once more only to be written.
             if (x->fact->streamInFile())
-                content.walkEscaped(doc_.streamFile().escaped(x->fact->inFile), x->fact->rect,
+                content.walkEscaped(doc_.streamFile().escaped(*x->fact->inFile), x->fact->rect,
                                     std::span<const LineVerdict>(verdicts_.data() + x->firstVerdict, x->verdicts));
             else if (const auto lines =
                          x->fileText == Extraction::noFile
@@ -95,7 +95,8 @@ void Production::writeForms()
                 content.walk(streamText(*x), x->fact->rect);
             content.body.append("\r\n");
             const std::uint64_t length = content.fonts.size() + content.body.size();
-            const std::vector<double> &r = s->rect, &m = s->matrix;
+            const auto &r = s->rect;
+            const auto &m = s->matrix;
             batch.begin(snippetsStart_ + s->id);
             head.fillEncoded(batch.bytes, {s->id, r[0] * 72, r[1] * 72, r[2] * 72, r[3] * 72, m[0], m[1], m[2], m[3],
                                            m[4] * 72, m[5] * 72, formResources_, fontresStart_ + 1, length});

@@ -47,6 +47,10 @@ void Production::run(ByteSink &sink)
     writeAnnotations();
     writeImages();
     writeForms();
+    // The forms read the streams left in the sim file for the last time: if
+    // the file is no longer the one the facts came from, the PDF would mix
+    // the two.
+    doc_.checkStreamFileUnchanged();
     writeContents();
     writePages();
     writeTrailer();

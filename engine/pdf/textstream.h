@@ -25,7 +25,7 @@ inline constexpr std::string_view textObjectClose = "ET\n";
 
 // The text matrix that opens a snippet's text: the left edge of the box,
 // the first baseline 12 points below its top.
-inline void appendTextMatrix(std::string &out, const std::vector<double> &rect)
+inline void appendTextMatrix(std::string &out, std::span<const double> rect)
 {
     out += "1 0 0 1 ";
     appendFixed2(out, rect[0] * 72);
@@ -35,14 +35,14 @@ inline void appendTextMatrix(std::string &out, const std::vector<double> &rect)
 }
 
 // Consumer interface (duck-typed):
-//   void open(const std::vector<double> &rect);   the text object opens
+//   void open(std::span<const double> rect);   the text object opens
 //   void line(std::string_view text);             a text line to show
 //   void statement(sim::Statement &&s);           a stream statement
 //   void close();                                 "ET"
 // Returns false when a line comes and the box does not hold four numbers:
 // the text object cannot be opened and the stream gives no elements.
 template <class Consumer>
-bool walkstream(std::string_view text, const std::vector<double> &rect, Consumer &consumer)
+bool walkstream(std::string_view text, std::span<const double> rect, Consumer &consumer)
 {
     bool opened = false;
     // Carriage returns go first, as when the stream is read as a text file:
@@ -97,7 +97,7 @@ bool readStatementLine(std::string_view text, std::size_t start, std::size_t whe
 }
 
 template <class Consumer>
-bool walkstatements(std::string_view text, const std::vector<double> &rect, Consumer &consumer)
+bool walkstatements(std::string_view text, std::span<const double> rect, Consumer &consumer)
 {
     std::string cleaned;
     const bool copied = std::memchr(text.data(), '\r', text.size()) != nullptr;
@@ -124,7 +124,7 @@ bool walkstatements(std::string_view text, const std::vector<double> &rect, Cons
 // that may be statements are known to start at `lines` (sim::lookAtText
 // found them): only those lines are read.
 template <class Consumer>
-bool statementsAtLines(std::string_view text, const std::vector<double> &rect, std::span<const std::uint32_t> lines,
+bool statementsAtLines(std::string_view text, std::span<const double> rect, std::span<const std::uint32_t> lines,
                        Consumer &consumer)
 {
     if (text.empty())

@@ -33,10 +33,13 @@ void renumber(Document &doc)
         inOrder = all[i].id == i + 1 && (i == 0 || image[i] <= image[i - 1]);
     if (inOrder) {
         std::vector<PageFact> pages = doc.takePages();
-        for (PageFact &page : pages)
-            std::erase_if(page.ids, [n = all.size()](std::int32_t id) {
-                return id < 1 || static_cast<std::size_t>(id) > n;
-            });
+        for (PageFact &page : pages) {
+            std::size_t kept = 0;
+            for (std::int32_t id : page.ids)
+                if (id >= 1 && static_cast<std::size_t>(id) <= all.size())
+                    page.ids[kept++] = id;
+            page.ids.shrink(kept);
+        }
         // The streams stay as they are, and so does what is known of them.
         doc.replaceSnippets(std::move(all));
         doc.keepStreamLooks(std::move(looks));
@@ -70,7 +73,7 @@ void renumber(Document &doc)
             if (it != newId.end())
                 page.ids[kept++] = static_cast<std::int32_t>(it->second);
         }
-        page.ids.resize(kept);
+        page.ids.shrink(kept);
     }
     doc.replaceSnippets(std::move(renumbered));
     doc.replacePages(std::move(pages));
@@ -163,7 +166,7 @@ struct StreamLook {
             if (found) {
                 this->lines = lines;
             } else {
-                statementTextLines(s.inFile.statementText, text.statementLines);
+                statementTextLines(s.inFile->statementText, text.statementLines);
                 this->lines = text.statementLines;
             }
             keepLines = true;
@@ -396,13 +399,14 @@ void generatepages(Document &doc, Console *console, bool parallel)
         }
         std::vector<PageAttr> attrs = split.empty() ? std::vector<PageAttr>() : page.attrs;
         tmppage.push_back(std::move(page));
+        // A generated page lists its piece, then the reused snippets.
+        reused.insert(reused.begin(), 0);
         for (auto [x, last] : split)
             for (std::uint32_t k = x + 1; k <= last; ++k) {
                 PageFact generated;
                 generated.attrs = attrs;
-                generated.ids.reserve(reused.size() + 1);
-                generated.ids.push_back(static_cast<std::int32_t>(k));
-                generated.ids.insert(generated.ids.end(), reused.begin(), reused.end());
+                reused.front() = static_cast<std::int32_t>(k);
+                generated.ids.assign(reused.data(), reused.size());
                 tmppage.push_back(std::move(generated));
             }
     }

@@ -28,6 +28,12 @@ const StreamFile &Document::streamFile() const
     return *streamFile_;
 }
 
+void Document::checkStreamFileUnchanged() const
+{
+    if (streamFile_)
+        streamFile_->checkUnchanged();
+}
+
 bool Document::empty() const
 {
     return catalogs_.empty() && infos_.empty() && defaults_.empty() && snippets_.empty() && pages_.empty() &&
@@ -59,20 +65,33 @@ void Document::append(SnippetFact fact)
 {
     forgetStreamLooks();
     snippets_.push_back(std::move(fact));
-    if (indexed_)
+    if (indexKind_ != IndexKind::None)
         indexSnippet(static_cast<std::uint32_t>(snippets_.size() - 1));
 }
 
 void Document::indexSnippet(std::uint32_t position) const
 {
     const SnippetFact &s = snippets_[position];
-    IndexEntry *entry;
-    if (dense_) {
-        if (s.id >= byNumber_.size()) {
-            // Beyond the list: the index is made again when next asked.
-            forgetIndex();
+    if (indexKind_ == IndexKind::InOrder) {
+        if (s.id == position + 1)
             return;
-        }
+        // The first snippet out of order: the table gets an index of its
+        // own, this snippet included.
+        buildIndex();
+        return;
+    }
+    if (indexKind_ == IndexKind::List && s.id >= byNumber_.size()) {
+        // Beyond the list: it grows by half at least, so that adding
+        // snippets in ascending numbers stays linear; a number far beyond
+        // the table's size moves the index into the map for good.
+        if (s.id <= listLimit(snippets_.size()))
+            byNumber_.resize(std::max<std::size_t>(std::size_t(s.id) + 1, byNumber_.size() + byNumber_.size() / 2),
+                             IndexEntry{npos, npos});
+        else
+            moveIndexToMap();
+    }
+    IndexEntry *entry;
+    if (indexKind_ == IndexKind::List) {
         entry = &byNumber_[s.id];
         if (entry->first == npos)
             entry->first = position;
@@ -87,32 +106,53 @@ void Document::buildIndex() const
 {
     forgetIndex();
     std::uint32_t highest = 0;
-    for (const SnippetFact &s : snippets_)
-        highest = std::max(highest, s.id);
-    dense_ = highest <= 2 * static_cast<std::uint64_t>(snippets_.size()) + 1024;
-    if (dense_)
+    bool inOrder = true;
+    for (std::size_t i = 0; i < snippets_.size(); ++i) {
+        highest = std::max(highest, snippets_[i].id);
+        inOrder = inOrder && snippets_[i].id == i + 1;
+    }
+    if (inOrder) {
+        indexKind_ = IndexKind::InOrder;
+        return;
+    }
+    indexKind_ = highest <= listLimit(snippets_.size()) ? IndexKind::List : IndexKind::Map;
+    if (indexKind_ == IndexKind::List)
         byNumber_.assign(std::size_t(highest) + 1, IndexEntry{npos, npos});
     else
         index_.reserve(snippets_.size());
     for (std::uint32_t i = 0; i < snippets_.size(); ++i)
         indexSnippet(i);
-    indexed_ = true;
+}
+
+void Document::moveIndexToMap() const
+{
+    index_.reserve(snippets_.size());
+    for (std::uint32_t id = 0; id < byNumber_.size(); ++id)
+        if (byNumber_[id].first != npos)
+            index_.emplace(id, byNumber_[id]);
+    byNumber_ = {};
+    indexKind_ = IndexKind::Map;
 }
 
 void Document::forgetIndex() const
 {
     index_.clear();
     byNumber_ = {};
-    dense_ = false;
-    indexed_ = false;
+    indexKind_ = IndexKind::None;
 }
 
 const SnippetFact *Document::findSnippet(std::uint32_t id, bool geometry) const
 {
-    if (!indexed_)
+    if (indexKind_ == IndexKind::None)
         buildIndex();
+    if (indexKind_ == IndexKind::InOrder) {
+        if (id == 0 || id > snippets_.size())
+            return nullptr;
+        const SnippetFact &s = snippets_[id - 1];
+        return !geometry || s.hasGeometry() ? &s : nullptr;
+    }
     const IndexEntry *entry;
-    if (dense_) {
+    if (indexKind_ == IndexKind::List) {
         if (id >= byNumber_.size())
             return nullptr;
         entry = &byNumber_[id];
@@ -162,7 +202,7 @@ void Document::append(SnippetFact fact, const TextLook &look)
         return;
     }
     snippets_.push_back(std::move(fact));
-    if (indexed_)
+    if (indexKind_ != IndexKind::None)
         indexSnippet(static_cast<std::uint32_t>(snippets_.size() - 1));
     if (looks_.firsts.empty())
         looks_.firsts.push_back(0);

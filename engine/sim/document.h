@@ -85,6 +85,9 @@ public:
     // The file a snippet's stream was left in (fact.streamInFile()); one
     // the document has none for is an error of the program.
     const StreamFile &streamFile() const;
+    // Throws EngineError (FileChanged) when the document has a file that is
+    // no longer the one it was read from (StreamFile::checkUnchanged).
+    void checkStreamFileUnchanged() const;
 
 private:
     struct IndexEntry {
@@ -92,7 +95,10 @@ private:
         std::uint32_t firstWithGeometry;  // npos when none
     };
     static constexpr std::uint32_t npos = UINT32_MAX;
+    // Numbers up to this, for a table of n snippets, are indexed in the list.
+    static std::uint64_t listLimit(std::size_t n) { return 2 * static_cast<std::uint64_t>(n) + 1024; }
     void indexSnippet(std::uint32_t position) const;
+    void moveIndexToMap() const;
     void forgetStreamLooks();
     void buildIndex() const;
     void forgetIndex() const;
@@ -104,14 +110,16 @@ private:
     std::vector<PageFact> pages_;
     std::vector<TocFact> tocs_;
 
-    // Snippet numbers are most often 1 to the table's size: then the index
-    // is a list by number, one step to an entry where a hash map would take
-    // a trip through memory to its node; numbers far beyond the table's
-    // size go into the map.
+    // How snippets are found by number. A table numbered 1, 2, 3 ... in
+    // order, as every renumbered document and most pushed ones are, is its
+    // own index: snippet n stands at position n - 1. Otherwise numbers up to
+    // listLimit go into a list by number, one step to an entry where a hash
+    // map would take a trip through memory to its node, and a table with
+    // numbers far beyond its size into the map.
+    enum class IndexKind : std::uint8_t { None, InOrder, List, Map };
+    mutable IndexKind indexKind_ = IndexKind::None;
     mutable std::vector<IndexEntry> byNumber_;
-    mutable bool dense_ = false;
     mutable std::unordered_map<std::uint32_t, IndexEntry> index_;
-    mutable bool indexed_ = false;
 
     StreamLooks looks_;
     std::shared_ptr<const StreamFile> streamFile_;

@@ -209,8 +209,11 @@ public:
         // Up to the size the file has now: one that grows while it is read
         // cannot make the reading go on without end.
         size_ = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+        stamp_ = FileStamp::of(st);
         return true;
     }
+    // The file as it was opened, before any of it was read.
+    const FileStamp &stamp() const { return stamp_; }
     int fd() const { return fd_; }
     std::uint64_t size() const { return size_; }
 
@@ -227,6 +230,7 @@ public:
 private:
     int fd_ = -1;
     std::uint64_t size_ = 0, next_ = 0;
+    FileStamp stamp_;
 };
 
 }  // namespace
@@ -244,7 +248,7 @@ FactFileStatus readFactFile(const std::string &path, Document &doc, const std::f
         if (fd < 0)
             leaveStreamsInFile = false;
         else
-            doc.setStreamFile(std::make_shared<StreamFile>(fd, path));
+            doc.setStreamFile(std::make_shared<StreamFile>(fd, path, source.stamp()));
     }
 
     bool failed = false;

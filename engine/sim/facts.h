@@ -4,6 +4,9 @@
 // it was read from, but for a stream left in its file (StreamInFile).
 #pragma once
 
+#include "boxed.h"
+#include "smalllist.h"
+
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -62,21 +65,24 @@ struct StreamInFile {
     bool operator==(const StreamInFile &) const = default;
 };
 
+// A document may hold a million snippets: Rect and Matrix are held in
+// place at the sizes they have to have, and a stream left in the file,
+// which few are, costs the others a pointer.
 struct SnippetFact {
     std::uint32_t id = 0;
     std::uint8_t flag = 0;
-    std::vector<double> rect;
-    std::vector<double> matrix;
+    SmallList<double, 4> rect;
+    SmallList<double, 6> matrix;
     std::string stream;    // empty when the stream stays in the file
-    StreamInFile inFile;
+    Boxed<StreamInFile> inFile;  // empty unless the stream stays in the file
     bool hasGeometry() const { return rect.size() == 4 && matrix.size() == 6; }
-    bool streamInFile() const { return inFile.escapedSize != 0; }
+    bool streamInFile() const { return static_cast<bool>(inFile); }
     bool operator==(const SnippetFact &) const = default;
 };
 
 struct PageFact {
     std::vector<PageAttr> attrs;
-    std::vector<std::int32_t> ids;
+    SmallList<std::int32_t, 4> ids;  // most pages place a few snippets
     bool operator==(const PageFact &) const = default;
 };
 

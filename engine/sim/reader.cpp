@@ -474,7 +474,7 @@ bool TermReader::leaveInFile(SnippetFact &f, TextLook &look)
         unescapeLine(starts[k], p, text);
         text += '\n';
     }
-    f.inFile = {lineOffset_ + static_cast<std::uint64_t>(begin - s_.data()), escapedSize, size, std::move(text)};
+    f.inFile = StreamInFile{lineOffset_ + static_cast<std::uint64_t>(begin - s_.data()), escapedSize, size, std::move(text)};
     p_ = static_cast<std::size_t>(p - s_.data()) + 1;
     return true;
 }
@@ -531,7 +531,8 @@ bool TermReader::readList(F element)
 // then made at its exact size, with one allocation: a growing vector would
 // allocate up to four times for a matrix and keep room for eight, for every
 // snippet of the document.
-bool TermReader::readReals(std::vector<double> &v)
+template <class Assign>
+bool TermReader::readReals(Assign assign)
 {
     static thread_local std::vector<double> gathered;
     gathered.clear();
@@ -542,12 +543,24 @@ bool TermReader::readReals(std::vector<double> &v)
         gathered.push_back(d);
         return true;
     });
-    v.assign(gathered.begin(), gathered.end());
+    assign(gathered.data(), gathered.size());
     releaseIfLarge(gathered);
     return ok;
 }
 
-bool TermReader::readIntegers(std::vector<std::int32_t> &v)
+bool TermReader::readReals(std::vector<double> &v)
+{
+    return readReals([&v](const double *values, std::size_t n) { v.assign(values, values + n); });
+}
+
+template <std::size_t N>
+bool TermReader::readReals(SmallList<double, N> &v)
+{
+    return readReals([&v](const double *values, std::size_t n) { v.assign(values, n); });
+}
+
+template <std::size_t N>
+bool TermReader::readIntegers(SmallList<std::int32_t, N> &v)
 {
     static thread_local std::vector<std::int32_t> gathered;
     gathered.clear();
@@ -558,7 +571,7 @@ bool TermReader::readIntegers(std::vector<std::int32_t> &v)
         gathered.push_back(i);
         return true;
     });
-    v.assign(gathered.begin(), gathered.end());
+    v.assign(gathered.data(), gathered.size());
     releaseIfLarge(gathered);
     return ok;
 }

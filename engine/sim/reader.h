@@ -98,8 +98,14 @@ private:
     bool readString(std::string &v, EscapedLook *look);
     bool readStream(SnippetFact &f, TextLook *look);
     bool leaveInFile(SnippetFact &f, TextLook &look);
+    // The elements go to `assign` (the list's values and their count).
+    template <class Assign>
+    bool readReals(Assign assign);
     bool readReals(std::vector<double> &v);
-    bool readIntegers(std::vector<std::int32_t> &v);
+    template <std::size_t N>
+    bool readReals(SmallList<double, N> &v);
+    template <std::size_t N>
+    bool readIntegers(SmallList<std::int32_t, N> &v);
     bool readAttrs(std::vector<PageAttr> &v);
     bool readAttr(PageAttr &v);
     bool readTarget(Target &v);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kordoc::sim {
@@ -41,7 +42,26 @@ std::atomic<std::uint64_t> lastId{0};
 
 }  // namespace
 
-StreamFile::StreamFile(int fd, std::string path) : fd_(fd), id_(++lastId), path_(std::move(path)) {}
+StreamFile::StreamFile(int fd, std::string path, const FileStamp &read)
+    : fd_(fd), read_(read), id_(++lastId), path_(std::move(path))
+{
+}
+
+FileStamp FileStamp::of(const struct stat &st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+void StreamFile::checkUnchanged() const
+{
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        changed(" could not be read again while the PDF was made");
+    if (FileStamp::of(st) != read_)
+        changed();
+}
 
 std::string_view StreamFile::escaped(const StreamInFile &where) const
 {

@@ -4,6 +4,7 @@
 #include "document.h"
 
 #include <charconv>
+#include <span>
 #include <cstdio>
 #include <cstdlib>
 
@@ -98,7 +99,7 @@ void appendSigned(std::string &out, std::int64_t v)
     out.append(buf, r.ptr);
 }
 
-void appendReals(std::string &out, const std::vector<double> &v)
+void appendReals(std::string &out, std::span<const double> v)
 {
     out += '[';
     for (std::size_t i = 0; i < v.size(); ++i) {

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <fstream>
 
@@ -94,8 +97,9 @@ TEST_F(StreamsInFile, SamePdfAsStreamsHeld)
 
 // The file is kept open: one renamed or removed after reading is still the
 // one read. One rewritten in place, so that a stream no longer ends where
-// it did or the file ends before it, stops the run with the file named,
-// and nothing is written.
+// it did or the file ends before it, or with the same size and other lines
+// (a link of the old file would stand beside the new text), stops the run
+// with the file named, and nothing is written.
 TEST_F(StreamsInFile, ChangedFileStopsTheRun)
 {
     const std::string original = simText(false, false);
@@ -108,13 +112,21 @@ TEST_F(StreamsInFile, ChangedFileStopsTheRun)
     }
     std::string shifted = original;
     shifted.insert(shifted.find("line 3 of text 2"), "x");
+    std::string sameSize = original;
+    sameSize.replace(sameSize.find("line 3 of text 2"), 16, "line 3 of text 9");
+    sameSize.replace(sameSize.find("go(1,"), 5, "go(2,");
     const std::pair<const char *, std::string> changes[] = {
         {"cut short", original.substr(0, original.size() / 2)},
         {"shifted", shifted},
+        {"rewritten with the same size", sameSize},
     };
     for (const auto &[what, content] : changes) {
         SCOPED_TRACE(what);
         put("in.sim", original);
+        // Written an hour ago: the rewrite cannot fall on the same tick of
+        // the file system's clock.
+        const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("in.sim").c_str(), hourAgo, 0), 0);
         const sim::Document doc = read(dir.file("in.sim"), true, true);
         {
             std::ofstream rewrite(dir.file("in.sim"), std::ios::binary | std::ios::trunc);

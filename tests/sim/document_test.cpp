@@ -93,8 +93,11 @@ TEST(Document, FindSnippetFirstWinsWithAndWithoutGeometry)
 }
 
 // The index answers as a search of the table would, whether the numbers
-// are close together (a list by number) or far apart (a map), and as the
-// table grows after lookups, beyond the numbers it held.
+// are 1, 2, 3 ... in table order (the table is its own index), close
+// together (a list by number) or far apart (a map), and as the table grows
+// after lookups: in order and then out of it, beyond the numbers it held
+// (the list grows), and, from some round on, far beyond the table's size
+// (the list gives way to the map).
 TEST(Document, FindSnippetAnswersAsASearchOfTheTable)
 {
     auto search = [](const std::vector<SnippetFact> &table, std::uint32_t id, bool geometry) -> const SnippetFact * {
@@ -103,29 +106,41 @@ TEST(Document, FindSnippetAnswersAsASearchOfTheTable)
                 return &s;
         return nullptr;
     };
+    constexpr std::uint32_t far = 50000000;
+    const struct {
+        std::uint32_t stride;
+        int farFrom;      // the round from which every fourth number is far
+        int inOrderUntil;  // the rounds before it number the snippets 1, 2, 3 ...
+    } variants[] = {{1, 4, 0}, {3, 4, 0}, {1000, 4, 0}, {20000000, 4, 0}, {1, 2, 0},
+                    {1, 0, 0}, {1, 4, 4},  {1, 4, 2},    {3, 2, 1}};
     std::mt19937 random(5);
-    for (const std::uint32_t stride : {1u, 3u, 1000u, 20000000u}) {
-        SCOPED_TRACE(stride);
+    for (const auto &v : variants) {
+        SCOPED_TRACE(std::to_string(v.stride) + " " + std::to_string(v.farFrom) + " " + std::to_string(v.inOrderUntil));
         Document doc;
         std::vector<SnippetFact> table;
         for (int round = 0; round < 4; ++round) {
             for (int k = 0; k < 60; ++k) {
-                const std::uint32_t id = static_cast<std::uint32_t>(random() % (40 + 30 * round)) * stride;
+                const std::uint32_t id =
+                    round < v.inOrderUntil
+                        ? static_cast<std::uint32_t>(table.size() + 1)
+                        : static_cast<std::uint32_t>(random() % (40 + 30 * round)) * v.stride +
+                              (round >= v.farFrom && k % 4 == 0 ? far : 0);
                 SnippetFact s = random() % 3 ? snippet(id, "s" + std::to_string(table.size()))
                                              : snippet(id, "s" + std::to_string(table.size()), 3, 6);
                 table.push_back(s);
                 doc.append(std::move(s));
             }
             for (std::uint32_t n = 0; n < 160; ++n) {
-                for (bool geometry : {false, true}) {
-                    const std::uint32_t id = n * stride + (n % 7 == 6 ? 1 : 0);
-                    const SnippetFact *found = doc.findSnippet(id, geometry);
-                    const SnippetFact *expected = search(table, id, geometry);
-                    ASSERT_EQ(found == nullptr, expected == nullptr) << id << " " << geometry;
-                    if (expected) {
-                        EXPECT_EQ(found->stream, expected->stream) << id << " " << geometry;
+                for (std::uint32_t offset : {0u, far})
+                    for (bool geometry : {false, true}) {
+                        const std::uint32_t id = n * v.stride + (n % 7 == 6 ? 1 : 0) + offset;
+                        const SnippetFact *found = doc.findSnippet(id, geometry);
+                        const SnippetFact *expected = search(table, id, geometry);
+                        ASSERT_EQ(found == nullptr, expected == nullptr) << id << " " << geometry;
+                        if (expected) {
+                            EXPECT_EQ(found->stream, expected->stream) << id << " " << geometry;
+                        }
                     }
-                }
             }
         }
     }

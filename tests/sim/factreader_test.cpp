@@ -87,16 +87,16 @@ void expectSameLeavingStreams(const std::string &content, const Outcome &left, c
         const SnippetFact &b = reference.doc.snippets()[i];
         if (a.streamInFile()) {
             EXPECT_TRUE(a.stream.empty());
-            ASSERT_LE(a.inFile.offset + a.inFile.escapedSize, content.size());
+            ASSERT_LE(a.inFile->offset + a.inFile->escapedSize, content.size());
             const std::string line =
-                "catalog(\"" + content.substr(a.inFile.offset, a.inFile.escapedSize) + "\")";
+                "catalog(\"" + content.substr(a.inFile->offset, a.inFile->escapedSize) + "\")";
             Fact fact;
             ASSERT_TRUE(TermReader(line).readFact(fact)) << i;
             EXPECT_EQ(std::get<CatalogFact>(fact).text, b.stream) << i;
-            EXPECT_EQ(a.inFile.size, b.stream.size()) << i;
-            EXPECT_EQ(a.inFile.statementText, statementLinesOf(b.stream)) << i;
+            EXPECT_EQ(a.inFile->size, b.stream.size()) << i;
+            EXPECT_EQ(a.inFile->statementText, statementLinesOf(b.stream)) << i;
             std::vector<std::uint32_t> starts;
-            statementTextLines(a.inFile.statementText, starts);
+            statementTextLines(a.inFile->statementText, starts);
             const auto known = left.doc.statementLines(i);
             ASSERT_TRUE(known) << i;
             EXPECT_EQ(std::vector<std::uint32_t>(known->begin(), known->end()), starts) << i;
