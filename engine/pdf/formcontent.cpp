@@ -136,7 +136,7 @@ const char *escapedLineEnd(const char *p, const char *end)
 bool escapedMaybeStatement(const char *p, const char *end)
 {
     switch (p < end ? *p : '\0') {
-    case ' ': case 't': case 'a': case 'l': case 'u': case 'p': return sim::escapedStatementStart(p, end);
+    case ' ': case 't': case 'a': case 'l': case 'u': case 'p': case 'w': return sim::escapedStatementStart(p, end);
     default: return false;
     }
 }
