@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "formcontent.h"
 
-#include "../sim/fileaccess.h"
 #include "../sim/reader.h"
 #include "../sim/scan.h"
 #include "../sim/streamlook.h"
+#include "../text/streamlayout.h"
 #include "format.h"
 #include "pdfwriter.h"
 #include "textconvert.h"
@@ -43,21 +43,7 @@ void FormContent::statement(sim::Statement &&st)
     if (auto *u = std::get_if<sim::UseFontStmt>(&st)) {
         fill(fonts, "/F% % Tf\r\n", {u->font, u->size});
     } else if (auto *p = std::get_if<sim::PdfStmt>(&st)) {
-        // A pdf text naming a readable file gives the file's text.
-        std::string file;
-        if (p->text.size() < sim::maxFileNameLength)
-            if (auto found = sim::findFile(p->text);
-                found && sim::readWholeFile(*found, file) == sim::ReadStatus::Ok) {
-                sim::dropCarriageReturns(file);
-                appendEncodedText(file);
-                return;
-            }
-        // A CR written into the statement's string (\r) goes like every
-        // other CR of stream text: the content is text read back without
-        // them.
-        std::string text = std::move(p->text);
-        sim::dropCarriageReturns(text);
-        appendEncodedText(text);
+        appendEncodedText(text::operatorsOf(std::move(*p)));
     }
 }
 

@@ -45,7 +45,7 @@ void Production::planForms()
             s.rect.size() != 4)
             continue;
         const Extraction *x = extraction(s.id);
-        if (!x || !x->ok)
+        if (!x || !x->ok || x->numbered)
             continue;
         if (s.id >= taken.size())
             taken.resize(std::max<std::size_t>(s.id + 1, 2 * taken.size()), 0);
@@ -62,6 +62,77 @@ void Production::planForms()
     snippetTop_ = top;
 }
 
+void Production::planNumberedForms()
+{
+    const auto &pages = doc_.pages();
+    pageFirstNumbered_.assign(pages.size() + 1, 0);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        pageFirstNumbered_[p] = static_cast<std::uint32_t>(numberedForms_.size());
+        for (std::int32_t id : pages[p].ids) {
+            const Extraction *x = id > 0 && static_cast<std::uint32_t>(id) <= maxPlannedId ? extraction(id) : nullptr;
+            if (!x || !x->ok || !x->numbered || !x->fact->hasGeometry() || imageById_.count(x->fact->id))
+                continue;
+            const auto position = static_cast<std::uint32_t>(x->fact - doc_.snippets().data());
+            // A page that places the snippet twice names one form.
+            const auto first = numberedForms_.begin() + pageFirstNumbered_[p];
+            if (std::none_of(first, numberedForms_.end(), [&](const NumberedForm &f) { return f.position == position; }))
+                numberedForms_.push_back({static_cast<std::uint32_t>(p), position});
+        }
+    }
+    pageFirstNumbered_[pages.size()] = static_cast<std::uint32_t>(numberedForms_.size());
+}
+
+void Production::writeForm(Batch &batch, std::uint32_t number, const Extraction &x, const text::PageNumbers &numbers,
+                           FormContent &content)
+{
+    static const Template head(
+        "<</Type /XObject /Subtype /Form /FormType 1 /Name /Snip% /BBox [ % % % % ] "
+        "/Matrix [ %0.2f %0.2f %0.2f %0.2f %0.2f %0.2f ]  /Resources \n"
+        "    <<\n%\n/Font % 0 R\n    >>\n  /Length %>>\nstream\n");
+    const sim::SnippetFact &s = *x.fact;
+    content.fonts.clear();
+    content.body.clear();
+    if (x.laidOut) {
+        // Set line by line in the box: its text in memory, whatever held it.
+        std::string text, fonts, body;
+        if (s.streamInFile())
+            text = text::unescaped(doc_.streamFile().escaped(*s.inFile));
+        else
+            text = streamText(x);
+        sim::dropCarriageReturns(text);
+        text::LayoutOptions options;
+        options.numbers = numbers;
+        options.fonts = &fonts;
+        options.body = &body;
+        text::layoutStream(text, s.rect, options);
+        appendEncoded(content.fonts, fonts);
+        text.clear();
+        appendEncoded(text, body);
+        content.body.append(text);
+    } else if (s.streamInFile()) {
+        // A stream whose statement lines are known holds no carriage
+        // return, and is gone through once more only to be written.
+        content.walkEscaped(doc_.streamFile().escaped(*s.inFile), s.rect,
+                            std::span<const LineVerdict>(verdicts_.data() + x.firstVerdict, x.verdicts));
+    } else if (const auto lines = x.fileText == Extraction::noFile
+                                      ? doc_.statementLines(static_cast<std::size_t>(&s - doc_.snippets().data()))
+                                      : std::nullopt) {
+        content.walk(streamText(x), s.rect, *lines);
+    } else {
+        content.walk(streamText(x), s.rect);
+    }
+    content.body.append("\r\n");
+    const std::uint64_t length = content.fonts.size() + content.body.size();
+    const auto &r = s.rect;
+    const auto &m = s.matrix;
+    batch.begin(number);
+    head.fillEncoded(batch.bytes, {s.id, r[0] * 72, r[1] * 72, r[2] * 72, r[3] * 72, m[0], m[1], m[2], m[3], m[4] * 72,
+                                   m[5] * 72, formResources_, fontresStart_ + 1, length});
+    batch.bytes += content.fonts;
+    batch.bytes.append(content.body.view());
+    batch.bytes += "endstream\r\nendobj\r\n";
+}
+
 void Production::writeForms()
 {
     if (!images_.empty()) {
@@ -73,38 +144,26 @@ void Production::writeForms()
     inBatches<FormContent>(
         forms_.size(), largeObjects, opt_.background,
         [this](std::size_t i, Batch &batch, FormContent &content) {
-            static const Template head(
-                "<</Type /XObject /Subtype /Form /FormType 1 /Name /Snip% /BBox [ % % % % ] "
-                "/Matrix [ %0.2f %0.2f %0.2f %0.2f %0.2f %0.2f ]  /Resources \n"
-                "    <<\n%\n/Font % 0 R\n    >>\n  /Length %>>\nstream\n");
             const sim::SnippetFact *s = &doc_.snippets()[forms_[i]];
-            const Extraction *x = extraction(s->id);
-            content.fonts.clear();
-            content.body.clear();
-            // A stream whose statement lines are known holds no carriage
-            // return, and is gone through once more only to be written.
-            if (x->fact->streamInFile())
-                content.walkEscaped(doc_.streamFile().escaped(*x->fact->inFile), x->fact->rect,
-                                    std::span<const LineVerdict>(verdicts_.data() + x->firstVerdict, x->verdicts));
-            else if (const auto lines =
-                         x->fileText == Extraction::noFile
-                             ? doc_.statementLines(static_cast<std::size_t>(x->fact - doc_.snippets().data()))
-                             : std::nullopt)
-                content.walk(streamText(*x), x->fact->rect, *lines);
-            else
-                content.walk(streamText(*x), x->fact->rect);
-            content.body.append("\r\n");
-            const std::uint64_t length = content.fonts.size() + content.body.size();
-            const auto &r = s->rect;
-            const auto &m = s->matrix;
-            batch.begin(snippetsStart_ + s->id);
-            head.fillEncoded(batch.bytes, {s->id, r[0] * 72, r[1] * 72, r[2] * 72, r[3] * 72, m[0], m[1], m[2], m[3],
-                                           m[4] * 72, m[5] * 72, formResources_, fontresStart_ + 1, length});
-            batch.bytes += content.fonts;
-            batch.bytes.append(content.body.view());
-            batch.bytes += "endstream\r\nendobj\r\n";
+            writeForm(batch, snippetsStart_ + s->id, *extraction(s->id), text::PageNumbers{}, content);
         },
         // The form pass's mark and the writer's.
+        [this](Batch &batch) { writeBatch(batch, "----"); });
+}
+
+// Each placement of a snippet with page numbers: its form with the numbers
+// of the page that places it.
+void Production::writeNumberedForms()
+{
+    const std::string count = std::to_string(doc_.pages().size());
+    inBatches<FormContent>(
+        numberedForms_.size(), largeObjects, opt_.background,
+        [&](std::size_t k, Batch &batch, FormContent &content) {
+            const NumberedForm &f = numberedForms_[k];
+            const text::PageNumbers numbers{std::to_string(f.page + 1), count};
+            writeForm(batch, numberedStart_ + static_cast<std::uint32_t>(k) + 1,
+                      extracted_[f.position], numbers, content);
+        },
         [this](Batch &batch) { writeBatch(batch, "----"); });
 }
 

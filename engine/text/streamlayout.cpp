@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "streamlayout.h"
+
+#include "../pdf/format.h"
+#include "../pdf/textconvert.h"
+#include "../pdf/textstream.h"
+#include "../sim/fileaccess.h"
+#include "../sim/reader.h"
+#include "../sim/writer.h"
+
+#include <algorithm>
+
+namespace kordoc::text {
+
+std::optional<WrapMode> wrapMode(const sim::WrapStmt &st)
+{
+    static constexpr std::pair<std::string_view, WrapMode::Kind> kinds[] = {
+        {"left", WrapMode::Kind::Left},       {"center", WrapMode::Kind::Center}, {"right", WrapMode::Kind::Right},
+        {"justify", WrapMode::Kind::Justify}, {"off", WrapMode::Kind::Off},
+    };
+    WrapMode mode;
+    const auto kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const auto &k) { return k.first == st.align; });
+    if (kind == std::end(kinds))
+        return std::nullopt;
+    mode.kind = kind->second;
+    if (st.overflow == "flow")
+        mode.flow = true;
+    else if (!st.overflow.empty() && st.overflow != "clip")
+        return std::nullopt;
+    return mode;
+}
+
+std::string wrapLine(const WrapMode &mode)
+{
+    static constexpr std::string_view names[] = {"off", "left", "center", "right", "justify"};
+    std::string line = "wrap(";
+    line += names[static_cast<int>(mode.kind)];
+    line += mode.flow ? ", flow)" : ", clip)";
+    return line;
+}
+
+bool isLayoutStatement(const sim::Statement &st)
+{
+    return std::holds_alternative<sim::WrapStmt>(st) || std::holds_alternative<sim::PageNumberStmt>(st);
+}
+
+std::string operatorsOf(sim::PdfStmt &&st)
+{
+    std::string file;
+    if (st.text.size() < sim::maxFileNameLength)
+        if (auto found = sim::findFile(st.text); found && sim::readWholeFile(*found, file) == sim::ReadStatus::Ok) {
+            sim::dropCarriageReturns(file);
+            return file;
+        }
+    // A CR written into the statement's string (\r) goes like every other
+    // CR of stream text.
+    std::string text = std::move(st.text);
+    sim::dropCarriageReturns(text);
+    return text;
+}
+
+std::string pageNumberText(std::string_view format, const PageNumbers &numbers)
+{
+    std::string text;
+    for (std::size_t k = 0; k < format.size(); ++k) {
+        const char next = k + 1 < format.size() ? format[k + 1] : '\0';
+        if (format[k] == '%' && (next == 'p' || next == 'n' || next == '%')) {
+            text += next == 'p' ? numbers.page : next == 'n' ? numbers.count : "%";
+            ++k;
+        } else {
+            text += format[k];
+        }
+    }
+    return text;
+}
+
+std::string unescaped(std::string_view escaped)
+{
+    std::string out;
+    out.reserve(escaped.size());
+    for (std::size_t k = 0; k < escaped.size(); ++k) {
+        const char c = escaped[k] == '\\' && k + 1 < escaped.size() ? sim::escapedChar(escaped[k + 1]) : '\0';
+        out += c ? c : escaped[k];
+        k += c ? 1 : 0;
+    }
+    return out;
+}
+
+namespace {
+
+Align alignOf(WrapMode::Kind kind)
+{
+    switch (kind) {
+    case WrapMode::Kind::Center: return Align::Center;
+    case WrapMode::Kind::Right: return Align::Right;
+    case WrapMode::Kind::Justify: return Align::Justify;
+    default: return Align::Left;
+    }
+}
+
+class Walk {
+public:
+    Walk(std::string_view text, std::span<const double> rect, const LayoutOptions &options)
+        : text_(text), options_(options), width_((rect[2] - rect[0]) * 72),
+          bottom_(rect[1] * 72), y_(rect[3] * 72 - 12)
+    {
+    }
+
+    LayoutResult run(std::span<const double> rect)
+    {
+        if (options_.body) {
+            options_.body->append(pdf::textObjectOpen);
+            pdf::appendTextMatrix(*options_.body, rect);
+        }
+        std::size_t from = 0;
+        while (from < text_.size()) {
+            const std::size_t lf = text_.find('\n', from);
+            const std::size_t stop = lf == std::string_view::npos ? text_.size() : lf;
+            const std::string_view line = text_.substr(from, stop - from);
+            const std::size_t start = from;
+            from = lf == std::string_view::npos ? text_.size() : lf + 1;
+            sim::Statement st;
+            const bool done = sim::maybeStatement(line) && sim::TermReader(line).readStatement(st)
+                                  ? statement(std::move(st), line, start)
+                                  : textLine(line, start, true);
+            if (done)
+                return std::move(result_);
+        }
+        if (options_.body)
+            options_.body->append(pdf::textObjectClose);
+        result_.modeAtEnd = mode_;
+        return std::move(result_);
+    }
+
+private:
+    // Each returns true when the text was cut there.
+    bool statement(sim::Statement &&st, std::string_view line, std::size_t start)
+    {
+        if (auto *u = std::get_if<sim::UseFontStmt>(&st)) {
+            if (options_.fonts)
+                pdf::fill(*options_.fonts, "/F% % Tf\n", {u->font, u->size});
+        } else if (auto *p = std::get_if<sim::PdfStmt>(&st)) {
+            const std::string operators = operatorsOf(std::move(*p));
+            state_.apply(operators);
+            if (options_.body)
+                options_.body->append(operators);
+        } else if (auto *w = std::get_if<sim::WrapStmt>(&st)) {
+            if (auto m = wrapMode(*w))
+                mode_ = *m;
+            else
+                result_.unknown.emplace_back(line);
+        } else if (auto *n = std::get_if<sim::PageNumberStmt>(&st)) {
+            result_.pageNumbers = true;
+            const std::string shown = pageNumberText(n->format, options_.numbers);
+            return textLine(shown, start, false);
+        }
+        return false;
+    }
+
+    bool fits(double descent) const { return y_ - descent >= bottom_ - 1e-6; }
+
+    bool cutsBefore(double descent)
+    {
+        if (!options_.cutWhereFull || !mode_ || !mode_->flow || fits(descent) || stuck_)
+            return false;
+        if (placed_ == 0) {
+            // Not even the first line fits: a new page would not hold it
+            // either.
+            stuck_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    void place(double descent, double leading)
+    {
+        if (mode_ && !fits(descent) && (!mode_->flow || stuck_ || !options_.cutWhereFull))
+            ++result_.linesPast;
+        ++placed_;
+        y_ -= leading;
+    }
+
+    void cut(std::size_t pieceEnd, std::size_t restFrom, bool inside, const TextState &state)
+    {
+        result_.cut = true;
+        result_.pieceEnd = pieceEnd;
+        result_.restFrom = restFrom;
+        result_.insideParagraph = inside;
+        result_.modeAtEnd = mode_;
+        if (mode_) {
+            result_.carried = wrapLine(*mode_);
+            result_.carried += '\n';
+        }
+        if (const std::string replay = state.replay(); !replay.empty()) {
+            result_.carried += "pdf(";
+            sim::appendQuoted(result_.carried, replay);
+            result_.carried += ")\n";
+        }
+    }
+
+    // A text line (or a page number's), which may be cut inside when
+    // `inside`, before its start otherwise.
+    bool textLine(std::string_view line, std::size_t start, bool inside)
+    {
+        const TextState before = state_;
+        if (!measure(line, state_, pieces_))
+            return false;  // a passage without its end: the line shows nothing
+        const double styleDescent = descent(before.style.font, before.style.size);
+        if (!mode_ || mode_->kind == WrapMode::Kind::Off) {
+            double deepest = 0;
+            for (const Piece &p : pieces_)
+                if (p.kind == Piece::Kind::Word)
+                    deepest = std::max(deepest, descent(p.style.font, p.style.size));
+            if (cutsBefore(deepest > 0 ? deepest : styleDescent)) {
+                cut(start - 1, start, false, before);
+                return true;
+            }
+            if (options_.body) {
+                std::string &body = *options_.body;
+                body += '(';
+                pdf::smoothenstring(body, line);
+                body += ")Tj T*\n";
+            }
+            place(deepest > 0 ? deepest : styleDescent, state_.leading);
+            return false;
+        }
+        breakLines(pieces_, width_, broken_, lines_);
+        // An empty passage last: the paragraph goes on elsewhere.
+        if (!pieces_.empty() && pieces_.back().kind == Piece::Kind::Operators && pieces_.back().text.empty())
+            lines_.back().last = false;
+        for (std::size_t k = 0; k < lines_.size(); ++k) {
+            const Line &ln = lines_[k];
+            const double lineDescent = ln.descent > 0 ? ln.descent : styleDescent;
+            if (cutsBefore(lineDescent)) {
+                const auto word = std::find_if(broken_.begin() + static_cast<std::ptrdiff_t>(ln.begin),
+                                               broken_.begin() + static_cast<std::ptrdiff_t>(ln.end),
+                                               [](const Piece &p) { return p.kind == Piece::Kind::Word; });
+                if (k == 0 || !inside || word == broken_.begin() + static_cast<std::ptrdiff_t>(ln.end)) {
+                    cut(start - 1, start, false, before);
+                } else {
+                    // The passages before the cut stay with the text before it.
+                    TextState at = before;
+                    for (const Piece &p : pieces_)
+                        if (p.kind == Piece::Kind::Operators && p.offset < word->offset)
+                            at.apply(p.text);
+                    cut(start + word->offset, start + word->offset, true, at);
+                }
+                return true;
+            }
+            if (options_.body)
+                placeLine(ln, broken_, alignOf(mode_->kind), width_, *options_.body);
+            place(lineDescent, ln.end > ln.begin ? broken_[ln.end - 1].leading : before.leading);
+        }
+        return false;
+    }
+
+    std::string_view text_;
+    const LayoutOptions &options_;
+    double width_, bottom_, y_;
+    TextState state_;
+    std::optional<WrapMode> mode_;
+    std::uint64_t placed_ = 0;
+    bool stuck_ = false;
+    LayoutResult result_;
+    std::vector<Piece> pieces_, broken_;
+    std::vector<Line> lines_;
+};
+
+}  // namespace
+
+LayoutResult layoutStream(std::string_view text, std::span<const double> rect, const LayoutOptions &options)
+{
+    if (text.empty() || rect.size() != 4)
+        return {};
+    return Walk(text, rect, options).run(rect);
+}
+
+}  // namespace kordoc::text
