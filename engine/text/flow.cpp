@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "flow.h"
+
+#include "../sim/autopages.h"
+#include "../sim/reader.h"
+#include "../sim/streamlook.h"
+#include "streamlayout.h"
+
+namespace kordoc::text {
+
+bool holdsLayoutStatement(std::string_view text, std::span<const std::uint32_t> lines)
+{
+    for (std::uint32_t start : lines) {
+        std::string_view line = text.substr(start);
+        line = line.substr(0, line.find('\n'));
+        const std::size_t name = line.find_first_not_of(' ');
+        if (name == std::string_view::npos || line.size() - name < 2)
+            continue;
+        if (line.compare(name, 2, "wr") != 0 && line.compare(name, 2, "pa") != 0)
+            continue;
+        sim::Statement st;
+        if (sim::TermReader(line).readStatement(st) && isLayoutStatement(st))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Where the flow cuts are made, a page number counts as wide as the most
+// pages a PDF can have: the piece then fits whatever its page's number.
+const PageNumbers widestNumbers{"9999999", "9999999"};
+
+void numberFirst(std::string &text, std::size_t at, std::uint32_t number, std::size_t &length)
+{
+    const std::string digits = std::to_string(number);
+    text.replace(at, 2, digits);
+    length = digits.size();
+}
+
+}  // namespace
+
+FlowedText flowText(std::string text, std::span<const double> rect)
+{
+    FlowedText out;
+    LayoutOptions options;
+    options.numbers = widestNumbers;
+    options.cutWhereFull = true;
+    std::optional<WrapMode> mode;
+    std::size_t markFrom = 0;
+    for (;;) {
+        // The next piece the author's marks make, with the wrap mode in
+        // force where the mark stood.
+        const std::size_t mark = sim::findPageMark(text, markFrom);
+        std::string buffer = mode ? wrapLine(*mode) + '\n' : std::string();
+        buffer.append(text, markFrom, mark == std::string::npos ? std::string::npos : mark - markFrom);
+        std::size_t from = 0;
+        for (;;) {
+            // Numbered before it is set, as the number is what shows.
+            const std::size_t dollar = buffer.find("$p", from);
+            std::size_t digits = 0;
+            if (dollar != std::string::npos)
+                numberFirst(buffer, dollar, static_cast<std::uint32_t>(out.pieces.size() + 1), digits);
+            const LayoutResult r = layoutStream(std::string_view(buffer).substr(from), rect, options);
+            out.unknown.insert(out.unknown.end(), r.unknown.begin(), r.unknown.end());
+            out.linesPast += r.linesPast;
+            out.pageNumbers = out.pageNumbers || r.pageNumbers;
+            if (!r.cut) {
+                out.pieces.push_back(buffer.substr(from));
+                mode = r.modeAtEnd;
+                break;
+            }
+            std::string piece = buffer.substr(from, r.pieceEnd);
+            if (r.insideParagraph)
+                piece += continuedMark;
+            out.pieces.push_back(std::move(piece));
+            std::size_t rest = from + r.restFrom;
+            // A number the cut left to the rest is the next piece's.
+            if (dollar != std::string::npos && rest <= dollar)
+                buffer.replace(dollar, digits, "$p");
+            // The rest starts with what was in force at the cut, written
+            // over the text already taken when it has room there.
+            if (rest - from >= r.carried.size()) {
+                from = rest - r.carried.size();
+                buffer.replace(from, r.carried.size(), r.carried);
+            } else {
+                buffer = r.carried + buffer.substr(rest);
+                from = 0;
+            }
+        }
+        if (mark == std::string::npos)
+            break;
+        markFrom = mark + sim::pageMark.size();
+    }
+    return out;
+}
+
+std::uint64_t linesPast(std::string_view piece, std::span<const double> rect, const std::string &numbers)
+{
+    LayoutOptions options;
+    options.numbers = {numbers, numbers};
+    return layoutStream(piece, rect, options).linesPast;
+}
+
+}  // namespace kordoc::text
