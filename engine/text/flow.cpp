@@ -52,41 +52,37 @@ FlowedText flowText(std::string text, std::span<const double> rect)
         // The next piece the author's marks make, with the wrap mode in
         // force where the mark stood.
         const std::size_t mark = sim::findPageMark(text, markFrom);
-        std::string buffer = mode ? wrapLine(*mode) + '\n' : std::string();
-        buffer.append(text, markFrom, mark == std::string::npos ? std::string::npos : mark - markFrom);
+        std::string carried = mode ? wrapLine(*mode) + '\n' : std::string();
+        std::string buffer = text.substr(markFrom, mark == std::string::npos ? std::string::npos : mark - markFrom);
         std::size_t from = 0;
+        std::size_t dollar = buffer.find("$p");
         for (;;) {
             // Numbered before it is set, as the number is what shows.
-            const std::size_t dollar = buffer.find("$p", from);
             std::size_t digits = 0;
             if (dollar != std::string::npos)
                 numberFirst(buffer, dollar, static_cast<std::uint32_t>(out.pieces.size() + 1), digits);
+            options.lead = carried;
             const LayoutResult r = layoutStream(std::string_view(buffer).substr(from), rect, options);
             out.unknown.insert(out.unknown.end(), r.unknown.begin(), r.unknown.end());
             out.linesPast += r.linesPast;
             out.pageNumbers = out.pageNumbers || r.pageNumbers;
             if (!r.cut) {
-                out.pieces.push_back(buffer.substr(from));
+                out.pieces.push_back(carried + buffer.substr(from));
                 mode = r.modeAtEnd;
                 break;
             }
-            std::string piece = buffer.substr(from, r.pieceEnd);
+            std::string piece = carried;
+            piece.append(buffer, from, r.pieceEnd);
             if (r.insideParagraph)
                 piece += continuedMark;
             out.pieces.push_back(std::move(piece));
-            std::size_t rest = from + r.restFrom;
+            from += r.restFrom;
             // A number the cut left to the rest is the next piece's.
-            if (dollar != std::string::npos && rest <= dollar)
+            if (dollar != std::string::npos && from <= dollar)
                 buffer.replace(dollar, digits, "$p");
-            // The rest starts with what was in force at the cut, written
-            // over the text already taken when it has room there.
-            if (rest - from >= r.carried.size()) {
-                from = rest - r.carried.size();
-                buffer.replace(from, r.carried.size(), r.carried);
-            } else {
-                buffer = r.carried + buffer.substr(rest);
-                from = 0;
-            }
+            else if (dollar != std::string::npos)
+                dollar = buffer.find("$p", from);
+            carried = r.carried;
         }
         if (mark == std::string::npos)
             break;

@@ -51,22 +51,27 @@ double widthOf(std::string_view bytes, const TextStyle &style)
            style.scale;
 }
 
-bool measure(std::string_view line, TextState &state, std::vector<Piece> &pieces)
+Measured measure(std::string_view line, TextState &state, std::vector<Piece> &pieces, std::size_t limit)
 {
     static constexpr std::string_view marker = "pdf(\"", passageEnd = "\")";
     pieces.clear();
+    const std::size_t stop = std::min(limit, line.size());
+    // Passages that start before the stop.
+    const std::string_view searched = line.substr(0, std::min(line.size(), stop + marker.size() - 1));
     std::size_t from = 0;
     for (;;) {
-        const std::size_t at = line.find(marker, from);
-        if (at == std::string_view::npos) {
-            addText(line.substr(from), from, state, pieces);
-            return true;
+        if (from >= stop)
+            return from < line.size() ? Measured::Part : Measured::Whole;
+        const std::size_t at = searched.find(marker, from);
+        if (at == std::string_view::npos || at >= stop) {
+            addText(line.substr(from, stop - from), from, state, pieces);
+            return stop < line.size() ? Measured::Part : Measured::Whole;
         }
         const std::size_t inside = at + marker.size();
         const std::size_t close = line.find(passageEnd, inside);
         if (close == std::string_view::npos) {
             pieces.clear();
-            return false;
+            return Measured::Nothing;
         }
         addText(line.substr(from, at - from), from, state, pieces);
         Piece p;

@@ -31,9 +31,12 @@ struct Piece {
 };
 
 // Measuring. The pieces of a line, its passages followed by `state` as they
-// come; false (and no pieces) when a passage has no end, which makes the
+// come: the whole line, or its part before `limit` (passages that start
+// there are whole); nothing when a passage has no end, which makes the
 // line show nothing.
-bool measure(std::string_view line, TextState &state, std::vector<Piece> &pieces);
+enum class Measured : std::uint8_t { Nothing, Whole, Part };
+Measured measure(std::string_view line, TextState &state, std::vector<Piece> &pieces,
+                 std::size_t limit = std::string_view::npos);
 
 // The width of the bytes in a style.
 double widthOf(std::string_view bytes, const TextStyle &style);

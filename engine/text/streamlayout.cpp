@@ -112,6 +112,16 @@ public:
             options_.body->append(pdf::textObjectOpen);
             pdf::appendTextMatrix(*options_.body, rect);
         }
+        // The lines carried to a continuation are statements, which
+        // cannot cut it.
+        for (std::size_t from = 0; from < options_.lead.size();) {
+            const std::size_t lf = options_.lead.find('\n', from);
+            const std::string_view line = options_.lead.substr(from, lf - from);
+            from = lf == std::string_view::npos ? options_.lead.size() : lf + 1;
+            sim::Statement st;
+            if (sim::maybeStatement(line) && sim::TermReader(line).readStatement(st))
+                statement(std::move(st), line, 0);
+        }
         std::size_t from = 0;
         while (from < text_.size()) {
             const std::size_t lf = text_.find('\n', from);
@@ -120,9 +130,7 @@ public:
             const std::size_t start = from;
             from = lf == std::string_view::npos ? text_.size() : lf + 1;
             sim::Statement st;
-            const bool done = sim::maybeStatement(line) && sim::TermReader(line).readStatement(st)
-                                  ? statement(std::move(st), line, start)
-                                  : textLine(line, start, true);
+            const bool done = isStatement(line, st) ? statement(std::move(st), line, start) : textLine(line, start, true);
             if (done)
                 return std::move(result_);
         }
@@ -133,6 +141,11 @@ public:
     }
 
 private:
+    static bool isStatement(std::string_view line, sim::Statement &st)
+    {
+        return sim::maybeStatement(line) && sim::TermReader(line).readStatement(st);
+    }
+
     // Each returns true when the text was cut there.
     bool statement(sim::Statement &&st, std::string_view line, std::size_t start)
     {
@@ -203,10 +216,17 @@ private:
     bool textLine(std::string_view line, std::size_t start, bool inside)
     {
         const TextState before = state_;
-        if (!measure(line, state_, pieces_))
-            return false;  // a passage without its end: the line shows nothing
+        const std::uint64_t placedBefore = placed_;
+        const bool wrapped = mode_ && mode_->kind != WrapMode::Kind::Off;
+        // Where a flowing text is cut, only its lines down to the cut are
+        // needed: a long paragraph is measured a part at a time, each twice
+        // the last, and a line is known once a line follows it.
+        const bool inParts = wrapped && options_.cutWhereFull && mode_->flow && !stuck_;
+        // A passage without its end: the line shows nothing.
+        if (!inParts && measure(line, state_, pieces_) == Measured::Nothing)
+            return false;
         const double styleDescent = descent(before.style.font, before.style.size);
-        if (!mode_ || mode_->kind == WrapMode::Kind::Off) {
+        if (!wrapped) {
             double deepest = 0;
             for (const Piece &p : pieces_)
                 if (p.kind == Piece::Kind::Word)
@@ -224,10 +244,26 @@ private:
             place(deepest > 0 ? deepest : styleDescent, state_.leading);
             return false;
         }
-        breakLines(pieces_, width_, broken_, lines_);
-        // An empty passage last: the paragraph goes on elsewhere.
-        if (!pieces_.empty() && pieces_.back().kind == Piece::Kind::Operators && pieces_.back().text.empty())
-            lines_.back().last = false;
+        std::size_t limit = inParts ? 4096 : std::string_view::npos;
+        Measured measured = Measured::Whole;
+        for (;;) {
+            if (limit != std::string_view::npos) {
+                state_ = before;
+                measured = measure(line, state_, pieces_, limit);
+                if (measured == Measured::Nothing)
+                    return false;
+            }
+            breakLines(pieces_, width_, broken_, lines_);
+            // An empty passage last: the paragraph goes on elsewhere.
+            if (measured == Measured::Whole && !pieces_.empty() && pieces_.back().kind == Piece::Kind::Operators &&
+                pieces_.back().text.empty())
+                lines_.back().last = false;
+            const std::size_t known = measured == Measured::Whole ? lines_.size() : lines_.size() - 1;
+            if (measured == Measured::Part && (known == 0 || !wouldCut(known, styleDescent, before.leading)))
+                limit *= 2;  // the part holds no cut: a longer one
+            else
+                break;
+        }
         for (std::size_t k = 0; k < lines_.size(); ++k) {
             const Line &ln = lines_[k];
             const double lineDescent = ln.descent > 0 ? ln.descent : styleDescent;
@@ -235,7 +271,11 @@ private:
                 const auto word = std::find_if(broken_.begin() + static_cast<std::ptrdiff_t>(ln.begin),
                                                broken_.begin() + static_cast<std::ptrdiff_t>(ln.end),
                                                [](const Piece &p) { return p.kind == Piece::Kind::Word; });
-                if (k == 0 || !inside || word == broken_.begin() + static_cast<std::ptrdiff_t>(ln.end)) {
+                sim::Statement st;
+                if (k == 0 || !inside || word == broken_.begin() + static_cast<std::ptrdiff_t>(ln.end) ||
+                    (placedBefore > 0 && isStatement(line.substr(word->offset), st))) {
+                    // The whole paragraph goes on: also when its rest would
+                    // read as a statement line.
                     cut(start - 1, start, false, before);
                 } else {
                     // The passages before the cut stay with the text before it.
@@ -250,6 +290,20 @@ private:
             if (options_.body)
                 placeLine(ln, broken_, alignOf(mode_->kind), width_, *options_.body);
             place(lineDescent, ln.end > ln.begin ? broken_[ln.end - 1].leading : before.leading);
+        }
+        return false;
+    }
+
+    // Whether the text would be cut before one of the first `count` lines
+    // of lines_, set from here on (as cutsBefore tells).
+    bool wouldCut(std::size_t count, double styleDescent, double leading) const
+    {
+        double y = y_;
+        for (std::size_t k = 0; k < count; ++k) {
+            const Line &ln = lines_[k];
+            if (y - (ln.descent > 0 ? ln.descent : styleDescent) < bottom_ - 1e-6)
+                return placed_ + k > 0;
+            y -= ln.end > ln.begin ? broken_[ln.end - 1].leading : leading;
         }
         return false;
     }

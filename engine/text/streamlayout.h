@@ -58,6 +58,9 @@ struct LayoutOptions {
     // edge, when a line came before it (one that cannot even hold its
     // first line is clipped instead).
     bool cutWhereFull = false;
+    // Statement lines set before the text (what a continuation carries);
+    // the result's places count in the text alone.
+    std::string_view lead;
     // The form's content, its lines ending in LF: the usefont texts, which
     // stand before the text object, and the rest.
     std::string *fonts = nullptr, *body = nullptr;
