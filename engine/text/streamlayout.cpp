@@ -172,17 +172,32 @@ private:
 
     bool fits(double descent) const { return y_ - descent >= bottom_ - 1e-6; }
 
-    bool cutsBefore(double descent)
+    // What a flowing text does at a line that would pass the bottom edge:
+    // nothing (it fits, or the text does not flow); a cut before the line
+    // the text line starts, or inside the paragraph before the line's first
+    // word; or, where no cut moves on (nothing was set before it in this
+    // piece, which a new page would not change), it is clipped from there.
+    enum class Cut : std::uint8_t { None, BeforeLine, Inside, Stuck };
+
+    struct Paragraph {
+        std::string_view line;
+        bool inside;                 // it may be cut inside
+        std::uint64_t placedBefore;  // lines set before it in this piece
+    };
+
+    Cut cutAt(const Paragraph &para, std::size_t k, double y, double descent, std::uint64_t placed,
+              const Piece *word) const
     {
-        if (!options_.cutWhereFull || !mode_ || !mode_->flow || fits(descent) || stuck_)
-            return false;
-        if (placed_ == 0) {
-            // Not even the first line fits: a new page would not hold it
-            // either.
-            stuck_ = true;
-            return false;
-        }
-        return true;
+        if (!options_.cutWhereFull || !mode_ || !mode_->flow || stuck_ || y - descent >= bottom_ - 1e-6)
+            return Cut::None;
+        if (placed == 0)
+            return Cut::Stuck;
+        const bool midway = k > 0 && para.inside && word;
+        // A rest that would read as a statement line goes on whole.
+        sim::Statement st;
+        if (para.placedBefore > 0 && (!midway || isStatement(para.line.substr(word->offset), st)))
+            return Cut::BeforeLine;
+        return midway ? Cut::Inside : Cut::Stuck;
     }
 
     void place(double descent, double leading)
@@ -211,12 +226,21 @@ private:
         }
     }
 
+    // The first word of a broken line, if it shows one.
+    const Piece *firstWord(const Line &ln) const
+    {
+        for (std::size_t k = ln.begin; k < ln.end; ++k)
+            if (broken_[k].kind == Piece::Kind::Word)
+                return &broken_[k];
+        return nullptr;
+    }
+
     // A text line (or a page number's), which may be cut inside when
     // `inside`, before its start otherwise.
     bool textLine(std::string_view line, std::size_t start, bool inside)
     {
         const TextState before = state_;
-        const std::uint64_t placedBefore = placed_;
+        const Paragraph para{line, inside, placed_};
         const bool wrapped = mode_ && mode_->kind != WrapMode::Kind::Off;
         // Where a flowing text is cut, only its lines down to the cut are
         // needed: a long paragraph is measured a part at a time, each twice
@@ -231,23 +255,26 @@ private:
             for (const Piece &p : pieces_)
                 if (p.kind == Piece::Kind::Word)
                     deepest = std::max(deepest, descent(p.style.font, p.style.size));
-            if (cutsBefore(deepest > 0 ? deepest : styleDescent)) {
+            const double lineDescent = deepest > 0 ? deepest : styleDescent;
+            const Cut c = cutAt(para, 0, y_, lineDescent, placed_, nullptr);
+            if (c == Cut::BeforeLine) {
                 cut(start - 1, start, false, before);
                 return true;
             }
+            stuck_ = stuck_ || c == Cut::Stuck;
             if (options_.body) {
                 std::string &body = *options_.body;
                 body += '(';
                 pdf::smoothenstring(body, line);
                 body += ")Tj T*\n";
             }
-            place(deepest > 0 ? deepest : styleDescent, state_.leading);
+            place(lineDescent, state_.leading);
             return false;
         }
         std::size_t limit = inParts ? 4096 : std::string_view::npos;
         Measured measured = Measured::Whole;
         for (;;) {
-            if (limit != std::string_view::npos) {
+            if (inParts) {
                 state_ = before;
                 measured = measure(line, state_, pieces_, limit);
                 if (measured == Measured::Nothing)
@@ -258,35 +285,34 @@ private:
             if (measured == Measured::Whole && !pieces_.empty() && pieces_.back().kind == Piece::Kind::Operators &&
                 pieces_.back().text.empty())
                 lines_.back().last = false;
-            const std::size_t known = measured == Measured::Whole ? lines_.size() : lines_.size() - 1;
-            if (measured == Measured::Part && (known == 0 || !wouldCut(known, styleDescent, before.leading)))
-                limit *= 2;  // the part holds no cut: a longer one
-            else
+            if (measured == Measured::Whole)
                 break;
+            // The lines known so far: the part is enough when they hold
+            // the cut; the whole is needed when the text is clipped there.
+            const Cut c = lookAhead(para, lines_.size() - 1, styleDescent, before.leading);
+            if (c == Cut::BeforeLine || c == Cut::Inside)
+                break;
+            limit = c == Cut::Stuck ? std::string_view::npos : limit * 2;
         }
         for (std::size_t k = 0; k < lines_.size(); ++k) {
             const Line &ln = lines_[k];
             const double lineDescent = ln.descent > 0 ? ln.descent : styleDescent;
-            if (cutsBefore(lineDescent)) {
-                const auto word = std::find_if(broken_.begin() + static_cast<std::ptrdiff_t>(ln.begin),
-                                               broken_.begin() + static_cast<std::ptrdiff_t>(ln.end),
-                                               [](const Piece &p) { return p.kind == Piece::Kind::Word; });
-                sim::Statement st;
-                if (k == 0 || !inside || word == broken_.begin() + static_cast<std::ptrdiff_t>(ln.end) ||
-                    (placedBefore > 0 && isStatement(line.substr(word->offset), st))) {
-                    // The whole paragraph goes on: also when its rest would
-                    // read as a statement line.
-                    cut(start - 1, start, false, before);
-                } else {
-                    // The passages before the cut stay with the text before it.
-                    TextState at = before;
-                    for (const Piece &p : pieces_)
-                        if (p.kind == Piece::Kind::Operators && p.offset < word->offset)
-                            at.apply(p.text);
-                    cut(start + word->offset, start + word->offset, true, at);
-                }
+            const Piece *word = firstWord(ln);
+            const Cut c = cutAt(para, k, y_, lineDescent, placed_, word);
+            if (c == Cut::BeforeLine) {
+                cut(start - 1, start, false, before);
                 return true;
             }
+            if (c == Cut::Inside) {
+                // The passages before the cut stay with the text before it.
+                TextState at = before;
+                for (const Piece &p : pieces_)
+                    if (p.kind == Piece::Kind::Operators && p.offset < word->offset)
+                        at.apply(p.text);
+                cut(start + word->offset, start + word->offset, true, at);
+                return true;
+            }
+            stuck_ = stuck_ || c == Cut::Stuck;
             if (options_.body)
                 placeLine(ln, broken_, alignOf(mode_->kind), width_, *options_.body);
             place(lineDescent, ln.end > ln.begin ? broken_[ln.end - 1].leading : before.leading);
@@ -294,18 +320,19 @@ private:
         return false;
     }
 
-    // Whether the text would be cut before one of the first `count` lines
-    // of lines_, set from here on (as cutsBefore tells).
-    bool wouldCut(std::size_t count, double styleDescent, double leading) const
+    // What cutAt says of the first line among the first `count` of lines_
+    // (set from here on) at which the text would not go on as it is.
+    Cut lookAhead(const Paragraph &para, std::size_t count, double styleDescent, double leading) const
     {
         double y = y_;
         for (std::size_t k = 0; k < count; ++k) {
             const Line &ln = lines_[k];
-            if (y - (ln.descent > 0 ? ln.descent : styleDescent) < bottom_ - 1e-6)
-                return placed_ + k > 0;
+            const Cut c = cutAt(para, k, y, ln.descent > 0 ? ln.descent : styleDescent, placed_ + k, firstWord(ln));
+            if (c != Cut::None)
+                return c;
             y -= ln.end > ln.begin ? broken_[ln.end - 1].leading : leading;
         }
-        return false;
+        return Cut::None;
     }
 
     std::string_view text_;

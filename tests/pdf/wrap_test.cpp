@@ -319,16 +319,23 @@ TEST_F(Wrapped, UnknownWordsAndOverflowAreReported)
     EXPECT_NEAR(lines.front().back().xMax, 144, 1);
 }
 
-// A flowing text whose box cannot hold a single line does not make pages
-// without end: it is clipped and reported.
-TEST_F(Wrapped, BoxTooSmallForALineIsClippedNotFlowed)
+// A flowing text that no page could hold more of does not make pages
+// without end: a box too small for one line, or a page number set first on
+// its page and longer than its box, is clipped there and reported.
+TEST_F(Wrapped, TextNoPageCanHoldIsClippedNotFlowed)
 {
-    sim::Document doc =
-        simDocument({"snippet(1,0,[0,0,3,0.1],[1,0,0,1,1,6],\"wrap(left, flow)\\nfirst\\nsecond\\nthird\")",
-                     "apage([paper(0,0,8.5,11)],[1])"},
-                    false);
-    sim::renumber(doc);
-    Collect console;
-    EXPECT_EQ(sim::generatepages(doc, &console).overflowing, 1u);
-    EXPECT_EQ(doc.pages().size(), 1u);
+    const std::pair<std::string, std::string> cases[] = {
+        {"0.15", R"(wrap(left, flow)\nfirst\nsecond\nthird)"},
+        {"0.3", R"(wrap(left, flow)\nintro\n<page>\npagenumber(\"%p %p %p %p %p %p %p %p %p %p %p %p %p %p %p %p\"))"},
+    };
+    for (const auto &[height, stream] : cases) {
+        SCOPED_TRACE(stream);
+        sim::Document doc = simDocument(
+            {"snippet(1,0,[0,0,0.5," + height + "],[1,0,0,1,1,6],\"" + stream + "\")", "apage([paper(0,0,8.5,11)],[1])"},
+            false);
+        sim::renumber(doc);
+        Collect console;
+        EXPECT_EQ(sim::generatepages(doc, &console).overflowing, 1u) << console.text;
+        EXPECT_LE(doc.pages().size(), 2u);
+    }
 }
