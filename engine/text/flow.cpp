@@ -25,11 +25,9 @@ bool holdsLayoutStatement(std::string_view text, std::span<const std::uint32_t> 
     return false;
 }
 
-namespace {
-
-// Where the flow cuts are made, a page number counts as wide as the most
-// pages a PDF can have: the piece then fits whatever its page's number.
 const PageNumbers widestNumbers{"9999999", "9999999"};
+
+namespace {
 
 void numberFirst(std::string &text, std::size_t at, std::uint32_t number, std::size_t &length)
 {
@@ -40,11 +38,11 @@ void numberFirst(std::string &text, std::size_t at, std::uint32_t number, std::s
 
 }  // namespace
 
-FlowedText flowText(std::string text, std::span<const double> rect)
+FlowedText flowText(std::string text, std::span<const double> rect, const PageNumbers &numbers)
 {
     FlowedText out;
     LayoutOptions options;
-    options.numbers = widestNumbers;
+    options.numbers = numbers;
     options.cutWhereFull = true;
     std::optional<WrapMode> mode;
     std::size_t markFrom = 0;

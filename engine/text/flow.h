@@ -31,8 +31,14 @@ struct FlowedText {
     bool pageNumbers = false;
 };
 
-// The pieces of a text without carriage returns set in a box.
-FlowedText flowText(std::string text, std::span<const double> rect);
+struct PageNumbers;
+// Where flowing text is cut, a page number counts as wide as the most pages
+// a PDF can have: a piece then fits whatever its page's number.
+extern const PageNumbers widestNumbers;
+
+// The pieces of a text without carriage returns set in a box, its page
+// numbers measured as `numbers`.
+FlowedText flowText(std::string text, std::span<const double> rect, const PageNumbers &numbers = widestNumbers);
 
 // Lines a piece loses past its box's bottom, its page numbers as wide as
 // `numbers` (the page count, say).
