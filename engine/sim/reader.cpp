@@ -6,6 +6,7 @@
 #include "streamlook.h"
 #include "scan.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cstring>
@@ -761,17 +762,22 @@ bool TermReader::readStatement(Statement &out)
     return fail(UnknownName, p_);
 }
 
-// A word of a statement: a name, its blanks around it dropped, or a string.
+// A word of a statement: letters, blanks around them dropped, or a string.
+// Anything else (wrap(it up) in a text, say) leaves the line a text line.
 bool TermReader::readWord(std::string &v)
 {
     skipBlanks();
     if (p_ < s_.size() && s_[p_] == '"')
         return readString(v);
+    const std::size_t start = p_;
     std::string_view name = readName();
     while (!name.empty() && name.back() == ' ')
         name.remove_suffix(1);
-    if (name.empty())
-        return fail(StringExpected, p_ < s_.size() ? p_ + 1 : p_);
+    const bool letters = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    if (name.empty() || !letters)
+        return fail(StringExpected, start + 1);
     v.assign(name);
     return true;
 }

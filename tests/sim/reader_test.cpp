@@ -444,6 +444,7 @@ TEST(Reader, Statements)
         {"wrap(left,flow,x)", "", 1409, 15},
         {"pagenumber(%p)", "", 1403, 12},
         {"wrapping text", "", 1407, 13},
+        {"wrap(it up) and go", "", 1403, 6},
         // Text lines are unknown names, consumed up to their delimiter.
         {"", "", 1407, 0},
         {"hello world", "", 1407, 11},
