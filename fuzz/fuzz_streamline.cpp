@@ -164,8 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         options.body = &body;
         kordoc::text::layoutStream(clean, rect, options);
         const std::vector<double> small{0, 0, 1.5, 0.6};
-        const kordoc::text::FlowedText flowed = kordoc::text::flowText(clean, small);
-        if (flowed.pieces.empty())
+        if (kordoc::text::flowText(clean, small).empty())
             __builtin_trap();
     }
 

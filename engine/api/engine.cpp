@@ -173,7 +173,10 @@ std::uint64_t Engine::measureSnippet(std::span<const double> rect, const char *s
     if (!fromFile)
         text = stream;
     sim::dropCarriageReturns(text);
-    return text::flowText(std::move(text), rect, text::PageNumbers{}).linesPast;
+    std::uint64_t past = 0;
+    for (const std::string &piece : text::flowText(std::move(text), rect, text::PageNumbers{}))
+        past += text::linesPast(piece, rect, text::PageNumbers{});
+    return past;
 }
 
 const char *Engine::smoothen(const char *line, std::string &result) const

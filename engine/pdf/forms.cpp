@@ -82,8 +82,8 @@ void Production::planNumberedForms()
     pageFirstNumbered_[pages.size()] = static_cast<std::uint32_t>(numberedForms_.size());
 }
 
-void Production::writeForm(Batch &batch, std::uint32_t number, const Extraction &x, const text::PageNumbers &numbers,
-                           FormContent &content)
+std::uint64_t Production::writeForm(Batch &batch, std::uint32_t number, const Extraction &x,
+                                    const text::PageNumbers &numbers, FormContent &content)
 {
     static const Template head(
         "<</Type /XObject /Subtype /Form /FormType 1 /Name /Snip% /BBox [ % % % % ] "
@@ -92,6 +92,7 @@ void Production::writeForm(Batch &batch, std::uint32_t number, const Extraction 
     const sim::SnippetFact &s = *x.fact;
     content.fonts.clear();
     content.body.clear();
+    std::uint64_t past = 0;
     if (x.laidOut) {
         // Set line by line in the box: its text in memory, whatever held it.
         std::string text, fonts, body;
@@ -104,7 +105,7 @@ void Production::writeForm(Batch &batch, std::uint32_t number, const Extraction 
         options.numbers = numbers;
         options.fonts = &fonts;
         options.body = &body;
-        text::layoutStream(text, s.rect, options);
+        past = text::layoutStream(text, s.rect, options).linesPast;
         appendEncoded(content.fonts, fonts);
         text.clear();
         appendEncoded(text, body);
@@ -131,6 +132,7 @@ void Production::writeForm(Batch &batch, std::uint32_t number, const Extraction 
     batch.bytes += content.fonts;
     batch.bytes.append(content.body.view());
     batch.bytes += "endstream\r\nendobj\r\n";
+    return past;
 }
 
 void Production::writeForms()
@@ -141,11 +143,12 @@ void Production::writeForms()
             fill(formResources_, "\n       /Snip% % 0 R", {r.id, snippetsStart_ + r.id});
         formResources_ += "\n                >>";
     }
+    formsPast_.assign(forms_.size(), 0);
     inBatches<FormContent>(
         forms_.size(), largeObjects, opt_.background,
         [this](std::size_t i, Batch &batch, FormContent &content) {
             const sim::SnippetFact *s = &doc_.snippets()[forms_[i]];
-            writeForm(batch, snippetsStart_ + s->id, *extraction(s->id), text::PageNumbers{}, content);
+            formsPast_[i] = writeForm(batch, snippetsStart_ + s->id, *extraction(s->id), text::PageNumbers{}, content);
         },
         // The form pass's mark and the writer's.
         [this](Batch &batch) { writeBatch(batch, "----"); });
@@ -156,15 +159,47 @@ void Production::writeForms()
 void Production::writeNumberedForms()
 {
     const std::string count = std::to_string(doc_.pages().size());
+    numberedPast_.assign(numberedForms_.size(), 0);
     inBatches<FormContent>(
         numberedForms_.size(), largeObjects, opt_.background,
         [&](std::size_t k, Batch &batch, FormContent &content) {
             const NumberedForm &f = numberedForms_[k];
             const text::PageNumbers numbers{std::to_string(f.page + 1), count};
-            writeForm(batch, numberedStart_ + static_cast<std::uint32_t>(k) + 1,
-                      extracted_[f.position], numbers, content);
+            numberedPast_[k] = writeForm(batch, numberedStart_ + static_cast<std::uint32_t>(k) + 1,
+                                         extracted_[f.position], numbers, content);
         },
         [this](Batch &batch) { writeBatch(batch, "----"); });
+}
+
+// After the PDF, in the order of the snippets: each snippet once, with the
+// most lines any of its forms cut off.
+void Production::reportOverflow()
+{
+    std::vector<std::uint64_t> past;  // by table position
+    auto note = [&](std::size_t position, std::uint64_t lines) {
+        if (lines == 0)
+            return;
+        if (past.size() <= position)
+            past.resize(doc_.snippets().size(), 0);
+        past[position] = std::max(past[position], lines);
+    };
+    for (std::size_t i = 0; i < formsPast_.size(); ++i)
+        note(forms_[i], formsPast_[i]);
+    for (std::size_t k = 0; k < numberedPast_.size(); ++k)
+        note(numberedForms_[k].position, numberedPast_[k]);
+    bool first = true;
+    for (std::size_t position = 0; position < past.size(); ++position) {
+        if (past[position] == 0)
+            continue;
+        if (opt_.textReport)
+            ++opt_.textReport->overflowing;
+        const std::uint64_t lines = past[position];
+        // The progress marks end without a line end.
+        progress((first ? "\nSnippet " : "Snippet ") + std::to_string(doc_.snippets()[position].id) +
+                 " does not fit its box: " +
+                 (lines == 1 ? std::string("1 line is") : std::to_string(lines) + " lines are") + " cut off\n");
+        first = false;
+    }
 }
 
 }  // namespace kordoc::pdf

@@ -58,6 +58,7 @@ void Production::run(ByteSink &sink)
     writeTrailer();
     writer.flush();
     out_ = nullptr;
+    reportOverflow();
 }
 
 // Every section reserves the numbers that references into it can name, so

@@ -136,8 +136,11 @@ private:
     std::uint32_t formObject(std::size_t p, std::int32_t id) const;
     // The Form XObject of a text snippet: its content laid out (with these
     // page numbers) or built as its lines stand.
-    void writeForm(Batch &batch, std::uint32_t number, const Extraction &x, const text::PageNumbers &numbers,
-                   FormContent &content);
+    // Returns the lines the box cuts off.
+    std::uint64_t writeForm(Batch &batch, std::uint32_t number, const Extraction &x, const text::PageNumbers &numbers,
+                            FormContent &content);
+    // Names the snippets whose forms cut lines off.
+    void reportOverflow();
     bool tocWritten(std::uint32_t id) const;
     // The extraction of snippet id, or null when it was not read.
     const Extraction *extraction(std::int64_t id) const;
@@ -190,6 +193,9 @@ private:
     std::vector<NumberedForm> numberedForms_;
     std::vector<std::uint32_t> pageFirstNumbered_;
     std::uint32_t numberedStart_ = 0;
+    // The lines each form cuts off, by its index in forms_ and in
+    // numberedForms_ (each written by the thread that makes the form).
+    std::vector<std::uint64_t> formsPast_, numberedPast_;
 
     // Fonts from a font definitions file, in file order.
     std::vector<sim::TobFact> tob_;

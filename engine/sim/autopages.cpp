@@ -153,15 +153,19 @@ struct StreamLook {
     // which are not copied.
     std::span<const std::uint32_t> lines;
     bool keepLines = false;
-    // A text with wrap or pagenumber statements: its pieces, made here.
-    std::optional<text::FlowedText> flowed;
+    // What its wrap and pagenumber statements are, and the pieces of a text
+    // that flows over pages or falls into pieces at marks with them (none:
+    // it stays one piece, as any text).
+    text::LayoutStatements layout;
+    std::vector<std::string> flowed;
 
     // `found`: what the reader found in the stream as it read it, if known.
     void look(const Document &doc, const SnippetFact &s, const Document::StreamLooks::Found *found,
               std::span<const std::uint32_t> lines)
     {
         fileText.reset();
-        flowed.reset();
+        layout = text::LayoutStatements{};
+        flowed.clear();
         keepLines = false;
         this->lines = {};
         if (s.streamInFile()) {
@@ -176,11 +180,11 @@ struct StreamLook {
                 this->lines = text.statementLines;
             }
             keepLines = true;
-            // Set in its box, it is held whole from now on.
-            if (text::holdsLayoutStatement(s.inFile->statementText, this->lines)) {
-                flowed = text::flowText(text::unescaped(doc.streamFile().escaped(*s.inFile)), s.rect);
-                keepLines = false;
-            }
+            // Held whole from now on only when it flows over pages.
+            layout = text::layoutStatements(s.inFile->statementText, this->lines);
+            if (layout.flow)
+                pieces(text::unescaped(doc.streamFile().escaped(*s.inFile)), s.rect);
+            keepLines = flowed.empty();
             return;
         }
         kind = isjpegstream(s.stream) ? Kind::Picture : ispassedthrough(s.stream) ? Kind::PassedThrough : Kind::Text;
@@ -203,12 +207,21 @@ struct StreamLook {
         // first, so only longer ones have their lines kept; numbering a
         // piece makes it at most one character shorter.
         keepLines = t.size() > maxFileNameLength && t.size() < UINT32_MAX;
-        if (text::holdsLayoutStatement(t, this->lines)) {
+        layout = text::layoutStatements(t, this->lines);
+        if (layout.flow || (layout.any && text.pieces > 1)) {
             std::string whole(t);
             dropCarriageReturns(whole);
-            flowed = text::flowText(std::move(whole), s.rect);
-            keepLines = false;
+            pieces(std::move(whole), s.rect);
+            keepLines = keepLines && flowed.empty();
         }
+    }
+
+private:
+    void pieces(std::string text, std::span<const double> rect)
+    {
+        flowed = text::flowText(std::move(text), rect);
+        if (flowed.size() == 1)
+            flowed.clear();
     }
 };
 
@@ -220,18 +233,6 @@ std::string snippetName(const SnippetFact &s, bool file)
         name += " (" + s.stream + ")";
     return name;
 }
-
-std::string cutOff(std::uint64_t lines)
-{
-    return lines == 1 ? "1 line is cut off" : std::to_string(lines) + " lines are cut off";
-}
-
-// A text whose page numbers decide whether it fits: told once the pages
-// are counted.
-struct Recheck {
-    std::uint32_t first = 0, pieces = 0;
-    std::string name;
-};
 
 // Each page takes two objects (its content stream and the page itself),
 // and twenty come before any of them.
@@ -247,32 +248,9 @@ void checkObjectBound(std::uint64_t pageCount)
 
 }  // namespace
 
-namespace {
-
-// Texts with page numbers, now that the pages are counted: each piece set
-// with numbers as wide as the page count.
-void recheck(const Document &doc, const std::vector<Recheck> &rechecks, Console *console, TextReport &report)
-{
-    const std::string count = std::to_string(doc.pages().size());
-    for (const Recheck &r : rechecks) {
-        std::uint64_t past = 0;
-        for (std::uint32_t k = 0; k < r.pieces; ++k)
-            if (const SnippetFact *s = doc.findSnippet(r.first + k))
-                past += text::linesPast(s->stream, s->rect, count);
-        if (past == 0)
-            continue;
-        ++report.overflowing;
-        if (console)
-            console->print(r.name + " does not fit its box: " + cutOff(past) + "\n");
-    }
-}
-
-}  // namespace
-
 TextReport generatepages(Document &doc, Console *console, bool parallel)
 {
     TextReport report;
-    std::vector<Recheck> rechecks;
     // First the plan, with the document left as it is: what each snippet
     // becomes, what a text holds (a file is read now, once) and into how
     // many pieces it falls, and how many pages that makes. A document whose
@@ -327,24 +305,16 @@ TextReport generatepages(Document &doc, Console *console, bool parallel)
                 console->print("Reading " + s.stream + " and checking for pages\n");
             else if (console)
                 console->print("Reading an internal stream and checking for pages\n");
-            if (look.flowed) {
-                const std::string name = snippetName(s, look.fileText.has_value());
-                for (const std::string &line : look.flowed->unknown) {
-                    ++report.unknownWraps;
-                    if (console)
-                        console->print(name + ": " + line +
-                                       " does nothing: its words are left, center, right, justify or off, "
-                                       "then clip or flow\n");
-                }
-                plan.pieces = static_cast<std::uint32_t>(look.flowed->pieces.size());
-                if (look.flowed->pageNumbers)
-                    rechecks.push_back({plan.newId, plan.pieces, name});
-                else if (look.flowed->linesPast > 0) {
-                    ++report.overflowing;
-                    if (console)
-                        console->print(name + " does not fit its box: " + cutOff(look.flowed->linesPast) + "\n");
-                }
-                flowedPieces.emplace(i, std::move(look.flowed->pieces));
+            for (const std::string &line : look.layout.unknown) {
+                ++report.unknownWraps;
+                if (console)
+                    console->print(snippetName(s, look.fileText.has_value()) + ": " + line +
+                                   " does nothing: its words are left, center, right, justify or off, then clip or "
+                                   "flow\n");
+            }
+            if (!look.flowed.empty()) {
+                plan.pieces = static_cast<std::uint32_t>(look.flowed.size());
+                flowedPieces.emplace(i, std::move(look.flowed));
                 lea += plan.pieces - 1;
                 lineFirsts[i + 1] = static_cast<std::uint32_t>(lines.size());
                 return;
@@ -373,18 +343,12 @@ TextReport generatepages(Document &doc, Console *console, bool parallel)
                 continue;
             SnippetFact &s = snippets[i];
             s.flag = 0;
-            if (auto flowed = flowedPieces.find(i); flowed != flowedPieces.end()) {
-                s.stream = std::move(flowed->second.front());
-                s.inFile = decltype(s.inFile){};
-                continue;
-            }
             if (auto file = fileTexts.find(i); file != fileTexts.end())
                 s.stream = std::move(file->second);
             numberPiece(s.stream, 1, plans[i].number);
         }
         doc.replaceSnippets(std::move(snippets));
         doc.keepStreamLooks({std::move(linesKnown), {}, std::move(lineFirsts), std::move(lines)});
-        recheck(doc, rechecks, console, report);
         return report;
     }
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -514,7 +478,6 @@ TextReport generatepages(Document &doc, Console *console, bool parallel)
             }
     }
     doc.replacePages(std::move(tmppage));
-    recheck(doc, rechecks, console, report);
     return report;
 }
 

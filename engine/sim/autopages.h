@@ -26,18 +26,19 @@ std::size_t findPageMark(std::string_view text, std::size_t from);
 // The most indirect objects a PDF may hold: readers refuse a file with more.
 inline constexpr std::uint64_t pdfObjectLimit = 8388607;
 
-// What generation found wrong with texts set in their boxes (wrap and
-// pagenumber statements), each also said on the console: wrap statements
-// whose words are not known, which did nothing, and snippets whose text did
-// not fit their box where it is clipped.
+// What was found wrong with texts set in their boxes (wrap and pagenumber
+// statements), each also said on the console: wrap statements whose words
+// are not known, which did nothing (generation counts them), and snippets
+// whose text does not fit their box where it is clipped (production counts
+// them, ProduceOptions::textReport).
 struct TextReport {
     std::uint64_t unknownWraps = 0, overflowing = 0;
     std::uint64_t warnings() const { return unknownWraps + overflowing; }
 };
 
 // Runs on a renumbered document, before production only. With a console,
-// prints a "Reading ..." line for every text snippet, and after it what the
-// report counts of it. Throws EngineError
+// prints a "Reading ..." line for every text snippet, and after it its wrap
+// statements that do nothing. Throws EngineError
 // 2108, with the document left as it was, when the pages it would make
 // could not fit in a PDF (every page takes two objects); it makes none of
 // them then, so a runaway document costs no memory. With `parallel`, the

@@ -8,8 +8,9 @@
 
 namespace kordoc::text {
 
-bool holdsLayoutStatement(std::string_view text, std::span<const std::uint32_t> lines)
+LayoutStatements layoutStatements(std::string_view text, std::span<const std::uint32_t> lines)
 {
+    LayoutStatements found;
     for (std::uint32_t start : lines) {
         std::string_view line = text.substr(start);
         line = line.substr(0, line.find('\n'));
@@ -19,10 +20,17 @@ bool holdsLayoutStatement(std::string_view text, std::span<const std::uint32_t> 
         if (line.compare(name, 2, "wr") != 0 && line.compare(name, 2, "pa") != 0)
             continue;
         sim::Statement st;
-        if (sim::TermReader(line).readStatement(st) && isLayoutStatement(st))
-            return true;
+        if (!sim::TermReader(line).readStatement(st) || !isLayoutStatement(st))
+            continue;
+        found.any = true;
+        if (const auto *w = std::get_if<sim::WrapStmt>(&st)) {
+            const auto mode = wrapMode(*w);
+            if (!mode)
+                found.unknown.emplace_back(line);
+            found.flow = found.flow || (mode && mode->flow);
+        }
     }
-    return false;
+    return found;
 }
 
 const PageNumbers widestNumbers{"9999999", "9999999"};
@@ -38,9 +46,9 @@ void numberFirst(std::string &text, std::size_t at, std::uint32_t number, std::s
 
 }  // namespace
 
-FlowedText flowText(std::string text, std::span<const double> rect, const PageNumbers &numbers)
+std::vector<std::string> flowText(std::string text, std::span<const double> rect, const PageNumbers &numbers)
 {
-    FlowedText out;
+    std::vector<std::string> out;
     LayoutOptions options;
     options.numbers = numbers;
     options.cutWhereFull = true;
@@ -58,14 +66,11 @@ FlowedText flowText(std::string text, std::span<const double> rect, const PageNu
             // Numbered before it is set, as the number is what shows.
             std::size_t digits = 0;
             if (dollar != std::string::npos)
-                numberFirst(buffer, dollar, static_cast<std::uint32_t>(out.pieces.size() + 1), digits);
+                numberFirst(buffer, dollar, static_cast<std::uint32_t>(out.size() + 1), digits);
             options.lead = carried;
             const LayoutResult r = layoutStream(std::string_view(buffer).substr(from), rect, options);
-            out.unknown.insert(out.unknown.end(), r.unknown.begin(), r.unknown.end());
-            out.linesPast += r.linesPast;
-            out.pageNumbers = out.pageNumbers || r.pageNumbers;
             if (!r.cut) {
-                out.pieces.push_back(carried + buffer.substr(from));
+                out.push_back(carried + buffer.substr(from));
                 mode = r.modeAtEnd;
                 break;
             }
@@ -73,7 +78,7 @@ FlowedText flowText(std::string text, std::span<const double> rect, const PageNu
             piece.append(buffer, from, r.pieceEnd);
             if (r.insideParagraph)
                 piece += continuedMark;
-            out.pieces.push_back(std::move(piece));
+            out.push_back(std::move(piece));
             from += r.restFrom;
             // A number the cut left to the rest is the next piece's.
             if (dollar != std::string::npos && from <= dollar)
@@ -89,10 +94,10 @@ FlowedText flowText(std::string text, std::span<const double> rect, const PageNu
     return out;
 }
 
-std::uint64_t linesPast(std::string_view piece, std::span<const double> rect, const std::string &numbers)
+std::uint64_t linesPast(std::string_view piece, std::span<const double> rect, const PageNumbers &numbers)
 {
     LayoutOptions options;
-    options.numbers = {numbers, numbers};
+    options.numbers = numbers;
     return layoutStream(piece, rect, options).linesPast;
 }
 

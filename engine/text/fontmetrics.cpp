@@ -16,13 +16,4 @@ int fontNumber(std::string_view name)
     return n >= 1 && n <= 14 && name[2] != '0' ? n : helvetica;
 }
 
-std::uint64_t glyphWidths(int font, std::string_view bytes)
-{
-    const std::uint16_t *w = standardWidths[font - 1];
-    std::uint64_t sum = 0;
-    for (unsigned char c : bytes)
-        sum += w[c];
-    return sum;
-}
-
 }  // namespace kordoc::text

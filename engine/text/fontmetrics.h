@@ -24,10 +24,6 @@ inline constexpr int helvetica = 9;
 // (a font of a definitions file, say) is measured as Helvetica.
 int fontNumber(std::string_view name);
 
-// The width of text in font /F`font` (1 to 14) at size 1000: the sum of its
-// glyphs' widths.
-std::uint64_t glyphWidths(int font, std::string_view bytes);
-
 inline double descent(int font, double size) { return -standardDescents[font - 1] * size / 1000; }
 
 }  // namespace kordoc::text

@@ -18,21 +18,32 @@ double byteWidth(unsigned char c, const TextStyle &s)
     return (standardWidths[s.font - 1][c] * s.size / 1000 + s.charSpacing + (c == ' ' ? s.wordSpacing : 0)) * s.scale;
 }
 
-void addText(std::string_view text, std::size_t offset, const TextState &state, std::vector<Piece> &pieces)
+// Words and blanks, each measured as it is found: one pass over the bytes.
+void addText(std::string_view text, std::size_t offset, const TextState &state, std::uint32_t styleIndex,
+             std::vector<Piece> &pieces)
 {
+    const TextStyle &style = state.style;
+    const std::uint16_t *widths = standardWidths[style.font - 1];
+    const double perUnit = style.size / 1000;
     std::size_t at = 0;
     while (at < text.size()) {
         const bool blank = text[at] == ' ';
         std::size_t end = at;
-        while (end < text.size() && (text[end] == ' ') == blank)
-            ++end;
+        std::uint64_t units = 0;
+        if (blank)
+            while (end < text.size() && text[end] == ' ')
+                ++end;
+        else
+            for (; end < text.size() && text[end] != ' '; ++end)
+                units += widths[static_cast<unsigned char>(text[end])];
+        const auto n = static_cast<double>(end - at);
         Piece p;
         p.kind = blank ? Piece::Kind::Blanks : Piece::Kind::Word;
         p.text = text.substr(at, end - at);
         p.offset = offset + at;
-        p.style = state.style;
-        p.leading = state.leading;
-        p.width = widthOf(p.text, state.style);
+        p.style = styleIndex;
+        p.width = blank ? (widths[' '] * perUnit + style.charSpacing + style.wordSpacing) * style.scale * n
+                        : (static_cast<double>(units) * perUnit + style.charSpacing * n) * style.scale;
         pieces.push_back(p);
         at = end;
     }
@@ -40,21 +51,12 @@ void addText(std::string_view text, std::size_t offset, const TextState &state, 
 
 }  // namespace
 
-double widthOf(std::string_view bytes, const TextStyle &style)
-{
-    std::size_t blanks = 0;
-    for (char c : bytes)
-        blanks += c == ' ';
-    const double glyphs = static_cast<double>(glyphWidths(style.font, bytes)) * style.size / 1000;
-    return (glyphs + style.charSpacing * static_cast<double>(bytes.size()) +
-            style.wordSpacing * static_cast<double>(blanks)) *
-           style.scale;
-}
-
-Measured measure(std::string_view line, TextState &state, std::vector<Piece> &pieces, std::size_t limit)
+Measured measure(std::string_view line, TextState &state, std::vector<Piece> &pieces,
+                 std::vector<PieceStyle> &styles, std::size_t limit)
 {
     static constexpr std::string_view marker = "pdf(\"", passageEnd = "\")";
     pieces.clear();
+    styles.assign(1, PieceStyle{state.style, state.leading});
     const std::size_t stop = std::min(limit, line.size());
     // Passages that start before the stop.
     const std::string_view searched = line.substr(0, std::min(line.size(), stop + marker.size() - 1));
@@ -64,7 +66,7 @@ Measured measure(std::string_view line, TextState &state, std::vector<Piece> &pi
             return from < line.size() ? Measured::Part : Measured::Whole;
         const std::size_t at = searched.find(marker, from);
         if (at == std::string_view::npos || at >= stop) {
-            addText(line.substr(from, stop - from), from, state, pieces);
+            addText(line.substr(from, stop - from), from, state, static_cast<std::uint32_t>(styles.size() - 1), pieces);
             return stop < line.size() ? Measured::Part : Measured::Whole;
         }
         const std::size_t inside = at + marker.size();
@@ -73,20 +75,21 @@ Measured measure(std::string_view line, TextState &state, std::vector<Piece> &pi
             pieces.clear();
             return Measured::Nothing;
         }
-        addText(line.substr(from, at - from), from, state, pieces);
+        addText(line.substr(from, at - from), from, state, static_cast<std::uint32_t>(styles.size() - 1), pieces);
         Piece p;
         p.kind = Piece::Kind::Operators;
         p.text = line.substr(inside, close - inside);
         p.offset = at;
         state.apply(p.text);
-        p.style = state.style;
-        p.leading = state.leading;
+        styles.push_back({state.style, state.leading});
+        p.style = static_cast<std::uint32_t>(styles.size() - 1);
         pieces.push_back(p);
         from = close + passageEnd.size();
     }
 }
 
-void breakLines(const std::vector<Piece> &pieces, double width, std::vector<Piece> &out, std::vector<Line> &lines)
+void breakLines(const std::vector<Piece> &pieces, const std::vector<PieceStyle> &styles, double width,
+                std::vector<Piece> &out, std::vector<Line> &lines)
 {
     out.clear();
     lines.clear();
@@ -103,7 +106,7 @@ void breakLines(const std::vector<Piece> &pieces, double width, std::vector<Piec
     auto put = [&](const Piece &p) {
         out.push_back(p);
         if (p.kind == Piece::Kind::Word)
-            line.descent = std::max(line.descent, descent(p.style.font, p.style.size));
+            line.descent = std::max(line.descent, descent(styles[p.style].text.font, styles[p.style].text.size));
     };
     // A word wider than what is left of its line: as many bytes a line as
     // fit, at least one.
@@ -118,7 +121,7 @@ void breakLines(const std::vector<Piece> &pieces, double width, std::vector<Piec
                 std::size_t n = 0;
                 double w = 0;
                 while (n < p.text.size()) {
-                    const double next = byteWidth(static_cast<unsigned char>(p.text[n]), p.style);
+                    const double next = byteWidth(static_cast<unsigned char>(p.text[n]), styles[p.style].text);
                     if (line.width + w + next > width + slack && (n > 0 || hasWord))
                         break;
                     w += next;
@@ -167,7 +170,7 @@ void breakLines(const std::vector<Piece> &pieces, double width, std::vector<Piec
         for (std::size_t g = gapBegin; g < k; ++g)
             if (pieces[g].kind == Piece::Kind::Blanks) {
                 gapWidth += pieces[g].width;
-                gapBlanks += static_cast<double>(pieces[g].text.size()) * pieces[g].style.scale;
+                gapBlanks += static_cast<double>(pieces[g].text.size()) * styles[pieces[g].style].text.scale;
             }
         if (!started || line.width + gapWidth + groupWidth <= width + slack) {
             // The blanks that start the paragraph stay as they are.
@@ -200,7 +203,8 @@ void breakLines(const std::vector<Piece> &pieces, double width, std::vector<Piec
     finish(true);
 }
 
-void placeLine(const Line &line, const std::vector<Piece> &pieces, Align align, double width, std::string &out)
+void placeLine(const Line &line, const std::vector<Piece> &pieces, const std::vector<PieceStyle> &styles, Align align,
+               double width, std::string &out)
 {
     double dx = 0, stretch = 0;
     if (align == Align::Center)
@@ -213,11 +217,11 @@ void placeLine(const Line &line, const std::vector<Piece> &pieces, Align align, 
     double spacingBefore = 0, spacingAfter = 0;
     for (std::size_t k = line.begin; k < line.end; ++k)
         if (pieces[k].kind != Piece::Kind::Operators) {
-            spacingBefore = pieces[k].style.wordSpacing;
+            spacingBefore = styles[pieces[k].style].text.wordSpacing;
             break;
         }
     if (line.end > line.begin)
-        spacingAfter = pieces[line.end - 1].style.wordSpacing;
+        spacingAfter = styles[pieces[line.end - 1].style].text.wordSpacing;
     if (stretch > 0) {
         appendPoints(out, spacingBefore + stretch);
         out += " Tw ";
@@ -226,30 +230,30 @@ void placeLine(const Line &line, const std::vector<Piece> &pieces, Align align, 
         appendPoints(out, dx);
         out += " 0 Td ";
     }
-    bool text = false, any = false;
-    for (std::size_t k = line.begin; k < line.end; ++k) {
+    bool any = false;
+    for (std::size_t k = line.begin; k < line.end;) {
         const Piece &p = pieces[k];
+        if (any)
+            out += ' ';
+        any = true;
         if (p.kind == Piece::Kind::Operators) {
-            if (text)
-                out += ")Tj ";
-            else if (any)
-                out += ' ';
             out.append(p.text);
-            text = false;
-            any = true;
+            ++k;
             continue;
         }
-        if (!text) {
-            if (any)
-                out += ' ';
-            out += '(';
-        }
-        pdf::escapetext(out, p.text);
-        text = any = true;
-    }
-    if (text)
+        // The words and blanks up to the next passage stand one after
+        // another in the line: one string.
+        std::size_t end = k + 1;
+        while (end < line.end && pieces[end].kind != Piece::Kind::Operators)
+            ++end;
+        const char *from = p.text.data();
+        const char *to = pieces[end - 1].text.data() + pieces[end - 1].text.size();
+        out += '(';
+        pdf::escapetext(out, std::string_view(from, static_cast<std::size_t>(to - from)));
         out += ")Tj";
-    else if (!any)
+        k = end;
+    }
+    if (!any)
         out += "()Tj";
     if (dx > 0) {
         out += ' ';

@@ -23,11 +23,17 @@ enum class Align : std::uint8_t { Left, Center, Right, Justify };
 struct Piece {
     enum class Kind : std::uint8_t { Word, Blanks, Operators };
     Kind kind = Kind::Word;
+    // The style in force where it stands (after it, for a passage): an
+    // index in the line's styles, which change only at passages.
+    std::uint32_t style = 0;
     std::string_view text;  // the bytes shown, or the operators
     std::size_t offset = 0;  // where it starts in the line
-    TextStyle style;  // in force where it stands; after it, for a passage
     double width = 0;  // in points
-    double leading = 12;  // in force where it stands; after it, for a passage
+};
+
+struct PieceStyle {
+    TextStyle text;
+    double leading = 12;
 };
 
 // Measuring. The pieces of a line, its passages followed by `state` as they
@@ -36,10 +42,7 @@ struct Piece {
 // line show nothing.
 enum class Measured : std::uint8_t { Nothing, Whole, Part };
 Measured measure(std::string_view line, TextState &state, std::vector<Piece> &pieces,
-                 std::size_t limit = std::string_view::npos);
-
-// The width of the bytes in a style.
-double widthOf(std::string_view bytes, const TextStyle &style);
+                 std::vector<PieceStyle> &styles, std::size_t limit = std::string_view::npos);
 
 // One line of a broken paragraph: pieces [begin, end) of the broken list.
 struct Line {
@@ -56,7 +59,8 @@ struct Line {
 // width (at least one byte a line). Blanks that start the paragraph are
 // kept; blanks that end it are not shown. `out` gets the pieces as the lines
 // hold them.
-void breakLines(const std::vector<Piece> &pieces, double width, std::vector<Piece> &out, std::vector<Line> &lines);
+void breakLines(const std::vector<Piece> &pieces, const std::vector<PieceStyle> &styles, double width,
+                std::vector<Piece> &out, std::vector<Line> &lines);
 
 // Placing. Appends the operators of one line, set in a box `width` wide:
 // "center" and "right" move the line by Td and back, "justify" stretches
@@ -64,6 +68,7 @@ void breakLines(const std::vector<Piece> &pieces, double width, std::vector<Piec
 // the line. Each line ends in T*, so the leading in force moves to the
 // next; the text is written as the line's own conversion would, escaped,
 // with its passages between the strings.
-void placeLine(const Line &line, const std::vector<Piece> &pieces, Align align, double width, std::string &out);
+void placeLine(const Line &line, const std::vector<Piece> &pieces, const std::vector<PieceStyle> &styles, Align align,
+               double width, std::string &out);
 
 }  // namespace kordoc::text

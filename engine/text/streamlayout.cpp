@@ -78,12 +78,16 @@ std::string unescaped(std::string_view escaped)
 {
     std::string out;
     out.reserve(escaped.size());
-    for (std::size_t k = 0; k < escaped.size(); ++k) {
-        const char c = escaped[k] == '\\' && k + 1 < escaped.size() ? sim::escapedChar(escaped[k + 1]) : '\0';
-        out += c ? c : escaped[k];
-        k += c ? 1 : 0;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = escaped.find('\\', from);
+        out.append(escaped.substr(from, at - from));
+        if (at == std::string_view::npos)
+            return out;
+        const char c = at + 1 < escaped.size() ? sim::escapedChar(escaped[at + 1]) : '\0';
+        out += c ? c : '\\';
+        from = at + (c ? 2 : 1);
     }
-    return out;
 }
 
 namespace {
@@ -119,7 +123,7 @@ public:
             const std::string_view line = options_.lead.substr(from, lf - from);
             from = lf == std::string_view::npos ? options_.lead.size() : lf + 1;
             sim::Statement st;
-            if (sim::maybeStatement(line) && sim::TermReader(line).readStatement(st))
+            if (isStatement(line, st))
                 statement(std::move(st), line, 0);
         }
         std::size_t from = 0;
@@ -155,8 +159,12 @@ private:
         } else if (auto *p = std::get_if<sim::PdfStmt>(&st)) {
             const std::string operators = operatorsOf(std::move(*p));
             state_.apply(operators);
-            if (options_.body)
+            if (options_.body) {
+                // Kept apart from what follows, which may start with a letter.
                 options_.body->append(operators);
+                if (!operators.empty() && std::string_view(" \t\r\n").find(operators.back()) == std::string_view::npos)
+                    *options_.body += '\n';
+            }
         } else if (auto *w = std::get_if<sim::WrapStmt>(&st)) {
             if (auto m = wrapMode(*w))
                 mode_ = *m;
@@ -226,6 +234,12 @@ private:
         }
     }
 
+    // The leading in force at a broken line's end.
+    double leadingAfter(const Line &ln, double leading) const
+    {
+        return ln.end > ln.begin ? styles_[broken_[ln.end - 1].style].leading : leading;
+    }
+
     // The first word of a broken line, if it shows one.
     const Piece *firstWord(const Line &ln) const
     {
@@ -247,14 +261,14 @@ private:
         // the last, and a line is known once a line follows it.
         const bool inParts = wrapped && options_.cutWhereFull && mode_->flow && !stuck_;
         // A passage without its end: the line shows nothing.
-        if (!inParts && measure(line, state_, pieces_) == Measured::Nothing)
+        if (!inParts && measure(line, state_, pieces_, styles_) == Measured::Nothing)
             return false;
         const double styleDescent = descent(before.style.font, before.style.size);
         if (!wrapped) {
             double deepest = 0;
             for (const Piece &p : pieces_)
                 if (p.kind == Piece::Kind::Word)
-                    deepest = std::max(deepest, descent(p.style.font, p.style.size));
+                    deepest = std::max(deepest, descent(styles_[p.style].text.font, styles_[p.style].text.size));
             const double lineDescent = deepest > 0 ? deepest : styleDescent;
             const Cut c = cutAt(para, 0, y_, lineDescent, placed_, nullptr);
             if (c == Cut::BeforeLine) {
@@ -276,11 +290,11 @@ private:
         for (;;) {
             if (inParts) {
                 state_ = before;
-                measured = measure(line, state_, pieces_, limit);
+                measured = measure(line, state_, pieces_, styles_, limit);
                 if (measured == Measured::Nothing)
                     return false;
             }
-            breakLines(pieces_, width_, broken_, lines_);
+            breakLines(pieces_, styles_, width_, broken_, lines_);
             // An empty passage last: the paragraph goes on elsewhere.
             if (measured == Measured::Whole && !pieces_.empty() && pieces_.back().kind == Piece::Kind::Operators &&
                 pieces_.back().text.empty())
@@ -314,8 +328,8 @@ private:
             }
             stuck_ = stuck_ || c == Cut::Stuck;
             if (options_.body)
-                placeLine(ln, broken_, alignOf(mode_->kind), width_, *options_.body);
-            place(lineDescent, ln.end > ln.begin ? broken_[ln.end - 1].leading : before.leading);
+                placeLine(ln, broken_, styles_, alignOf(mode_->kind), width_, *options_.body);
+            place(lineDescent, leadingAfter(ln, before.leading));
         }
         return false;
     }
@@ -330,7 +344,7 @@ private:
             const Cut c = cutAt(para, k, y, ln.descent > 0 ? ln.descent : styleDescent, placed_ + k, firstWord(ln));
             if (c != Cut::None)
                 return c;
-            y -= ln.end > ln.begin ? broken_[ln.end - 1].leading : leading;
+            y -= leadingAfter(ln, leading);
         }
         return Cut::None;
     }
@@ -344,6 +358,7 @@ private:
     bool stuck_ = false;
     LayoutResult result_;
     std::vector<Piece> pieces_, broken_;
+    std::vector<PieceStyle> styles_;
     std::vector<Line> lines_;
 };
 

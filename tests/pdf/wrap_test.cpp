@@ -289,31 +289,46 @@ TEST_F(Wrapped, PageNumbersOnAReusedFooter)
 }
 
 // Words a wrap statement does not know are reported with the snippet and
-// the line, and the statement does nothing; text cut off by its box is
-// reported once per snippet. The library's report counts both.
+// the line as the pages are made, and the statement does nothing; text cut
+// off by its box is reported once per snippet after the PDF is written, a
+// page number measured as each page shows it. The reports count both.
 TEST_F(Wrapped, UnknownWordsAndOverflowAreReported)
 {
     sim::Document doc = simDocument(
         {"snippet(1,0,[0,0,1,0.5],[1,0,0,1,1,6],\"wrap(right)\\nwrap(middle)\\none two three four five six seven "
          "eight nine ten\\nwrap(left, spill)\")",
-         "snippet(2,0,[0,0,3,3],[1,0,0,1,1,1],\"wrap(left)\\nthis fits\")", "apage([paper(0,0,8.5,11)],[1,2])"},
+         "snippet(2,0,[0,0,3,3],[1,0,0,1,1,1],\"wrap(left)\\nthis fits\")",
+         "snippet(3,0,[0,0,0.12,0.2],[1,0,0,1,7,1],\"wrap(right)\\npagenumber(\\\"%p\\\")\")",
+         "apage([paper(0,0,8.5,11)],[1,2,3])", "apage([paper(0,0,8.5,11)],[3])",
+         "apage([paper(0,0,8.5,11)],[3])", "apage([paper(0,0,8.5,11)],[3])", "apage([paper(0,0,8.5,11)],[3])",
+         "apage([paper(0,0,8.5,11)],[3])", "apage([paper(0,0,8.5,11)],[3])", "apage([paper(0,0,8.5,11)],[3])",
+         "apage([paper(0,0,8.5,11)],[3])", "apage([paper(0,0,8.5,11)],[])"},
         false);
     sim::renumber(doc);
     Collect console;
-    const sim::TextReport report = sim::generatepages(doc, &console);
+    sim::TextReport report = sim::generatepages(doc, &console);
     EXPECT_EQ(console.text,
               "Reading an internal stream and checking for pages\n"
               "Snippet 1: wrap(middle) does nothing: its words are left, center, right, justify or off, then clip or "
               "flow\n"
               "Snippet 1: wrap(left, spill) does nothing: its words are left, center, right, justify or off, then "
               "clip or flow\n"
-              "Snippet 1 does not fit its box: 2 lines are cut off\n"
+              "Reading an internal stream and checking for pages\n"
               "Reading an internal stream and checking for pages\n");
     EXPECT_EQ(report.unknownWraps, 2u);
-    EXPECT_EQ(report.overflowing, 1u);
-    // wrap(middle) left the right alignment in force.
+    // The number box holds one digit, which is all that pages 1 to 9 show
+    // (page 10 does not place it): only the first snippet does not fit.
+    console.text.clear();
+    pdf::ProduceOptions options = pinnedOptions(pdf::Profile::generator(&console));
+    options.textReport = &report;
     const std::string path = "r.pdf";
-    produceAt(doc, path);
+    produceAt(doc, path, options);
+    EXPECT_EQ(report.overflowing, 1u);
+    EXPECT_NE(console.text.find("\nSnippet 1 does not fit its box: 2 lines are cut off\n"), std::string::npos)
+        << console.text;
+    EXPECT_EQ(console.text.find("Snippet 2"), std::string::npos) << console.text;
+    EXPECT_EQ(console.text.find("Snippet 3"), std::string::npos) << console.text;
+    // wrap(middle) left the right alignment in force.
     const auto lines = linesOf(readWords(path), 1, 0, 792 - 5.5 * 72);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NEAR(lines.front().back().xMax, 144, 1);
@@ -330,12 +345,13 @@ TEST_F(Wrapped, TextNoPageCanHoldIsClippedNotFlowed)
     };
     for (const auto &[height, stream] : cases) {
         SCOPED_TRACE(stream);
-        sim::Document doc = simDocument(
-            {"snippet(1,0,[0,0,0.5," + height + "],[1,0,0,1,1,6],\"" + stream + "\")", "apage([paper(0,0,8.5,11)],[1])"},
-            false);
-        sim::renumber(doc);
-        Collect console;
-        EXPECT_EQ(sim::generatepages(doc, &console).overflowing, 1u) << console.text;
+        const sim::Document doc = simDocument(
+            {"snippet(1,0,[0,0,0.5," + height + "],[1,0,0,1,1,6],\"" + stream + "\")", "apage([paper(0,0,8.5,11)],[1])"});
         EXPECT_LE(doc.pages().size(), 2u);
+        sim::TextReport report;
+        pdf::ProduceOptions options = pinnedOptions();
+        options.textReport = &report;
+        produceAt(doc, "small.pdf", options);
+        EXPECT_EQ(report.overflowing, 1u);
     }
 }
