@@ -151,20 +151,26 @@ TEST_F(Wrapped, ParagraphsAgainstTheWidths)
             }
             EXPECT_GE(xMin, left - 0.5) << "line " << k;
             EXPECT_LE(xMax, left + width + 0.5) << "line " << k;
-            if (k + 1 < lines.size())
+            if (k + 1 < lines.size()) {
                 EXPECT_GT(natural + c.space + lines[k + 1].front().width(), width - 1)
                     << "line " << k << " had room for " << lines[k + 1].front().text;
+            }
             const bool last = k + 1 == lines.size();
-            if (c.align == "left" || c.align == "justify")
+            if (c.align == "left" || c.align == "justify") {
                 EXPECT_NEAR(xMin, left, 1) << "line " << k;
-            if (c.align == "right")
+            }
+            if (c.align == "right") {
                 EXPECT_NEAR(xMax, left + width, 1) << "line " << k;
-            if (c.align == "center")
+            }
+            if (c.align == "center") {
                 EXPECT_NEAR((xMin + xMax) / 2, left + width / 2, 1) << "line " << k;
-            if (c.align == "justify" && !last)
+            }
+            if (c.align == "justify" && !last) {
                 EXPECT_NEAR(xMax, left + width, 1) << "line " << k;
-            if (c.align == "justify" && last)
+            }
+            if (c.align == "justify" && last) {
                 EXPECT_LT(xMax, left + width - 5) << "the last line is stretched";
+            }
         }
         EXPECT_EQ(shown, split(text));
     }
@@ -264,8 +270,9 @@ TEST_F(Wrapped, FlowOverGeneratedPagesWithHeaderAndNumbers)
         const auto next = linesOf(all, page + 1, top, bottom);
         ASSERT_FALSE(next.empty());
         const std::string &first = next.front().front().text;
-        if (first.substr(first.find('w')) != "w1")
+        if (first.substr(first.find('w')) != "w1") {
             EXPECT_NEAR(lines.back().back().xMax, 72 + 6.5 * 72, 1) << "the line before the cut is justified";
+        }
     }
     EXPECT_EQ(shown, words);
 }
