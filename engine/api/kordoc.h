@@ -18,10 +18,10 @@
  *   registered; loadsimfile and savesimfile count them only with callbacks.
  *   A null pointer where a text or a result place is needed is such a failure.
  * - Callbacks run synchronously on the calling thread, inside the function
- *   that calls them. From inside a callback the host may call geterrorcount
- *   and smoothenstring; every other call is refused: it does nothing, reports
- *   error 2107 through the error callback (unless it was made from the error
- *   callback itself) and counts it.
+ *   that calls them. From inside a callback the host may call geterrorcount,
+ *   smoothenstring and measuresnippet; every other call is refused: it does
+ *   nothing, reports error 2107 through the error callback (unless it was
+ *   made from the error callback itself) and counts it.
  * - Callbacks must not throw (a C++ host) or jump out (longjmp). Should a
  *   callback throw all the same, the engine catches the exception: the call
  *   that ran the callback ends there, and error 2199 is reported and counted
