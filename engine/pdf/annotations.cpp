@@ -380,6 +380,7 @@ void Production::annotationpass()
         x.ok = scan.ok;
         x.laidOut = scan.statements.laidOut;
         x.numbered = scan.statements.numbered;
+        anyNumbered_ = anyNumbered_ || x.numbered;
         if (!x.ok || fact.matrix.size() != 6)
             return;
         x.firstAnnotation = static_cast<std::uint32_t>(annotationEntries_.size());

@@ -64,6 +64,9 @@ void Production::planForms()
 
 void Production::planNumberedForms()
 {
+    // Most documents have no page numbers: nothing to go through.
+    if (!anyNumbered_)
+        return;
     const auto &pages = doc_.pages();
     pageFirstNumbered_.assign(pages.size() + 1, 0);
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -94,22 +97,26 @@ std::uint64_t Production::writeForm(Batch &batch, std::uint32_t number, const Ex
     content.body.clear();
     std::uint64_t past = 0;
     if (x.laidOut) {
-        // Set line by line in the box: its text in memory, whatever held it.
-        std::string text, fonts, body;
+        // Set line by line in the box: its text in memory, whatever held
+        // it, and without carriage returns.
+        std::string copy, fonts, body;
+        std::string_view text = streamText(x);
         if (s.streamInFile())
-            text = text::unescaped(doc_.streamFile().escaped(*s.inFile));
-        else
-            text = streamText(x);
-        sim::dropCarriageReturns(text);
+            text = copy = text::unescaped(doc_.streamFile().escaped(*s.inFile));
+        if (text.find('\r') != std::string_view::npos) {
+            copy.assign(text);
+            sim::dropCarriageReturns(copy);
+            text = copy;
+        }
         text::LayoutOptions options;
         options.numbers = numbers;
         options.fonts = &fonts;
         options.body = &body;
         past = text::layoutStream(text, s.rect, options).linesPast;
         appendEncoded(content.fonts, fonts);
-        text.clear();
-        appendEncoded(text, body);
-        content.body.append(text);
+        copy.clear();
+        appendEncoded(copy, body);
+        content.body.append(copy);
     } else if (s.streamInFile()) {
         // A stream whose statement lines are known holds no carriage
         // return, and is gone through once more only to be written.

@@ -193,6 +193,7 @@ private:
     std::vector<NumberedForm> numberedForms_;
     std::vector<std::uint32_t> pageFirstNumbered_;
     std::uint32_t numberedStart_ = 0;
+    bool anyNumbered_ = false;  // a snippet read has page numbers
     // The lines each form cuts off, by its index in forms_ and in
     // numberedForms_ (each written by the thread that makes the form).
     std::vector<std::uint64_t> formsPast_, numberedPast_;

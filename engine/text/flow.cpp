@@ -12,13 +12,15 @@ LayoutStatements layoutStatements(std::string_view text, std::span<const std::ui
 {
     LayoutStatements found;
     for (std::uint32_t start : lines) {
+        // Most statement lines are told by their first two letters.
+        std::size_t name = start;
+        while (name < text.size() && text[name] == ' ')
+            ++name;
+        if (text.size() - name < 2 || !((text[name] == 'w' && text[name + 1] == 'r') ||
+                                        (text[name] == 'p' && text[name + 1] == 'a')))
+            continue;
         std::string_view line = text.substr(start);
         line = line.substr(0, line.find('\n'));
-        const std::size_t name = line.find_first_not_of(' ');
-        if (name == std::string_view::npos || line.size() - name < 2)
-            continue;
-        if (line.compare(name, 2, "wr") != 0 && line.compare(name, 2, "pa") != 0)
-            continue;
         sim::Statement st;
         if (!sim::TermReader(line).readStatement(st) || !isLayoutStatement(st))
             continue;

@@ -62,15 +62,16 @@ std::string operatorsOf(sim::PdfStmt &&st)
 std::string pageNumberText(std::string_view format, const PageNumbers &numbers)
 {
     std::string text;
-    for (std::size_t k = 0; k < format.size(); ++k) {
-        const char next = k + 1 < format.size() ? format[k + 1] : '\0';
-        if (format[k] == '%' && (next == 'p' || next == 'n' || next == '%')) {
-            text += next == 'p' ? numbers.page : next == 'n' ? numbers.count : "%";
-            ++k;
-        } else {
-            text += format[k];
-        }
+    std::size_t from = 0;
+    for (std::size_t at = format.find('%'); at != std::string_view::npos; at = format.find('%', at + 1)) {
+        const char next = at + 1 < format.size() ? format[at + 1] : '\0';
+        if (next != 'p' && next != 'n' && next != '%')
+            continue;
+        text.append(format.substr(from, at - from));
+        text += next == 'p' ? std::string_view(numbers.page) : next == 'n' ? std::string_view(numbers.count) : "%";
+        from = ++at + 1;
     }
+    text.append(format.substr(from));
     return text;
 }
 
@@ -102,11 +103,18 @@ Align alignOf(WrapMode::Kind kind)
     }
 }
 
+struct Scratch {
+    std::vector<Piece> pieces, broken;
+    std::vector<Line> lines;
+    std::vector<PieceStyle> styles;
+};
+
 class Walk {
 public:
-    Walk(std::string_view text, std::span<const double> rect, const LayoutOptions &options)
-        : text_(text), options_(options), width_((rect[2] - rect[0]) * 72),
-          bottom_(rect[1] * 72), y_(rect[3] * 72 - 12)
+    Walk(std::string_view text, std::span<const double> rect, const LayoutOptions &options, Scratch &scratch)
+        : text_(text), options_(options), width_((rect[2] - rect[0]) * 72), bottom_(rect[1] * 72),
+          y_(rect[3] * 72 - 12), pieces_(scratch.pieces), broken_(scratch.broken), lines_(scratch.lines),
+          styles_(scratch.styles)
     {
     }
 
@@ -357,9 +365,9 @@ private:
     std::uint64_t placed_ = 0;
     bool stuck_ = false;
     LayoutResult result_;
-    std::vector<Piece> pieces_, broken_;
-    std::vector<PieceStyle> styles_;
-    std::vector<Line> lines_;
+    std::vector<Piece> &pieces_, &broken_;
+    std::vector<Line> &lines_;
+    std::vector<PieceStyle> &styles_;
 };
 
 }  // namespace
@@ -368,7 +376,10 @@ LayoutResult layoutStream(std::string_view text, std::span<const double> rect, c
 {
     if (text.empty() || rect.size() != 4)
         return {};
-    return Walk(text, rect, options).run(rect);
+    // The pieces and lines of one walk are kept for the thread's next, so
+    // that a form of a few lines, made once a page, costs no allocations.
+    thread_local Scratch scratch;
+    return Walk(text, rect, options, scratch).run(rect);
 }
 
 }  // namespace kordoc::text
