@@ -12,15 +12,16 @@ namespace {
 bool isWhite(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
 bool isDelimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0'; }
 
+// A PDF number: digits with a sign and a point, never "inf" or "nan".
 bool number(std::string_view text, double &value)
 {
-    if (text.empty())
+    if (text.empty() || text.find_first_not_of("+-.0123456789") != std::string_view::npos)
         return false;
     const char *p = text.data(), *end = p + text.size();
     if (*p == '+')
         ++p;
     const auto r = std::from_chars(p, end, value, std::chars_format::fixed);
-    return r.ec == std::errc() && r.ptr == end;
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(value);
 }
 
 // The token that starts at p (white space skipped before), or an empty view

@@ -247,6 +247,9 @@ TEST_F(Wrapped, FlowOverGeneratedPagesWithHeaderAndNumbers)
     ASSERT_GE(pages, 3);
     std::vector<std::string> shown;
     const double top = 792 - 9 * 72, bottom = 792 - 5 * 72;  // the body's box, from the page's top
+    const auto firstLines = linesOf(all, 1, top, bottom);
+    ASSERT_FALSE(firstLines.empty());
+    const double firstHeight = firstLines.front().front().yMax - firstLines.front().front().yMin;
     for (int page = 1; page <= pages; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
         std::string header, footer;
@@ -260,8 +263,12 @@ TEST_F(Wrapped, FlowOverGeneratedPagesWithHeaderAndNumbers)
         const auto lines = linesOf(all, page, top, bottom);
         ASSERT_FALSE(lines.empty());
         for (const auto &line : lines)
-            for (const Word &w : line)
+            for (const Word &w : line) {
                 shown.push_back(w.text);
+                // Times at 11 points on every page: the font set before the
+                // first goes on after each cut.
+                EXPECT_NEAR(w.yMax - w.yMin, firstHeight, 0.05) << w.text;
+            }
         if (page == pages)
             continue;
         // Full: another line of 13 points would have passed the bottom.
