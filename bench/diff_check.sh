@@ -8,7 +8,8 @@
 # exit status. The inputs: bench's workloads W(1000) and W(10000) (with
 # --large also W(100000)), every sim of examples/ and docs/, the sims of the
 # fuzz corpora and regressions (in a folder holding the files they name),
-# and bench/diffcases/cases.sim, a collection of awkward lines. The creation
+# and bench/diffcases/cases.sim, a collection of awkward lines; sims whose
+# streams set text in its box (wrap, pagenumber) are left out. The creation
 # date is pinned with SOURCE_DATE_EPOCH. Exits 1 on the first difference
 # and names it; prints "identical" otherwise.
 set -euo pipefail
@@ -80,6 +81,13 @@ compare() {  # compare FOLDER INFILE LABEL
 
 # ---- the inputs -------------------------------------------------------------
 
+# Sims that set text in its box (a stream line starting with wrap( or
+# pagenumber() make new PDFs by design; only the others must not change.
+skipped=0
+sets_text() {  # sets_text SIM
+    grep -qE '(^|\\n|")[ ]*(wrap|pagenumber)\(' "$1"
+}
+
 sizes=(1000 10000)
 [[ $large == 1 ]] && sizes+=(100000)
 for n in "${sizes[@]}"; do
@@ -88,6 +96,7 @@ for n in "${sizes[@]}"; do
 done
 
 for sim in "$repo"/examples/*.sim "$repo"/docs/*/*.sim "$here"/diffcases/*.sim; do
+    sets_text "$sim" && { skipped=$((skipped + 1)); continue; }
     compare "$(dirname "$sim")" "$(basename "$sim" .sim)" "${sim#"$repo"/}"
 done
 
@@ -103,8 +112,10 @@ cp "$repo/tests/fixtures/rgb16x8.jpg" "$fixtures/p.jpg"
 printf 'passed through' >"$fixtures/m.z"
 for sim in "$repo"/fuzz/corpus/simfile/* "$repo"/fuzz/corpus/produce/* "$repo"/fuzz/regressions/*/*; do
     [[ -f $sim && $(basename "$sim") != .keep ]] || continue
+    sets_text "$sim" && { skipped=$((skipped + 1)); continue; }
     cp "$sim" "$fixtures/input.sim"
     compare "$fixtures" input "${sim#"$repo"/}"
 done
 
 echo "identical: $runs runs of korgen at $ref and of the working tree gave the same PDFs, output and status"
+echo "($skipped sims that set text in its box left out)"

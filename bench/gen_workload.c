@@ -1,11 +1,15 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 /*
- * gen_workload N OUT.sim
+ * gen_workload N OUT.sim [footer|wrapped]
  *
  * Writes the sim description of the benchmark workload W(N): N letter pages,
  * each with its own 40-line text snippet carrying one web link, the same
  * JPEG snippet ("photo.jpg", looked up beside the sim) on every page, and one
  * flat outline item per page.
+ *
+ * "footer" adds one footer snippet on every page, centred, that numbers it
+ * ("Page 7 of 10000"); "wrapped" also sets each page's text in its box,
+ * justified, its 40 lines joined five at a time into eight paragraphs.
  *
  * The 100,000-page file is about 270 MB, so the text goes through one large
  * stdio buffer instead of many small writes.
@@ -39,8 +43,13 @@ static void put_escaped(const char *s)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s N OUT.sim\n", argv[0]);
+    int footer = 0, wrapped = 0;
+    if (argc == 4 && strcmp(argv[3], "footer") == 0)
+        footer = 1;
+    else if (argc == 4 && strcmp(argv[3], "wrapped") == 0)
+        footer = wrapped = 1;
+    else if (argc != 3) {
+        fprintf(stderr, "usage: %s N OUT.sim [footer|wrapped]\n", argv[0]);
         return 2;
     }
     unsigned long n = workload_pages(argv[0], argv[1]);
@@ -61,10 +70,12 @@ int main(int argc, char **argv)
     char line[128];
     for (unsigned long p = 1; p <= n; p++) {
         fprintf(out, "snippet(%lu,0,[0,0,7.5,5],[1,0,0,1,0.5,0.5],\"", p + 1);
+        if (wrapped)
+            put("wrap(justify)\\n");
         for (unsigned l = 0; l < WORKLOAD_LINES; l++) {
             workload_line((unsigned)p, l, line, sizeof line);
             put_escaped(line);
-            put("\\n");
+            put(!wrapped || l % 5 == 4 ? "\\n" : " ");
         }
         /* The link statement is the stream's last line; its own strings are
          * quoted inside the sim string, hence the \" pairs. */
@@ -73,8 +84,17 @@ int main(int argc, char **argv)
                 "go(0,\\\"https://example.org/page/%lu\\\"))\")\n",
                 p);
     }
-    for (unsigned long p = 1; p <= n; p++)
-        fprintf(out, "apage([paper(0,0,8.5,11)],[1,%lu])\n", p + 1);
+    /* The footer: one snippet on every page, numbered where it is drawn. */
+    if (footer)
+        fprintf(out, "snippet(%lu,0,[0,0,7.5,0.3],[1,0,0,1,0.5,0.2],"
+                     "\"wrap(center)\\npagenumber(\\\"Page %%p of %%n\\\")\")\n",
+                n + 2);
+    for (unsigned long p = 1; p <= n; p++) {
+        if (footer)
+            fprintf(out, "apage([paper(0,0,8.5,11)],[1,%lu,%lu])\n", p + 1, n + 2);
+        else
+            fprintf(out, "apage([paper(0,0,8.5,11)],[1,%lu])\n", p + 1);
+    }
     for (unsigned long p = 1; p <= n; p++) {
         /* No previous (next) sibling: the item names itself. */
         unsigned long prev = p > 1 ? p - 1 : p;

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
-# make_workload.sh N DIR
+# make_workload.sh N DIR [footer|wrapped]
 #
-# Writes DIR/wN.sim (the workload W(N)) and DIR/photo.jpg (the picture the
+# Writes DIR/wN.sim (the workload W(N); with a variant, DIR/wN-footer.sim or
+# DIR/wN-wrapped.sim, see gen_workload.c) and DIR/photo.jpg (the picture the
 # sim names), building the two small generators first when their binaries
 # are missing or older than their sources.  The sim names the picture
 # without a folder, so programs reading it run with DIR as their working
 # folder.
 set -euo pipefail
 
-if [[ $# -ne 2 || ! $1 =~ ^[1-9][0-9]*$ ]]; then
-    echo "usage: $0 N DIR" >&2
+if [[ $# -lt 2 || $# -gt 3 || ! $1 =~ ^[1-9][0-9]*$ || ! ${3:-footer} =~ ^(footer|wrapped)$ ]]; then
+    echo "usage: $0 N DIR [footer|wrapped]" >&2
     exit 2
 fi
 n=$1
 dir=$2
+variant=${3:-}
+name=w$n${variant:+-$variant}
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$here/work/bin
 mkdir -p "$bin" "$dir"
@@ -35,7 +38,7 @@ if [[ ! -s $dir/photo.jpg || $bin/make_jpeg -nt $dir/photo.jpg ]]; then
 fi
 # The sim is deterministic, so an existing one newer than its generator is
 # kept: the 100,000-page file is 270 MB.
-if [[ ! -s $dir/w$n.sim || $bin/gen_workload -nt $dir/w$n.sim ]]; then
-    "$bin/gen_workload" "$n" "$dir/w$n.sim.tmp"
-    mv "$dir/w$n.sim.tmp" "$dir/w$n.sim"
+if [[ ! -s $dir/$name.sim || $bin/gen_workload -nt $dir/$name.sim ]]; then
+    "$bin/gen_workload" "$n" "$dir/$name.sim.tmp" $variant
+    mv "$dir/$name.sim.tmp" "$dir/$name.sim"
 fi

@@ -4,7 +4,8 @@
 // The form content built in one scan must equal the one built line by line
 // from the walk, and the statements found alone, or at the lines the
 // automatic-page scan finds, must be the walk's; read as a stream's escaped
-// text, the content built from it must be the one its text gives.
+// text, the content built from it must be the one its text gives. Set in
+// a box, and flowing over pages, it must not fail.
 #include "pdf/format.h"
 #include "pdf/formcontent.h"
 #include "pdf/pdfwriter.h"
@@ -13,6 +14,8 @@
 #include "sim/streamlook.h"
 #include "sim/fileaccess.h"
 #include "sim/reader.h"
+#include "text/flow.h"
+#include "text/streamlayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -148,6 +151,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     __builtin_trap();
             }
         }
+    }
+
+    // Set in a box: the content, and the pieces a flowing text falls into
+    // in a small one.
+    {
+        std::string clean(text);
+        std::erase(clean, '\r');
+        std::string fonts, body;
+        kordoc::text::LayoutOptions options;
+        options.fonts = &fonts;
+        options.body = &body;
+        kordoc::text::layoutStream(clean, rect, options);
+        const std::vector<double> small{0, 0, 1.5, 0.6};
+        if (kordoc::text::flowText(clean, small).empty())
+            __builtin_trap();
     }
 
     kordoc::sim::TermReader reader(text);

@@ -6,8 +6,12 @@
 #include "sim/errors.h"
 #include "sim/writer.h"
 #include "pdf/textconvert.h"
+#include "sim/fileaccess.h"
+#include "text/flow.h"
+#include "text/streamlayout.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <new>
 
@@ -156,6 +160,23 @@ void Engine::stepThroughExtras()
         callbacks_->extra(keep(sim::factText(*d)));
     for (const sim::TocFact &t : doc.tocs())
         callbacks_->extra(keep(sim::factText(t)));
+}
+
+std::uint64_t Engine::measureSnippet(std::span<const double> rect, const char *stream) const
+{
+    // A name of a readable file stands for its text, as in production.
+    std::string text;
+    bool fromFile = false;
+    if (std::strlen(stream) < sim::maxFileNameLength)
+        if (auto file = sim::findFile(stream))
+            fromFile = sim::readWholeFile(*file, text) == sim::ReadStatus::Ok;
+    if (!fromFile)
+        text = stream;
+    sim::dropCarriageReturns(text);
+    std::uint64_t past = 0;
+    for (const std::string &piece : text::flowText(std::move(text), rect, text::PageNumbers{}))
+        past += text::linesPast(piece, rect, text::PageNumbers{});
+    return past;
 }
 
 const char *Engine::smoothen(const char *line, std::string &result) const

@@ -8,10 +8,13 @@
 #include "pdf/produce.h"
 #include "sim/session.h"
 
+#include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kordoc {
 
@@ -38,6 +41,8 @@ public:
     // The conversion goes into the caller's own text, so that threads of a
     // host do not share results.
     const char *smoothen(const char *line, std::string &result) const;
+    // The lines of a snippet's stream past its box's bottom edge.
+    std::uint64_t measureSnippet(std::span<const double> rect, const char *stream) const;
 
     // A failure found at the boundary (a null text, a refused call, an
     // exception): reported and counted like a push failure. Out of memory

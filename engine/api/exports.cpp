@@ -6,6 +6,7 @@
 #include "sim/errors.h"
 #include "sim/datafiles.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -166,6 +167,21 @@ KORDOC_API void KORDOC_CALL smoothenstring(const char *line, const char **result
 KORDOC_API void KORDOC_CALL terminatesim(void)
 {
     guarded("terminatesim", [](Engine &e) { e.initialize(); });
+}
+
+KORDOC_API void KORDOC_CALL measuresnippet(double x1, double y1, double x2, double y2, const char *stream,
+                                           int32_t *linesPast)
+{
+    reading([&](Engine &e) {
+        if (!linesPast)
+            return e.fail(errc::NullArgument, "measuresnippet was given no place for the result.");
+        *linesPast = 0;
+        if (!stream)
+            return e.fail(errc::NullArgument, "measuresnippet was given no stream.");
+        const double rect[4] = {x1, y1, x2, y2};
+        const std::uint64_t past = e.measureSnippet(rect, stream);
+        *linesPast = static_cast<int32_t>(std::min<std::uint64_t>(past, INT32_MAX));
+    });
 }
 
 }  // extern "C"

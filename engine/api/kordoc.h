@@ -18,10 +18,10 @@
  *   registered; loadsimfile and savesimfile count them only with callbacks.
  *   A null pointer where a text or a result place is needed is such a failure.
  * - Callbacks run synchronously on the calling thread, inside the function
- *   that calls them. From inside a callback the host may call geterrorcount
- *   and smoothenstring; every other call is refused: it does nothing, reports
- *   error 2107 through the error callback (unless it was made from the error
- *   callback itself) and counts it.
+ *   that calls them. From inside a callback the host may call geterrorcount,
+ *   smoothenstring and measuresnippet; every other call is refused: it does
+ *   nothing, reports error 2107 through the error callback (unless it was
+ *   made from the error callback itself) and counts it.
  * - Callbacks must not throw (a C++ host) or jump out (longjmp). Should a
  *   callback throw all the same, the engine catches the exception: the call
  *   that ran the callback ends there, and error 2199 is reported and counted
@@ -105,6 +105,17 @@ KORDOC_API void KORDOC_CALL geterrorcount(int32_t *count);
 KORDOC_API void KORDOC_CALL smoothenstring(const char *line, const char **result);
 /* Clears the document and the error count. */
 KORDOC_API void KORDOC_CALL terminatesim(void);
+
+/* Korvel's own addition, for a host that marks text that does not fit its
+   box. Sets a snippet's stream (a file's name or the text, as a snippet
+   fact holds it) in the box x1, y1, x2, y2 (inches, as a snippet's Rect)
+   as a PDF would, and stores in *linesPast the lines of text that fall past
+   the box's bottom edge and are cut off there: 0 when all of it fits. Only
+   text set by wrap statements counts: lines shown as written are not
+   measured, and text under wrap(..., flow) goes on over new pages instead.
+   Page numbers are set as page 1 of 1. The document is not touched. */
+KORDOC_API void KORDOC_CALL measuresnippet(double x1, double y1, double x2, double y2, const char *stream,
+                                           int32_t *linesPast);
 
 #ifdef __cplusplus
 }

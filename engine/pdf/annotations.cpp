@@ -5,6 +5,7 @@
 #include "../sim/console.h"
 #include "../sim/fileaccess.h"
 #include "../sim/pipeline.h"
+#include "../text/streamlayout.h"
 #include "format.h"
 #include "production.h"
 #include "textconvert.h"
@@ -114,9 +115,14 @@ std::optional<ThreeParts> threeParts(std::string_view text, Token::Kind secondKi
 // kind in the order their objects are made: notes, movies, links.
 struct AnnotationStatements {
     std::vector<std::pair<sim::Statement, std::size_t>> notes, annots, links;
+    // Whether the stream is set by text::layoutStream, and holds page numbers.
+    bool laidOut = false, numbered = false;
     void statement(sim::Statement &&st, std::size_t line)
     {
-        if (std::holds_alternative<sim::TextAnnotationStmt>(st))
+        if (text::isLayoutStatement(st)) {
+            laidOut = true;
+            numbered = numbered || std::holds_alternative<sim::PageNumberStmt>(st);
+        } else if (std::holds_alternative<sim::TextAnnotationStmt>(st))
             notes.emplace_back(std::move(st), line);
         else if (std::holds_alternative<sim::AnnotStmt>(st))
             annots.emplace_back(std::move(st), line);
@@ -372,6 +378,9 @@ void Production::annotationpass()
                 progress("Could not read " + fact.stream + "\n");
         }
         x.ok = scan.ok;
+        x.laidOut = scan.statements.laidOut;
+        x.numbered = scan.statements.numbered;
+        anyNumbered_ = anyNumbered_ || x.numbered;
         if (!x.ok || fact.matrix.size() != 6)
             return;
         x.firstAnnotation = static_cast<std::uint32_t>(annotationEntries_.size());

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "formcontent.h"
 
-#include "../sim/fileaccess.h"
 #include "../sim/reader.h"
 #include "../sim/scan.h"
 #include "../sim/streamlook.h"
+#include "../text/streamlayout.h"
 #include "format.h"
 #include "pdfwriter.h"
 #include "textconvert.h"
@@ -43,21 +43,7 @@ void FormContent::statement(sim::Statement &&st)
     if (auto *u = std::get_if<sim::UseFontStmt>(&st)) {
         fill(fonts, "/F% % Tf\r\n", {u->font, u->size});
     } else if (auto *p = std::get_if<sim::PdfStmt>(&st)) {
-        // A pdf text naming a readable file gives the file's text.
-        std::string file;
-        if (p->text.size() < sim::maxFileNameLength)
-            if (auto found = sim::findFile(p->text);
-                found && sim::readWholeFile(*found, file) == sim::ReadStatus::Ok) {
-                sim::dropCarriageReturns(file);
-                appendEncodedText(file);
-                return;
-            }
-        // A CR written into the statement's string (\r) goes like every
-        // other CR of stream text: the content is text read back without
-        // them.
-        std::string text = std::move(p->text);
-        sim::dropCarriageReturns(text);
-        appendEncodedText(text);
+        appendEncodedText(text::operatorsOf(std::move(*p)));
     }
 }
 
@@ -136,7 +122,12 @@ const char *escapedLineEnd(const char *p, const char *end)
 bool escapedMaybeStatement(const char *p, const char *end)
 {
     switch (p < end ? *p : '\0') {
-    case ' ': case 't': case 'a': case 'l': case 'u': case 'p': return sim::escapedStatementStart(p, end);
+    case ' ': return sim::escapedStatementStart(p, end);
+    case 't': case 'a': case 'l': case 'u': case 'p': case 'w':
+        // A name's first two letters are written as they are: most words
+        // of a text are let go by them.
+        return !sim::statementNameStartingWith(*p, end - p > 1 ? p[1] : '\0').empty() &&
+               sim::escapedStatementStart(p, end);
     default: return false;
     }
 }

@@ -25,9 +25,10 @@ enum class LineVerdict : std::uint8_t { Text, Annotation, Read };
 // The verdict on a line that reads as this statement.
 inline LineVerdict verdictOf(const sim::Statement &st)
 {
-    return std::holds_alternative<sim::UseFontStmt>(st) || std::holds_alternative<sim::PdfStmt>(st)
-               ? LineVerdict::Read
-               : LineVerdict::Annotation;
+    return std::holds_alternative<sim::TextAnnotationStmt>(st) || std::holds_alternative<sim::AnnotStmt>(st) ||
+                   std::holds_alternative<sim::LinkStmt>(st)
+               ? LineVerdict::Annotation
+               : LineVerdict::Read;
 }
 
 class FormContent {

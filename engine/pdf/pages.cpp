@@ -45,13 +45,22 @@ std::string Production::pageattrs(const std::vector<sim::PageAttr> &attrs)
     return text;
 }
 
-void Production::appendPageresources(std::string &text, const sim::PageFact &page) const
+std::uint32_t Production::formObject(std::size_t p, std::int32_t id) const
+{
+    if (!numberedForms_.empty())
+        for (std::uint32_t k = pageFirstNumbered_[p]; k < pageFirstNumbered_[p + 1]; ++k)
+            if (doc_.snippets()[numberedForms_[k].position].id == static_cast<std::uint32_t>(id))
+                return numberedStart_ + k + 1;
+    return snippetsStart_ + static_cast<std::uint32_t>(id);
+}
+
+void Production::appendPageresources(std::string &text, std::size_t p) const
 {
     static const Template snippet("\n\t/Snip% % 0 R ");
     text += "\n\t/XObject << ";
-    for (std::int32_t id : page.ids)
+    for (std::int32_t id : doc_.pages()[p].ids)
         if (placeable(id))
-            snippet.fill(text, {id, snippetsStart_ + static_cast<std::uint32_t>(id)});
+            snippet.fill(text, {id, formObject(p, id)});
     text += "\n\t\t>>\n\n\t/ProcSet 4 0 R";
 }
 
@@ -121,7 +130,7 @@ void Production::writePages()
             scratch.attrs.clear();
             appendPageattrs(scratch.attrs, pages[p].attrs);
             scratch.resources.clear();
-            appendPageresources(scratch.resources, pages[p]);
+            appendPageresources(scratch.resources, p);
             batch.begin(pagesStart_ + static_cast<std::uint32_t>(p) + 1);
             page.fillEncoded(batch.bytes, {scratch.attrs, scratch.refs, scratch.resources,
                                            contentsStart_ + static_cast<std::uint32_t>(p) + 1});

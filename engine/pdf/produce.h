@@ -2,6 +2,7 @@
 // PDF production: turns a sim document into one PDF 1.2 file.
 #pragma once
 
+#include "../sim/autopages.h"
 #include "../sim/document.h"
 #include "../sim/outputfile.h"
 #include "profile.h"
@@ -30,6 +31,9 @@ struct ProduceOptions {
     // A helper thread makes objects (and looks at the streams) alongside
     // the one that writes them in order. The bytes are the same without it.
     bool background = true;
+    // Counts the snippets whose text set in its box does not fit it; the
+    // console, if any, names them once the PDF is written.
+    sim::TextReport *textReport = nullptr;
 };
 
 // SOURCE_DATE_EPOCH as the reproducible-builds convention has it: unset or

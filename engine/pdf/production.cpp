@@ -34,6 +34,7 @@ void Production::run(ByteSink &sink)
     annotationpass();
     imagepass();
     planForms();
+    planNumberedForms();
     planNumbers();
     loadFontDefinitions();
 
@@ -47,6 +48,7 @@ void Production::run(ByteSink &sink)
     writeAnnotations();
     writeImages();
     writeForms();
+    writeNumberedForms();
     // The forms read the streams left in the sim file for the last time: if
     // the file is no longer the one the facts came from, the PDF would mix
     // the two.
@@ -56,6 +58,7 @@ void Production::run(ByteSink &sink)
     writeTrailer();
     writer.flush();
     out_ = nullptr;
+    reportOverflow();
 }
 
 // Every section reserves the numbers that references into it can name, so
@@ -64,7 +67,8 @@ void Production::run(ByteSink &sink)
 void Production::planNumbers()
 {
     const std::uint64_t pages = doc_.pages().size();
-    const std::uint64_t highest = 19 + std::uint64_t(tocTop_) + 1 + annotationCount_ + snippetTop_ + 2 * pages;
+    const std::uint64_t highest =
+        19 + std::uint64_t(tocTop_) + 1 + annotationCount_ + snippetTop_ + numberedForms_.size() + 2 * pages;
     if (highest > sim::pdfObjectLimit)
         throw EngineError(errc::TooManyObjects, "the PDF would need " + std::to_string(highest) +
                                                     " objects; a PDF holds at most " +
@@ -76,6 +80,8 @@ void Production::planNumbers()
     head += static_cast<std::uint32_t>(annotationCount_);
     snippetsStart_ = head;
     head += snippetTop_;
+    numberedStart_ = head;
+    head += static_cast<std::uint32_t>(numberedForms_.size());
     contentsStart_ = head;
     head += static_cast<std::uint32_t>(pages);
     pagesStart_ = head;

@@ -11,6 +11,7 @@
 #include "formcontent.h"
 #include "pdfwriter.h"
 #include "produce.h"
+#include "../text/streamlayout.h"
 
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,9 @@ struct Extraction {
     std::uint32_t firstAnnotation = 0, annotations = 0;  // its entries
     std::uint32_t firstVerdict = 0, verdicts = 0;        // of a stream left in its file: its statement lines' verdicts
     bool ok = false;
+    // Set by text::layoutStream (it has a wrap or pagenumber statement);
+    // with page numbers, each page that places it gets a form of its own.
+    bool laidOut = false, numbered = false;
     std::uint64_t annotationObjects = 0;  // the objects a placement takes
 };
 
@@ -94,6 +98,9 @@ private:
     // Whether the image pass makes the snippet an Image XObject.
     static bool isImageSnippet(const sim::SnippetFact &s);
     void planForms();
+    // The forms of their own that snippets with page numbers get, one for
+    // each page that places one.
+    void planNumberedForms();
     void planNumbers();
     void loadFontDefinitions();
 
@@ -105,6 +112,7 @@ private:
     void writeAnnotations();
     void writeImages();
     void writeForms();
+    void writeNumberedForms();
     void writeContents();
     void writePages();
     void writeTrailer();
@@ -122,7 +130,17 @@ private:
     void progress(std::string_view text);
 
     std::string tocObject(const sim::TocFact &toc);
-    void appendPageresources(std::string &text, const sim::PageFact &page) const;
+    void appendPageresources(std::string &text, std::size_t p) const;
+    // The object page p places as /Snip`id`: the snippet's form, or the
+    // page's own form of it when it has page numbers.
+    std::uint32_t formObject(std::size_t p, std::int32_t id) const;
+    // The Form XObject of a text snippet: its content laid out (with these
+    // page numbers) or built as its lines stand.
+    // Returns the lines the box cuts off.
+    std::uint64_t writeForm(Batch &batch, std::uint32_t number, const Extraction &x, const text::PageNumbers &numbers,
+                            FormContent &content);
+    // Names the snippets whose forms cut lines off.
+    void reportOverflow();
     bool tocWritten(std::uint32_t id) const;
     // The extraction of snippet id, or null when it was not read.
     const Extraction *extraction(std::int64_t id) const;
@@ -167,6 +185,18 @@ private:
     std::string formResources_;
     std::vector<std::uint32_t> forms_;  // table positions of the snippets that get a form
     std::uint32_t snippetTop_ = 0;
+    // Forms with page numbers, in page order: the page and the snippet's
+    // table position; those of page p from pageFirstNumbered_[p] on.
+    struct NumberedForm {
+        std::uint32_t page = 0, position = 0;
+    };
+    std::vector<NumberedForm> numberedForms_;
+    std::vector<std::uint32_t> pageFirstNumbered_;
+    std::uint32_t numberedStart_ = 0;
+    bool anyNumbered_ = false;  // a snippet read has page numbers
+    // The lines each form cuts off, by its index in forms_ and in
+    // numberedForms_ (each written by the thread that makes the form).
+    std::vector<std::uint64_t> formsPast_, numberedPast_;
 
     // Fonts from a font definitions file, in file order.
     std::vector<sim::TobFact> tob_;

@@ -8,6 +8,9 @@
 #include "reader.h"
 #include "streamlook.h"
 #include "streamkind.h"
+#include "streamfile.h"
+#include "../text/flow.h"
+#include "../text/streamlayout.h"
 
 #include <cstring>
 #include <optional>
@@ -97,8 +100,9 @@ std::optional<std::string> streamFileText(const SnippetFact &s)
     return std::nullopt;
 }
 
-// Where the next page mark from `from` on starts (its first line feed), or
-// npos. The search goes by the rare "<", not by every line feed.
+}  // namespace
+
+// The search goes by the rare "<", not by every line feed.
 std::size_t findPageMark(std::string_view text, std::size_t from)
 {
     const char *data = text.data();
@@ -113,8 +117,6 @@ std::size_t findPageMark(std::string_view text, std::size_t from)
     }
     return std::string_view::npos;
 }
-
-}  // namespace
 
 namespace {
 
@@ -151,11 +153,19 @@ struct StreamLook {
     // which are not copied.
     std::span<const std::uint32_t> lines;
     bool keepLines = false;
+    // What its wrap and pagenumber statements are, and the pieces of a text
+    // that flows over pages or falls into pieces at marks with them (none:
+    // it stays one piece, as any text).
+    text::LayoutStatements layout;
+    std::vector<std::string> flowed;
 
     // `found`: what the reader found in the stream as it read it, if known.
-    void look(const SnippetFact &s, const Document::StreamLooks::Found *found, std::span<const std::uint32_t> lines)
+    void look(const Document &doc, const SnippetFact &s, const Document::StreamLooks::Found *found,
+              std::span<const std::uint32_t> lines)
     {
         fileText.reset();
+        layout = text::LayoutStatements{};
+        flowed.clear();
         keepLines = false;
         this->lines = {};
         if (s.streamInFile()) {
@@ -170,6 +180,11 @@ struct StreamLook {
                 this->lines = text.statementLines;
             }
             keepLines = true;
+            // Held whole from now on only when it flows over pages.
+            layout = text::layoutStatements(s.inFile->statementText, this->lines);
+            if (layout.flow)
+                pieces(text::unescaped(doc.streamFile().escaped(*s.inFile)), s.rect);
+            keepLines = flowed.empty();
             return;
         }
         kind = isjpegstream(s.stream) ? Kind::Picture : ispassedthrough(s.stream) ? Kind::PassedThrough : Kind::Text;
@@ -192,8 +207,32 @@ struct StreamLook {
         // first, so only longer ones have their lines kept; numbering a
         // piece makes it at most one character shorter.
         keepLines = t.size() > maxFileNameLength && t.size() < UINT32_MAX;
+        layout = text::layoutStatements(t, this->lines);
+        if (layout.flow || (layout.any && text.pieces > 1)) {
+            std::string whole(t);
+            dropCarriageReturns(whole);
+            pieces(std::move(whole), s.rect);
+            keepLines = keepLines && flowed.empty();
+        }
+    }
+
+private:
+    void pieces(std::string text, std::span<const double> rect)
+    {
+        flowed = text::flowText(std::move(text), rect);
+        if (flowed.size() == 1)
+            flowed.clear();
     }
 };
+
+// How the console names a snippet.
+std::string snippetName(const SnippetFact &s, bool file)
+{
+    std::string name = "Snippet " + std::to_string(s.id);
+    if (file)
+        name += " (" + s.stream + ")";
+    return name;
+}
 
 // Each page takes two objects (its content stream and the page itself),
 // and twenty come before any of them.
@@ -209,8 +248,9 @@ void checkObjectBound(std::uint64_t pageCount)
 
 }  // namespace
 
-void generatepages(Document &doc, Console *console, bool parallel)
+TextReport generatepages(Document &doc, Console *console, bool parallel)
 {
+    TextReport report;
     // First the plan, with the document left as it is: what each snippet
     // becomes, what a text holds (a file is read now, once) and into how
     // many pieces it falls, and how many pages that makes. A document whose
@@ -218,6 +258,7 @@ void generatepages(Document &doc, Console *console, bool parallel)
     const std::vector<SnippetFact> &all = doc.snippets();
     std::vector<SnipPlan> plans(all.size());
     std::unordered_map<std::size_t, std::string> fileTexts;  // by table position
+    std::unordered_map<std::size_t, std::vector<std::string>> flowedPieces;  // by table position
     std::unordered_map<std::uint32_t, SnipInfo> byOld;
     std::unordered_map<std::uint32_t, SnipInfo> byFirst;
     // A passed-through snippet is numbered like a one-piece text snippet, so
@@ -241,11 +282,11 @@ void generatepages(Document &doc, Console *console, bool parallel)
         all.size(), 256, parallel,
         [&](std::size_t i, StreamLook &look) {
             if (found && read.known[i])
-                look.look(all[i], &read.found[i],
+                look.look(doc, all[i], &read.found[i],
                           std::span<const std::uint32_t>(read.lines.data() + read.firsts[i],
                                                          read.lines.data() + read.firsts[i + 1]));
             else
-                look.look(all[i], nullptr, {});
+                look.look(doc, all[i], nullptr, {});
         },
         [&](std::size_t i, StreamLook &look) {
             const SnippetFact &s = all[i];
@@ -264,6 +305,20 @@ void generatepages(Document &doc, Console *console, bool parallel)
                 console->print("Reading " + s.stream + " and checking for pages\n");
             else if (console)
                 console->print("Reading an internal stream and checking for pages\n");
+            for (const std::string &line : look.layout.unknown) {
+                ++report.unknownWraps;
+                if (console)
+                    console->print(snippetName(s, look.fileText.has_value()) + ": " + line +
+                                   " does nothing: its words are left, center, right, justify or off, then clip or "
+                                   "flow\n");
+            }
+            if (!look.flowed.empty()) {
+                plan.pieces = static_cast<std::uint32_t>(look.flowed.size());
+                flowedPieces.emplace(i, std::move(look.flowed));
+                lea += plan.pieces - 1;
+                lineFirsts[i + 1] = static_cast<std::uint32_t>(lines.size());
+                return;
+            }
             if (look.fileText)
                 fileTexts.emplace(i, std::move(*look.fileText));
             plan.pieces = look.text.pieces;
@@ -287,14 +342,14 @@ void generatepages(Document &doc, Console *console, bool parallel)
             if (plans[i].kind != Kind::Text)
                 continue;
             SnippetFact &s = snippets[i];
+            s.flag = 0;
             if (auto file = fileTexts.find(i); file != fileTexts.end())
                 s.stream = std::move(file->second);
             numberPiece(s.stream, 1, plans[i].number);
-            s.flag = 0;
         }
         doc.replaceSnippets(std::move(snippets));
         doc.keepStreamLooks({std::move(linesKnown), {}, std::move(lineFirsts), std::move(lines)});
-        return;
+        return report;
     }
     for (std::size_t i = 0; i < all.size(); ++i) {
         const SnipPlan &plan = plans[i];
@@ -338,6 +393,18 @@ void generatepages(Document &doc, Console *console, bool parallel)
         if (plan.kind != Kind::Text) {
             s.id = plan.newId;
             tmpsnippet.push_back(std::move(s));
+            continue;
+        }
+        if (auto flowed = flowedPieces.find(i); flowed != flowedPieces.end()) {
+            for (std::size_t k = 0; k < flowed->second.size(); ++k) {
+                SnippetFact piece;
+                piece.id = plan.newId + static_cast<std::uint32_t>(k);
+                piece.rect = s.rect;
+                piece.matrix = s.matrix;
+                piece.stream = std::move(flowed->second[k]);
+                tmpsnippet.push_back(std::move(piece));
+            }
+            flowedPieces.erase(flowed);
             continue;
         }
         std::string text;
@@ -411,6 +478,7 @@ void generatepages(Document &doc, Console *console, bool parallel)
             }
     }
     doc.replacePages(std::move(tmppage));
+    return report;
 }
 
 }  // namespace kordoc::sim

@@ -7,6 +7,7 @@
 #include "document.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace kordoc {
 class Console;
@@ -18,15 +19,30 @@ namespace kordoc::sim {
 // numbers; a number that no snippet has leaves the list, the page stays.
 void renumber(Document &doc);
 
+// Where the next page mark from `from` on starts (its first line feed), or
+// npos; a mark at the very start of a text is text.
+std::size_t findPageMark(std::string_view text, std::size_t from);
+
 // The most indirect objects a PDF may hold: readers refuse a file with more.
 inline constexpr std::uint64_t pdfObjectLimit = 8388607;
 
+// What was found wrong with texts set in their boxes (wrap and pagenumber
+// statements), each also said on the console: wrap statements whose words
+// are not known, which did nothing (generation counts them), and snippets
+// whose text does not fit their box where it is clipped (production counts
+// them, ProduceOptions::textReport).
+struct TextReport {
+    std::uint64_t unknownWraps = 0, overflowing = 0;
+    std::uint64_t warnings() const { return unknownWraps + overflowing; }
+};
+
 // Runs on a renumbered document, before production only. With a console,
-// prints a "Reading ..." line for every text snippet. Throws EngineError
+// prints a "Reading ..." line for every text snippet, and after it its wrap
+// statements that do nothing. Throws EngineError
 // 2108, with the document left as it was, when the pages it would make
 // could not fit in a PDF (every page takes two objects); it makes none of
 // them then, so a runaway document costs no memory. With `parallel`, the
 // streams are looked at on two threads; the result is the same.
-void generatepages(Document &doc, Console *console = nullptr, bool parallel = false);
+TextReport generatepages(Document &doc, Console *console = nullptr, bool parallel = false);
 
 }  // namespace kordoc::sim

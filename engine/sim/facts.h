@@ -119,7 +119,16 @@ struct UseFontStmt {
 struct PdfStmt {
     std::string text;
 };
+// wrap(Align) and wrap(Align,Overflow): the words as written (a name or a
+// string), told apart where the text is set, which reports one it does not
+// know.
+struct WrapStmt {
+    std::string align, overflow;
+};
+struct PageNumberStmt {
+    std::string format;
+};
 
-using Statement = std::variant<TextAnnotationStmt, AnnotStmt, LinkStmt, UseFontStmt, PdfStmt>;
+using Statement = std::variant<TextAnnotationStmt, AnnotStmt, LinkStmt, UseFontStmt, PdfStmt, WrapStmt, PageNumberStmt>;
 
 }  // namespace kordoc::sim

@@ -6,6 +6,7 @@
 #include "streamlook.h"
 #include "scan.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cstring>
@@ -80,7 +81,7 @@ bool namesStatement(std::string_view line)
     const std::string_view rest = line.substr(q);
     if (rest.empty())
         return false;
-    const std::string_view name = statementNameStartingWith(rest[0]);
+    const std::string_view name = statementNameStartingWith(rest[0], rest.size() > 1 ? rest[1] : '\0');
     if (name.empty())
         return false;
     return rest.substr(0, name.size()) == name && (rest.size() == name.size() || isDelimiter(rest[name.size()]));
@@ -736,7 +737,49 @@ bool TermReader::readStatement(Statement &out)
         out = std::move(st);
         return true;
     }
+    if (name == "wrap") {
+        WrapStmt st;
+        if (!(open(name) && readWord(st.align)))
+            return false;
+        skipBlanks();
+        if (p_ < s_.size() && s_[p_] == ',') {
+            ++p_;
+            if (!readWord(st.overflow))
+                return false;
+        }
+        if (!separator(true))
+            return false;
+        out = std::move(st);
+        return true;
+    }
+    if (name == "pagenumber") {
+        PageNumberStmt st;
+        if (!(open(name) && readString(st.format) && separator(true)))
+            return false;
+        out = std::move(st);
+        return true;
+    }
     return fail(UnknownName, p_);
+}
+
+// A word of a statement: letters, blanks around them dropped, or a string.
+// Anything else (wrap(it up) in a text, say) leaves the line a text line.
+bool TermReader::readWord(std::string &v)
+{
+    skipBlanks();
+    if (p_ < s_.size() && s_[p_] == '"')
+        return readString(v);
+    const std::size_t start = p_;
+    std::string_view name = readName();
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    const bool letters = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    if (name.empty() || !letters)
+        return fail(StringExpected, start + 1);
+    v.assign(name);
+    return true;
 }
 
 // $[0A, ff ,00]: byte values of exactly two hexadecimal digits.

@@ -94,6 +94,7 @@ private:
     bool readMagnitude(std::uint64_t &v, bool &negative);
     bool readReal(double &v);
     bool readString(std::string &v);
+    bool readWord(std::string &v);
     template <bool Look>
     bool readString(std::string &v, EscapedLook *look);
     bool readStream(SnippetFact &f, TextLook *look);
@@ -140,31 +141,33 @@ inline char escapedChar(char next)
 // unescaped; returns where the next line starts, or end.
 const char *unescapeLine(const char *p, const char *end, std::string &out);
 
-// The five statement names start with five different letters: the statement
-// name a line starting with `first` can hold, or an empty view.
-inline std::string_view statementNameStartingWith(char first)
+// The seven statement names differ in their first two letters: the
+// statement name a line starting with `first` and `second` can hold, or an
+// empty view.
+inline std::string_view statementNameStartingWith(char first, char second)
 {
     switch (first) {
-    case 't': return "textannotation";
-    case 'a': return "annot";
-    case 'l': return "link";
-    case 'u': return "usefont";
-    case 'p': return "pdf";
+    case 't': return second == 'e' ? "textannotation" : "";
+    case 'a': return second == 'n' ? "annot" : "";
+    case 'l': return second == 'i' ? "link" : "";
+    case 'u': return second == 's' ? "usefont" : "";
+    case 'p': return second == 'd' ? "pdf" : second == 'a' ? "pagenumber" : "";
+    case 'w': return second == 'r' ? "wrap" : "";
     default: return {};
     }
 }
 
 // Whether a stream line can be a statement at all: its name is one of the
-// five statement names. Text lines fail this test at once, most of them at
-// their first character, which is tested here, inline: the test runs for
-// every line of every stream.
+// statement names. Text lines fail this test at once, most of them at their
+// first character, which is tested here, inline: the test runs for every
+// line of every stream.
 bool namesStatement(std::string_view line);
 inline bool maybeStatement(std::string_view line)
 {
     if (line.empty())
         return false;
     const char c = line[0];
-    return (c == ' ' || c == 't' || c == 'a' || c == 'l' || c == 'u' || c == 'p') && namesStatement(line);
+    return (c == ' ' || c == 't' || c == 'a' || c == 'l' || c == 'u' || c == 'p' || c == 'w') && namesStatement(line);
 }
 
 // Whitespace allowed after a pushed fact.

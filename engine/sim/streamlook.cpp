@@ -93,12 +93,10 @@ bool escapedStatementStart(const char *p, const char *end)
         ++p;
     if (p == end)
         return false;
-    const std::string_view name = statementNameStartingWith(*p);
-    if (name.empty())
-        return false;
     // The second letter lets most words of a text go before the whole name
     // is compared.
-    if (end - p < 2 || p[1] != name[1] || !startsWith(p, end, name))
+    const std::string_view name = statementNameStartingWith(*p, end - p > 1 ? p[1] : '\0');
+    if (name.empty() || !startsWith(p, end, name))
         return false;
     p += name.size();
     return p == end || *p == '(' || *p == ')' || *p == ',' || *p == ']' || *p == '"';

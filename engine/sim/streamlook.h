@@ -55,9 +55,9 @@ public:
     // there runs from p to end (its closing quote or beyond).
     // Most lines start with two characters that start neither a mark nor
     // a statement name, and are let go here, inline: this runs for every
-    // line of every stream. The six names differ in their first letters,
-    // and each is told from the words of a text by its second ("an" lets
-    // "annot" on, "al" stops "alpha"); a name's letters are written as they
+    // line of every stream. The names and the mark are told from the words
+    // of a text by their first two letters ("an" lets "annot" on, "al"
+    // stops "alpha"); a name's letters are written as they
     // are, so an escape in their place stops the line too. Blanks may stand
     // before a name.
     void lineStart(std::size_t at, const char *p, const char *end)
@@ -72,7 +72,8 @@ public:
         case 'a': maybe = second == 'n'; break;  // annot
         case 'l': maybe = second == 'i'; break;  // link
         case 'u': maybe = second == 's'; break;  // usefont
-        case 'p': maybe = second == 'd'; break;  // pdf
+        case 'p': maybe = second == 'd' || second == 'a'; break;  // pdf, pagenumber
+        case 'w': maybe = second == 'r'; break;  // wrap
         default: maybe = false; break;
         }
         if (maybe)

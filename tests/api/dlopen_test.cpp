@@ -16,11 +16,11 @@ namespace {
 
 const char *const exportNames[] = {"initializesim", "setcallbacks",   "pushsim",       "loadsimfile",
                                    "savesimfile",   "producepdf",     "stepthroughsim", "stepthroughsimextras",
-                                   "geterrorcount", "smoothenstring", "terminatesim"};
+                                   "geterrorcount", "smoothenstring", "terminatesim", "measuresnippet"};
 
 }  // namespace
 
-TEST(Library, ExportsExactlyTheElevenFunctions)
+TEST(Library, ExportsExactlyItsTwelveFunctions)
 {
     auto r = runCommand(std::string("nm -D --defined-only '") + KORDOC_LIBRARY + "'");
     ASSERT_EQ(r.status, 0) << r.output;

@@ -272,3 +272,48 @@ TEST(LibraryLimits, OutOfMemoryIsError2105)
     ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no limit; 11: the push; 12: the production; 13: afterwards";
 }
+
+// measuresnippet tells a host how many lines of a snippet's text its box
+// cuts off, for a stream given as text or as a file's name, without
+// touching the document; text that flows or is shown as written does not
+// count, and missing places are errors.
+TEST(LibraryMeasure, LinesPastTheBoxOfAStream)
+{
+    TempDir dir;
+    kordoc::test::WorkingFolder here(dir.path());
+    kordoc::test::writeFile(dir.file("long.txt"), "wrap(left)\r\none two three four five six seven eight nine ten\r\n");
+    reset();
+    pushsim("snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"kept\")");
+    struct Case {
+        double width, height;
+        const char *stream;
+        int32_t past;
+    };
+    const Case cases[] = {
+        {3, 1, "wrap(left)\none two three four five six seven eight nine ten", 0},
+        {1, 0.5, "wrap(left)\none two three four five six seven eight nine ten", 2},
+        {1, 0.5, "long.txt", 2},
+        {1, 0.5, "wrap(left, flow)\none two three four five six seven eight nine ten", 0},
+        {1, 0.5, "one two three four five six seven eight nine ten\nand\nmore\nlines", 0},
+        {0.3, 0.3, "wrap(right)\npagenumber(\"%p/%n\")", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stream);
+        int32_t past = -1;
+        measuresnippet(0, 0, c.width, c.height, c.stream, &past);
+        EXPECT_EQ(past, c.past);
+    }
+    EXPECT_EQ(errorCount(), 0) << lastMessage;
+    measuresnippet(0, 0, 1, 1, nullptr, nullptr);
+    int32_t past = -1;
+    measuresnippet(0, 0, 1, 1, nullptr, &past);
+    EXPECT_EQ(past, 0);
+    EXPECT_EQ(errorCount(), 2);
+    EXPECT_TRUE(lastErrorIs(2106)) << lastMessage;
+    // The document is as it was.
+    pagesSeen = 0;
+    pushsim("apage([paper(0,0,8.5,11)],[1])");
+    setcallbacks(countPage, nullptr, nullptr, onError);
+    stepthroughsim();
+    EXPECT_EQ(pagesSeen, 1);
+}

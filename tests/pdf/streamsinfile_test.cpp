@@ -49,6 +49,8 @@ std::string simText(bool splitOne, bool shuffled)
             stream += "<page>\\n" + longText(100) + "page $p\\n";
         if (n == 9)
             stream += "pdf(\\\"2 w \\\")";  // last, without a line feed
+        if (splitOne && n == 11)  // set in its box, flowing onto a page more
+            stream = "wrap(justify, flow)\\n" + stream + longText(11) + longText(11) + longText(11) + longText(11);
         sim += "snippet(" + std::to_string(id) + ",0,[0,0,7.5,5],[1,0,0,1,0.5,0.5],\"" + stream + "\")\n";
         pages += "apage([],[" + std::to_string(id) + "])\n";
     }

@@ -405,6 +405,10 @@ std::string describe(const Statement &st)
                 return "link " + reals(s.rect) + " " + s.border + "|" + target(s.target);
             else if constexpr (std::is_same_v<T, UseFontStmt>)
                 return "usefont " + std::to_string(s.font) + " " + std::to_string(s.size);
+            else if constexpr (std::is_same_v<T, WrapStmt>)
+                return "wrap " + s.align + "|" + s.overflow;
+            else if constexpr (std::is_same_v<T, PageNumberStmt>)
+                return "pagenumber " + s.format;
             else
                 return "pdf " + s.text;
         },
@@ -429,6 +433,18 @@ TEST(Reader, Statements)
         {"usefont(0x3,12)", "usefont 3 12", 0, 0},
         {" pdf(\"BT ET\")", "pdf BT ET", 0, 0},
         {"pdf(\"q\") and text after it", "pdf q", 0, 0},
+        // Wrap words as names or strings, read whatever they say.
+        {"wrap(left)", "wrap left|", 0, 0},
+        {"wrap( justify , flow )", "wrap justify|flow", 0, 0},
+        {"wrap(\"center\",\"clip\")", "wrap center|clip", 0, 0},
+        {"wrap(middle)", "wrap middle|", 0, 0},
+        {"pagenumber(\"Page %p of %n\")", "pagenumber Page %p of %n", 0, 0},
+        {"wrap()", "", 1403, 6},
+        {"wrap(left,)", "", 1403, 11},
+        {"wrap(left,flow,x)", "", 1409, 15},
+        {"pagenumber(%p)", "", 1403, 12},
+        {"wrapping text", "", 1407, 13},
+        {"wrap(it up) and go", "", 1403, 6},
         // Text lines are unknown names, consumed up to their delimiter.
         {"", "", 1407, 0},
         {"hello world", "", 1407, 11},
