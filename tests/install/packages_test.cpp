@@ -105,7 +105,7 @@ TEST_F(DebianPackages, HoldEveryInstalledFileOnceAndEachPartInItsPackage)
         std::string file;
     } parts[] = {
         {"libkordoc2", "usr/" + libdir() + "/libkordoc.so.2"},
-        {"libkordoc2", "usr/" + libdir() + "/libkordoc.so.2.2.0"},
+        {"libkordoc2", "usr/" + libdir() + "/libkordoc.so.2.3.0"},
         {"libkordoc2", "usr/share/korvel/VELMOR.ERR"},
         {"libkordoc-dev", "usr/" + libdir() + "/libkordoc.so"},
         {"libkordoc-dev", "usr/include/kordoc.h"},
