@@ -164,6 +164,7 @@ const char *FormContent::textLine(const char *p, const char *end)
     static constexpr std::string_view passageEnd = Escaped ? "\\\")" : "\")";
     const std::size_t mark = body.size();
     const char *segment = p;  // where the text after the last passage starts
+    const char *lineEnd = nullptr;  // known from the line's first passage on
     const char *stop = end - p > pieceSize ? p + pieceSize : end;
     // What is left of the room stays at least pieceRoom(stop - p) - 1:
     // a byte read gives at most four written (an escape met at a piece's
@@ -210,13 +211,17 @@ const char *FormContent::textLine(const char *p, const char *end)
             // between two strings. The marker's "pdf(" went out as
             // "pdf\(" and is taken back.
             body.setEnd(out - 5);
-            const char *lineEnd;
-            if constexpr (Escaped) {
-                lineEnd = escapedLineEnd(after, end);
-            } else {
-                lineEnd = static_cast<const char *>(std::memchr(after, '\n', static_cast<std::size_t>(end - after)));
-                if (!lineEnd)
-                    lineEnd = end;
+            // The line's end is found once, at its first passage: looked
+            // for again at every passage, a line of many passages would
+            // take time growing with their square.
+            if (!lineEnd) {
+                if constexpr (Escaped) {
+                    lineEnd = escapedLineEnd(after, end);
+                } else {
+                    lineEnd = static_cast<const char *>(std::memchr(after, '\n', static_cast<std::size_t>(end - after)));
+                    if (!lineEnd)
+                        lineEnd = end;
+                }
             }
             // In escaped text no quote stands unescaped, so a backslash
             // before one always starts an escape: the passage's end is
