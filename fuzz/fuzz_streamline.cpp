@@ -23,11 +23,13 @@
 namespace {
 
 // The content as the walk gives it, line by line: pdf statements (whose
-// texts name no file here) and text lines as smoothenstring converts them.
+// texts name no file here) and text lines as smoothenstring converts them,
+// a line end wherever a statement's operators would run into what follows.
 struct Collect {
     std::size_t opened = 0, closed = 0, lines = 0, statements = 0;
     bool namedFile = false;
     std::string fonts, out;
+    kordoc::pdf::Joint joint = kordoc::pdf::Joint::Closed;
     void open(const std::vector<double> &rect)
     {
         ++opened;
@@ -37,6 +39,9 @@ struct Collect {
     void line(std::string_view text)
     {
         ++lines;
+        if (joint == kordoc::pdf::Joint::Comment)
+            out += '\n';
+        joint = kordoc::pdf::Joint::Closed;
         const std::size_t mark = out.size();
         out += '(';
         if (kordoc::pdf::smoothenstring(out, text))
@@ -52,14 +57,21 @@ struct Collect {
         } else if (auto *p = std::get_if<kordoc::sim::PdfStmt>(&st)) {
             // A text that names a file gives that file's content instead.
             namedFile = namedFile || kordoc::sim::fileExists(p->text);
+            std::string operators;
             for (char c : p->text)
                 if (c != '\r')
-                    out += c;
+                    operators += c;
+            if (!operators.empty() && kordoc::pdf::separated(joint, operators.front()))
+                out += '\n';
+            out += operators;
+            joint = kordoc::pdf::jointAfter(operators, joint);
         }
     }
     void close()
     {
         ++closed;
+        if (kordoc::pdf::separated(joint, 'E'))
+            out += '\n';
         out += kordoc::pdf::textObjectClose;
     }
 };

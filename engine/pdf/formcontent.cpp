@@ -27,6 +27,38 @@ void FormContent::open(const std::vector<double> &rect)
     appendFixed2(openText_, rect[3] * 72 - 12);
     openText_ += " Tm\r\n";
     body.append(openText_);
+    joint_ = Joint::Closed;
+}
+
+Joint jointAfter(std::string_view operators, Joint before)
+{
+    if (operators.empty())
+        return before;
+    // A "%" outside a string starts a comment that runs to the line's end.
+    if (std::memchr(operators.data(), '%', operators.size())) {
+        int depth = 0;  // of the parentheses of a string
+        bool comment = false;
+        for (std::size_t i = 0; i < operators.size(); ++i) {
+            const char c = operators[i];
+            if (comment) {
+                comment = c != '\n' && c != '\r';
+            } else if (depth > 0) {
+                if (c == '\\')
+                    ++i;  // the escaped character
+                else if (c == '(')
+                    ++depth;
+                else if (c == ')')
+                    --depth;
+            } else if (c == '(') {
+                depth = 1;
+            } else if (c == '%') {
+                comment = true;
+            }
+        }
+        if (comment)
+            return Joint::Comment;
+    }
+    return regularCharacter(operators.back()) ? Joint::Regular : Joint::Closed;
 }
 
 void FormContent::line(std::string_view text)
@@ -36,6 +68,15 @@ void FormContent::line(std::string_view text)
         converted += ")Tj T*\r\n";
         body.append(converted);
     }
+}
+
+void FormContent::beforeTextLine()
+{
+    // A text line starts with a delimiter, which ends a regular token but
+    // not a comment; it ends with a line end.
+    if (joint_ == Joint::Comment)
+        body.append("\r\n");
+    joint_ = Joint::Closed;
 }
 
 void FormContent::statement(sim::Statement &&st)
@@ -49,7 +90,7 @@ void FormContent::statement(sim::Statement &&st)
             if (auto found = sim::findFile(p->text);
                 found && sim::readWholeFile(*found, file) == sim::ReadStatus::Ok) {
                 sim::dropCarriageReturns(file);
-                appendEncodedText(file);
+                appendOperators(file);
                 return;
             }
         // A CR written into the statement's string (\r) goes like every
@@ -57,8 +98,16 @@ void FormContent::statement(sim::Statement &&st)
         // them.
         std::string text = std::move(p->text);
         sim::dropCarriageReturns(text);
-        appendEncodedText(text);
+        appendOperators(text);
     }
+}
+
+void FormContent::appendOperators(std::string_view text)
+{
+    if (!text.empty() && separated(joint_, text.front()))
+        body.append("\r\n");
+    appendEncodedText(text);
+    joint_ = jointAfter(text, joint_);
 }
 
 void FormContent::appendEncodedText(std::string_view text)
@@ -68,7 +117,10 @@ void FormContent::appendEncodedText(std::string_view text)
     body.append(encoded);
 }
 
-void FormContent::close() { body.append("ET\r\n"); }
+void FormContent::close()
+{
+    body.append(separated(joint_, 'E') ? "\r\nET\r\n" : "ET\r\n");
+}
 
 namespace {
 // A long line is copied a piece at a time, so that the room made ahead for
@@ -303,6 +355,7 @@ bool FormContent::walkLines(std::string_view text, const std::vector<double> &re
     open(rect);
     while (p < end) {
         if (!isStatement(p, end)) {
+            beforeTextLine();
             p = textLine<Escaped>(p, end);
             continue;
         }
@@ -329,10 +382,12 @@ bool FormContent::walkLines(std::string_view text, const std::vector<double> &re
             line = std::string_view(p, static_cast<std::size_t>(stop - p));
         }
         sim::Statement st;
-        if (verdict == LineVerdict::Read && sim::TermReader(line).readStatement(st))
+        if (verdict == LineVerdict::Read && sim::TermReader(line).readStatement(st)) {
             statement(std::move(st));
-        else
+        } else {
+            beforeTextLine();
             this->line(line);
+        }
         p = stop == end ? end : stop + (Escaped ? 2 : 1);
     }
     close();

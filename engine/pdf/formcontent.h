@@ -9,6 +9,7 @@
 #include "../sim/bytebuffer.h"
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,25 @@ inline LineVerdict verdictOf(const sim::Statement &st)
     return std::holds_alternative<sim::UseFontStmt>(st) || std::holds_alternative<sim::PdfStmt>(st)
                ? LineVerdict::Read
                : LineVerdict::Annotation;
+}
+
+// How the operators of a pdf statement end, for what follows them in the
+// content: nothing to keep apart (they end in white space or a delimiter),
+// a regular character that the next token's would run into (Tf and ET
+// making TfET), or a comment that would swallow the rest of the line.
+enum class Joint : std::uint8_t { Closed, Regular, Comment };
+
+// The joint after `operators`; `before` when they are empty.
+Joint jointAfter(std::string_view operators, Joint before);
+// Whether a byte is a regular character, which runs into a regular
+// neighbour to make one token; white space and delimiters do not (NUL, the
+// string's terminator, is white space).
+inline bool regularCharacter(char c) { return !std::strchr(" \t\n\r\f()<>[]{}/%", c); }
+// Whether a line end must stand between operators that ended so and what
+// follows, which starts with `next`.
+inline bool separated(Joint joint, char next)
+{
+    return joint == Joint::Comment || (joint == Joint::Regular && regularCharacter(next));
 }
 
 class FormContent {
@@ -65,8 +85,13 @@ private:
     // text of one) that ends at end; returns where the next line starts.
     template <bool Escaped>
     const char *textLine(const char *p, const char *end);
+    // Text of a statement, with a line end first where its operators
+    // would run into the last statement's.
+    void appendOperators(std::string_view text);
+    void beforeTextLine();
     std::string lineText_;  // a statement line, unescaped
     std::string openText_;
+    Joint joint_ = Joint::Closed;  // how the content written last ends
 };
 
 }  // namespace kordoc::pdf

@@ -37,19 +37,21 @@ void Production::makefontresource()
 void Production::planForms()
 {
     std::uint32_t top = 0;
-    for (const ImageRecord &r : images_)
+    auto take = [this](std::uint32_t id) {
+        if (id >= made_.size())
+            made_.resize(std::max<std::size_t>(id + 1, 2 * made_.size()), 0);
+        return !std::exchange(made_[id], 1);
+    };
+    for (const ImageRecord &r : images_) {
         top = std::max(top, r.id);
-    std::vector<char> taken;  // by id
+        take(r.id);
+    }
     for (const sim::SnippetFact &s : doc_.snippets()) {
         if (s.id == 0 || s.id > maxPlannedId || imageById_.count(s.id) || s.matrix.size() != 6 ||
             s.rect.size() != 4)
             continue;
         const Extraction *x = extraction(s.id);
-        if (!x || !x->ok)
-            continue;
-        if (s.id >= taken.size())
-            taken.resize(std::max<std::size_t>(s.id + 1, 2 * taken.size()), 0);
-        if (std::exchange(taken[s.id], 1))
+        if (!x || !x->ok || !take(s.id))
             continue;
         forms_.push_back(static_cast<std::uint32_t>(&s - doc_.snippets().data()));
         top = std::max(top, s.id);
@@ -60,6 +62,57 @@ void Production::planForms()
             if (id > 0 && static_cast<std::uint32_t>(id) <= maxPlannedId)
                 top = std::max(top, static_cast<std::uint32_t>(id));
     snippetTop_ = top;
+}
+
+bool Production::made(std::int32_t id) const
+{
+    return id > 0 && static_cast<std::uint32_t>(id) < made_.size() && made_[static_cast<std::uint32_t>(id)];
+}
+
+namespace {
+
+// A snippet as a reader of the console knows it: the first line of its
+// stream (a file's name, or the start of its text), cut short.
+std::string excerpt(std::string_view stream)
+{
+    constexpr std::size_t most = 40;
+    const std::string_view line = stream.substr(0, stream.find('\n'));
+    std::string text = "\"" + std::string(line.substr(0, most));
+    if (line.size() > most || line.size() < stream.size())
+        text += "...";
+    return text + "\"";
+}
+
+}  // namespace
+
+// A page that names a snippet without an object would place nothing (and
+// name a free object, which readers take for a damaged file): it names
+// none, and the console says which snippet and why.
+void Production::reportUnmade()
+{
+    std::vector<char> said;  // by id
+    for (const sim::PageFact &page : doc_.pages())
+        for (std::int32_t id : page.ids) {
+            if (id <= 0 || static_cast<std::uint32_t>(id) > maxPlannedId || made(id))
+                continue;
+            const auto n = static_cast<std::uint32_t>(id);
+            if (n >= said.size())
+                said.resize(std::max<std::size_t>(n + 1, 2 * said.size()), 0);
+            if (std::exchange(said[n], 1))
+                continue;
+            const sim::SnippetFact *s = doc_.findSnippet(n);
+            if (!s)
+                continue;  // renumbering leaves pages no such number
+            std::string why;
+            if (s->rect.size() != 4)
+                why = "its box holds " + std::to_string(s->rect.size()) + " numbers, not 4";
+            else if (s->matrix.size() != 6)
+                why = "its matrix holds " + std::to_string(s->matrix.size()) + " numbers, not 6";
+            else
+                why = "it has no object";
+            const std::string name = s->streamInFile() ? std::string("(a long text)") : excerpt(s->stream);
+            report_.warn("Snippet " + name + " was not made: " + why);
+        }
 }
 
 void Production::writeForms()

@@ -4,7 +4,9 @@
 #include "format.h"
 #include "production.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kordoc::pdf {
 
@@ -45,13 +47,34 @@ std::string Production::pageattrs(const std::vector<sim::PageAttr> &attrs)
     return text;
 }
 
-void Production::appendPageresources(std::string &text, const sim::PageFact &page) const
+// Each snippet with an object once: a key stands once in a dictionary,
+// however often the page places the snippet.
+void Production::appendPageresources(std::string &text, const sim::PageFact &page, NamedOnce &named) const
 {
     static const Template snippet("\n\t/Snip% % 0 R ");
     text += "\n\t/XObject << ";
-    for (std::int32_t id : page.ids)
-        if (placeable(id))
-            snippet.fill(text, {id, snippetsStart_ + static_cast<std::uint32_t>(id)});
+    const auto &ids = page.ids;
+    // Most pages name a few snippets: the test is a look at the ones
+    // before. A page of many marks them off in a sorted list.
+    constexpr std::size_t few = 16;
+    if (ids.size() > few) {
+        named.ids.assign(ids.begin(), ids.end());
+        std::sort(named.ids.begin(), named.ids.end());
+        named.ids.erase(std::unique(named.ids.begin(), named.ids.end()), named.ids.end());
+        named.written.assign(named.ids.size(), 0);
+    }
+    for (auto id = ids.begin(); id != ids.end(); ++id) {
+        if (!placeable(*id) || !made(*id))
+            continue;
+        if (ids.size() > few) {
+            const auto k = std::lower_bound(named.ids.begin(), named.ids.end(), *id) - named.ids.begin();
+            if (std::exchange(named.written[static_cast<std::size_t>(k)], 1))
+                continue;
+        } else if (std::find(ids.begin(), id, *id) != id) {
+            continue;
+        }
+        snippet.fill(text, {*id, snippetsStart_ + static_cast<std::uint32_t>(*id)});
+    }
     text += "\n\t\t>>\n\n\t/ProcSet 4 0 R";
 }
 
@@ -71,7 +94,7 @@ void Production::writeContents()
             scratch.texts.clear();
             std::uint64_t k = 0;
             for (std::int32_t id : pages[p].ids) {
-                if (!placeable(id))
+                if (!placeable(id) || !made(id))
                     continue;
                 ++k;
                 auto it = imageById_.find(static_cast<std::uint32_t>(id));
@@ -97,6 +120,7 @@ void Production::writePages()
 {
     struct Scratch {
         std::string attrs, refs, resources;
+        NamedOnce named;
     };
     const auto &pages = doc_.pages();
     // A page names all its annotations: the more it has, the fewer pages
@@ -121,7 +145,7 @@ void Production::writePages()
             scratch.attrs.clear();
             appendPageattrs(scratch.attrs, pages[p].attrs);
             scratch.resources.clear();
-            appendPageresources(scratch.resources, pages[p]);
+            appendPageresources(scratch.resources, pages[p], scratch.named);
             batch.begin(pagesStart_ + static_cast<std::uint32_t>(p) + 1);
             page.fillEncoded(batch.bytes, {scratch.attrs, scratch.refs, scratch.resources,
                                            contentsStart_ + static_cast<std::uint32_t>(p) + 1});

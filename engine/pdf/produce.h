@@ -5,6 +5,7 @@
 #include "../sim/document.h"
 #include "../sim/outputfile.h"
 #include "profile.h"
+#include "runreport.h"
 
 #include <ctime>
 #include <optional>
@@ -30,6 +31,9 @@ struct ProduceOptions {
     // A helper thread makes objects (and looks at the streams) alongside
     // the one that writes them in order. The bytes are the same without it.
     bool background = true;
+    // Where the run's progress and warnings go and are counted; without
+    // one, to the profile's console.
+    RunReport *report = nullptr;
 };
 
 // SOURCE_DATE_EPOCH as the reproducible-builds convention has it: unset or

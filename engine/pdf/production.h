@@ -109,6 +109,11 @@ private:
     void writePages();
     void writeTrailer();
 
+    // The snippets pages name that get no object, each said once.
+    void reportUnmade();
+    // Whether snippet id has an object: a picture, or a text with its form.
+    bool made(std::int32_t id) const;
+
     void emit(std::uint32_t number, std::string_view text);
     void emitWithFile(std::uint32_t number, std::string_view head, const std::string &file, long long size,
                       std::string_view tail);
@@ -122,7 +127,12 @@ private:
     void progress(std::string_view text);
 
     std::string tocObject(const sim::TocFact &toc);
-    void appendPageresources(std::string &text, const sim::PageFact &page) const;
+    // Room for a page's snippet numbers, sorted, and which were written.
+    struct NamedOnce {
+        std::vector<std::int32_t> ids;
+        std::vector<char> written;
+    };
+    void appendPageresources(std::string &text, const sim::PageFact &page, NamedOnce &named) const;
     bool tocWritten(std::uint32_t id) const;
     // The extraction of snippet id, or null when it was not read.
     const Extraction *extraction(std::int64_t id) const;
@@ -138,6 +148,8 @@ private:
 
     const sim::Document &doc_;
     const ProduceOptions &opt_;
+    RunReport ownReport_;
+    RunReport &report_;
     PdfWriter *out_ = nullptr;
     std::unique_ptr<char[]> copyBuffer_;
     std::vector<std::uint64_t> offsets_;  // by object number; noOffset for free numbers
@@ -166,6 +178,7 @@ private:
     std::unordered_map<std::uint32_t, std::size_t> imageById_;
     std::string formResources_;
     std::vector<std::uint32_t> forms_;  // table positions of the snippets that get a form
+    std::vector<char> made_;            // by id: the snippet has an object
     std::uint32_t snippetTop_ = 0;
 
     // Fonts from a font definitions file, in file order.

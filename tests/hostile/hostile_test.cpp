@@ -183,7 +183,8 @@ TEST_F(Hostile, KernelFilesThatReportNoSize)
             "after\")\n"
             "apage([paper(0,0,8.5,11)],[1,2,3])\n",
             out);
-    EXPECT_EQ(pdfReadersComplaint(out), "");
+    // The picture is a regular file of no bytes: pdf.js says its stream is empty.
+    EXPECT_EQ(kordoc::test::unexpectedComplaints(out, {{"pdf.js", "Empty \"DCTDecode\" stream"}}), "");
     EXPECT_LT(readFile(out).size(), 20000u);
 
     // Loaded as a sim it is read like the empty file it claims to be.

@@ -224,16 +224,15 @@ TEST_F(KorgenUnreadable, AnInputThatCannotBeOpenedGivesAnEmptyPdfAndAFailingStat
     // An empty document: no pages or snippets, so only the 19 document
     // objects and the font resources are written.
     EXPECT_EQ(run.output, korgenBanner(realFolder(dir_.path()), "in out") + "Could not read in.sim\n" +
-                              "in.sim has been read\n" + marks(20) + "out.pdf has been written\n");
+                              "in.sim has been read\nThe PDF has no pages: no apage line was read\n" + marks(20) +
+                              "out.pdf has been written\n");
     EXPECT_EQ(run.status, 1);
     ASSERT_TRUE(exists(dir_.file("out.pdf")));
-    // A PDF without pages is what an empty document gives; poppler refuses
-    // any page tree of count 0, so the file is checked by qpdf alone here.
-    const CommandResult check = runCommand("qpdf --check '" + dir_.file("out.pdf") + "'");
-    EXPECT_EQ(check.status, 0) << check.output;
-    EXPECT_NE(check.output.find("No syntax or stream encoding errors"), std::string::npos) << check.output;
+    // A PDF without pages is what an empty document gives; only qpdf and
+    // pdf.js take a page tree of none.
     const CommandResult pages = runCommand("qpdf --show-npages '" + dir_.file("out.pdf") + "'");
     EXPECT_EQ(pages.output, "0\n");
+    EXPECT_EQ(unexpectedComplaints(dir_.file("out.pdf"), noPagesComplaints), "");
 }
 
 TEST_F(KorgenUnreadable, AStreamFileThatCannotBeOpenedIsReportedAndShowsNothing)
