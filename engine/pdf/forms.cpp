@@ -6,6 +6,7 @@
 #include "../sim/streamfile.h"
 #include "format.h"
 #include "formcontent.h"
+#include "namedfiles.h"
 #include "production.h"
 
 #include <algorithm>
@@ -115,6 +116,16 @@ void Production::reportUnmade()
         }
 }
 
+const std::vector<double> &Production::formBox(const sim::SnippetFact &s, std::vector<double> &scratch)
+{
+    if (!looksLikePictureName(s.stream))
+        return s.rect;
+    // A picture's box is [X,Y,Width,Height] in pixels, a point each where
+    // the matrix does not scale it.
+    scratch = {0, 0, s.rect[2] / 72, s.rect[3] / 72};
+    return scratch;
+}
+
 void Production::writeForms()
 {
     if (!images_.empty()) {
@@ -123,9 +134,14 @@ void Production::writeForms()
             fill(formResources_, "\n       /Snip% % 0 R", {r.id, snippetsStart_ + r.id});
         formResources_ += "\n                >>";
     }
-    inBatches<FormContent>(
+    struct Scratch {
+        FormContent content;
+        std::vector<double> box;
+    };
+    inBatches<Scratch>(
         forms_.size(), largeObjects, opt_.background,
-        [this](std::size_t i, Batch &batch, FormContent &content) {
+        [this](std::size_t i, Batch &batch, Scratch &scratch) {
+            FormContent &content = scratch.content;
             static const Template head(
                 "<</Type /XObject /Subtype /Form /FormType 1 /Name /Snip% /BBox [ % % % % ] "
                 "/Matrix [ %0.2f %0.2f %0.2f %0.2f %0.2f %0.2f ]  /Resources \n"
@@ -136,19 +152,22 @@ void Production::writeForms()
             content.body.clear();
             // A stream whose statement lines are known holds no carriage
             // return, and is gone through once more only to be written.
-            if (x->fact->streamInFile())
+            if (x->fact->streamInFile()) {
                 content.walkEscaped(doc_.streamFile().escaped(x->fact->inFile), x->fact->rect,
                                     std::span<const LineVerdict>(verdicts_.data() + x->firstVerdict, x->verdicts));
-            else if (const auto lines =
-                         x->fileText == Extraction::noFile
-                             ? doc_.statementLines(static_cast<std::size_t>(x->fact - doc_.snippets().data()))
-                             : std::nullopt)
-                content.walk(streamText(*x), x->fact->rect, *lines);
-            else
-                content.walk(streamText(*x), x->fact->rect);
+            } else {
+                const std::vector<double> &box = formBox(*x->fact, scratch.box);
+                if (const auto lines =
+                        x->fileText == Extraction::noFile
+                            ? doc_.statementLines(static_cast<std::size_t>(x->fact - doc_.snippets().data()))
+                            : std::nullopt)
+                    content.walk(streamText(*x), box, *lines);
+                else
+                    content.walk(streamText(*x), box);
+            }
             content.body.append("\r\n");
             const std::uint64_t length = content.fonts.size() + content.body.size();
-            const std::vector<double> &r = s->rect, &m = s->matrix;
+            const std::vector<double> &r = formBox(*s, scratch.box), &m = s->matrix;
             batch.begin(snippetsStart_ + s->id);
             head.fillEncoded(batch.bytes, {s->id, r[0] * 72, r[1] * 72, r[2] * 72, r[3] * 72, m[0], m[1], m[2], m[3],
                                            m[4] * 72, m[5] * 72, formResources_, fontresStart_ + 1, length});

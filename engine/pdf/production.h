@@ -113,6 +113,10 @@ private:
     void reportUnmade();
     // Whether snippet id has an object: a picture, or a text with its form.
     bool made(std::int32_t id) const;
+    // The box a text snippet's form takes: its own, or, for the name of a
+    // picture that is not there, the box the picture would have had, so
+    // that the name shows where the picture was to be.
+    static const std::vector<double> &formBox(const sim::SnippetFact &s, std::vector<double> &scratch);
 
     void emit(std::uint32_t number, std::string_view text);
     void emitWithFile(std::uint32_t number, std::string_view head, const std::string &file, long long size,

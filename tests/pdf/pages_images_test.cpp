@@ -338,3 +338,27 @@ TEST_F(Pictures, WhichStreamsArePictures)
     }
 }
 
+// A picture whose file is missing shows its name in the box the picture
+// would have had (its pixels a point each, placed by its matrix), not
+// where its pixel size read as inches would put it, far above the page. A
+// line of text that only mentions a picture stays text in its own box.
+TEST_F(Pictures, AMissingPictureShowsItsNameInItsBox)
+{
+    const std::string path = dir.file("out.pdf");
+    const std::string pdf = produceAt(simDocument({R"(snippet(1,0,[0,0,320,240],[0.5,0,0,0.5,1,2],"gone.jpg"))",
+                                                   R"(snippet(2,0,[0,0,3,1],[1,0,0,1,1,9],"See gone.jpg for it"))",
+                                                   R"(snippet(3,0,[0,0,200,100],[1,0,0,1,4,6],"My Photo.JPEG"))",
+                                                   "apage([paper(0,0,8.5,11)],[1,2,3])"}),
+                                      path);
+    EXPECT_NE(object(pdf, 21).find("/BBox [ 0 0 320 240 ] /Matrix [ 0.50 0.00 0.00 0.50 72.00 144.00 ]"),
+              std::string::npos);
+    EXPECT_NE(object(pdf, 21).find("1 0 0 1 0.00 228.00 Tm\n(gone.jpg)Tj T*\n"), std::string::npos);
+    EXPECT_NE(object(pdf, 22).find("/BBox [ 0 0 216 72 ]"), std::string::npos);
+    EXPECT_NE(object(pdf, 23).find("/BBox [ 0 0 200 100 ]"), std::string::npos);
+    // Drawn: gone.jpg in the top of its 160 by 120 point box at (72, 144)
+    // (rows 528 to 648 from the top), My Photo.JPEG in its box at (288, 432).
+    const Rendering page = renderPage(path);
+    EXPECT_GT(page.darkPixels(72, 528, 232, 548), 0);
+    EXPECT_EQ(page.darkPixels(72, 548, 232, 648), 0);
+    EXPECT_GT(page.darkPixels(288, 260, 488, 280), 0);
+}
