@@ -3,6 +3,7 @@
 // per text snippet, its content built from the stream's elements.
 #include "../sim/console.h"
 #include "../sim/fileaccess.h"
+#include "../sim/reader.h"
 #include "../sim/streamfile.h"
 #include "format.h"
 #include "formcontent.h"
@@ -74,15 +75,17 @@ namespace {
 
 // A snippet as a reader of the console knows it: the first line of its
 // stream (a file's name, or the start of its text), cut short.
-std::string excerpt(std::string_view stream)
+std::string excerpt(std::string_view stream, bool more = false)
 {
     constexpr std::size_t most = 40;
     const std::string_view line = stream.substr(0, stream.find('\n'));
     std::string text = "\"" + std::string(line.substr(0, most));
-    if (line.size() > most || line.size() < stream.size())
+    if (more || line.size() > most || line.size() < stream.size())
         text += "...";
     return text + "\"";
 }
+
+std::string numbers(std::size_t n) { return std::to_string(n) + (n == 1 ? " number" : " numbers"); }
 
 }  // namespace
 
@@ -106,12 +109,21 @@ void Production::reportUnmade()
                 continue;  // renumbering leaves pages no such number
             std::string why;
             if (s->rect.size() != 4)
-                why = "its box holds " + std::to_string(s->rect.size()) + " numbers, not 4";
+                why = "its box holds " + numbers(s->rect.size()) + ", not 4";
             else if (s->matrix.size() != 6)
-                why = "its matrix holds " + std::to_string(s->matrix.size()) + " numbers, not 6";
+                why = "its matrix holds " + numbers(s->matrix.size()) + ", not 6";
             else
                 why = "it has no object";
-            const std::string name = s->streamInFile() ? std::string("(a long text)") : excerpt(s->stream);
+            std::string name;
+            if (s->streamInFile()) {
+                // The start of a stream left in the sim file, read from there.
+                const std::string_view escaped = doc_.streamFile().escaped(s->inFile);
+                std::string first;
+                sim::unescapeLine(escaped.data(), escaped.data() + std::min<std::size_t>(escaped.size(), 200), first);
+                name = excerpt(first, true);
+            } else {
+                name = excerpt(s->stream);
+            }
             report_.warn("Snippet " + name + " was not made: " + why);
         }
 }
