@@ -29,7 +29,7 @@ struct Collect {
     std::size_t opened = 0, closed = 0, lines = 0, statements = 0;
     bool namedFile = false;
     std::string fonts, out;
-    kordoc::pdf::Joint joint = kordoc::pdf::Joint::Closed;
+    kordoc::pdf::OperatorJoints joints;
     void open(const std::vector<double> &rect)
     {
         ++opened;
@@ -39,9 +39,6 @@ struct Collect {
     void line(std::string_view text)
     {
         ++lines;
-        if (joint == kordoc::pdf::Joint::Comment)
-            out += '\n';
-        joint = kordoc::pdf::Joint::Closed;
         const std::size_t mark = out.size();
         out += '(';
         if (kordoc::pdf::smoothenstring(out, text))
@@ -61,16 +58,19 @@ struct Collect {
             for (char c : p->text)
                 if (c != '\r')
                     operators += c;
-            if (!operators.empty() && kordoc::pdf::separated(joint, operators.front()))
+            if (operators.empty())
+                return;
+            if (joints.before(out.size(), operators))
                 out += '\n';
             out += operators;
-            joint = kordoc::pdf::jointAfter(operators, joint);
+            if (joints.after(out.size(), operators))
+                out += '\n';
         }
     }
     void close()
     {
         ++closed;
-        if (kordoc::pdf::separated(joint, 'E'))
+        if (joints.beforeEnd(out.size()))
             out += '\n';
         out += kordoc::pdf::textObjectClose;
     }

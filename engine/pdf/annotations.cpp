@@ -117,7 +117,6 @@ std::optional<ThreeParts> threeParts(std::string_view text, Token::Kind secondKi
 // the statement names none.
 std::string missingFileOf(const sim::Statement &st)
 {
-    std::string_view name;
     if (const auto *m = std::get_if<sim::AnnotStmt>(&st)) {
         if (m->movie.size() >= sim::maxFileNameLength)
             return {};

@@ -27,13 +27,12 @@ void FormContent::open(const std::vector<double> &rect)
     appendFixed2(openText_, rect[3] * 72 - 12);
     openText_ += " Tm\r\n";
     body.append(openText_);
-    joint_ = Joint::Closed;
+    joints_.reset();
 }
 
-Joint jointAfter(std::string_view operators, Joint before)
+bool OperatorJoints::after(std::size_t size, std::string_view operators)
 {
-    if (operators.empty())
-        return before;
+    regularEnd_ = SIZE_MAX;
     // A "%" outside a string starts a comment that runs to the line's end.
     if (std::memchr(operators.data(), '%', operators.size())) {
         int depth = 0;  // of the parentheses of a string
@@ -56,9 +55,11 @@ Joint jointAfter(std::string_view operators, Joint before)
             }
         }
         if (comment)
-            return Joint::Comment;
+            return true;
     }
-    return regularCharacter(operators.back()) ? Joint::Regular : Joint::Closed;
+    if (regularCharacter(operators.back()))
+        regularEnd_ = size;
+    return false;
 }
 
 void FormContent::line(std::string_view text)
@@ -68,15 +69,6 @@ void FormContent::line(std::string_view text)
         converted += ")Tj T*\r\n";
         body.append(converted);
     }
-}
-
-void FormContent::beforeTextLine()
-{
-    // A text line starts with a delimiter, which ends a regular token but
-    // not a comment; it ends with a line end.
-    if (joint_ == Joint::Comment)
-        body.append("\r\n");
-    joint_ = Joint::Closed;
 }
 
 void FormContent::statement(sim::Statement &&st)
@@ -104,10 +96,13 @@ void FormContent::statement(sim::Statement &&st)
 
 void FormContent::appendOperators(std::string_view text)
 {
-    if (!text.empty() && separated(joint_, text.front()))
+    if (text.empty())
+        return;
+    if (joints_.before(body.size(), text))
         body.append("\r\n");
     appendEncodedText(text);
-    joint_ = jointAfter(text, joint_);
+    if (joints_.after(body.size(), text))
+        body.append("\r\n");
 }
 
 void FormContent::appendEncodedText(std::string_view text)
@@ -119,7 +114,9 @@ void FormContent::appendEncodedText(std::string_view text)
 
 void FormContent::close()
 {
-    body.append(separated(joint_, 'E') ? "\r\nET\r\n" : "ET\r\n");
+    if (joints_.beforeEnd(body.size()))
+        body.append("\r\n");
+    body.append("ET\r\n");
 }
 
 namespace {
@@ -355,7 +352,6 @@ bool FormContent::walkLines(std::string_view text, const std::vector<double> &re
     open(rect);
     while (p < end) {
         if (!isStatement(p, end)) {
-            beforeTextLine();
             p = textLine<Escaped>(p, end);
             continue;
         }
@@ -385,7 +381,6 @@ bool FormContent::walkLines(std::string_view text, const std::vector<double> &re
         if (verdict == LineVerdict::Read && sim::TermReader(line).readStatement(st)) {
             statement(std::move(st));
         } else {
-            beforeTextLine();
             this->line(line);
         }
         p = stop == end ? end : stop + (Escaped ? 2 : 1);

@@ -8,6 +8,7 @@
 #include "../sim/facts.h"
 #include "../sim/bytebuffer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -31,24 +32,35 @@ inline LineVerdict verdictOf(const sim::Statement &st)
                : LineVerdict::Annotation;
 }
 
-// How the operators of a pdf statement end, for what follows them in the
-// content: nothing to keep apart (they end in white space or a delimiter),
-// a regular character that the next token's would run into (Tf and ET
-// making TfET), or a comment that would swallow the rest of the line.
-enum class Joint : std::uint8_t { Closed, Regular, Comment };
-
-// The joint after `operators`; `before` when they are empty.
-Joint jointAfter(std::string_view operators, Joint before);
 // Whether a byte is a regular character, which runs into a regular
 // neighbour to make one token; white space and delimiters do not (NUL, the
 // string's terminator, is white space).
 inline bool regularCharacter(char c) { return !std::strchr(" \t\n\r\f()<>[]{}/%", c); }
-// Whether a line end must stand between operators that ended so and what
-// follows, which starts with `next`.
-inline bool separated(Joint joint, char next)
-{
-    return joint == Joint::Comment || (joint == Joint::Regular && regularCharacter(next));
-}
+
+// Keeps the operators of pdf statements apart from what follows them where
+// they would otherwise run together: operators that end in a regular
+// character and a next token that starts with one (Tf and ET making
+// TfET), or operators that end in a comment, which would swallow the rest
+// of the line. Content is told by its size, so that nothing needs doing
+// for the text lines between statements.
+class OperatorJoints {
+public:
+    void reset() { regularEnd_ = SIZE_MAX; }
+    // Whether a line end must come before `operators` (not empty), added to
+    // content `size` long.
+    bool before(std::size_t size, std::string_view operators) const
+    {
+        return size == regularEnd_ && regularCharacter(operators.front());
+    }
+    // Once `operators` (not empty) are added and the content is `size`
+    // long: whether a line end must follow at once (they end in a comment).
+    bool after(std::size_t size, std::string_view operators);
+    // Whether a line end must come before the ET that ends content `size` long.
+    bool beforeEnd(std::size_t size) const { return size == regularEnd_; }
+
+private:
+    std::size_t regularEnd_ = SIZE_MAX;  // where operators ending in a regular character end
+};
 
 class FormContent {
 public:
@@ -85,13 +97,12 @@ private:
     // text of one) that ends at end; returns where the next line starts.
     template <bool Escaped>
     const char *textLine(const char *p, const char *end);
-    // Text of a statement, with a line end first where its operators
-    // would run into the last statement's.
+    // The operators of a pdf statement, kept apart where they would run
+    // together with what stands around them.
     void appendOperators(std::string_view text);
-    void beforeTextLine();
     std::string lineText_;  // a statement line, unescaped
     std::string openText_;
-    Joint joint_ = Joint::Closed;  // how the content written last ends
+    OperatorJoints joints_;
 };
 
 }  // namespace kordoc::pdf

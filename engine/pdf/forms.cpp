@@ -58,17 +58,13 @@ void Production::planForms()
         forms_.push_back(static_cast<std::uint32_t>(&s - doc_.snippets().data()));
         top = std::max(top, s.id);
     }
+    allMade_ = images_.size() + forms_.size() == doc_.snippets().size();
     // Pages name their snippets whether or not these got an object.
     for (const sim::PageFact &p : doc_.pages())
         for (std::int32_t id : p.ids)
             if (id > 0 && static_cast<std::uint32_t>(id) <= maxPlannedId)
                 top = std::max(top, static_cast<std::uint32_t>(id));
     snippetTop_ = top;
-}
-
-bool Production::made(std::int32_t id) const
-{
-    return id > 0 && static_cast<std::uint32_t>(id) < made_.size() && made_[static_cast<std::uint32_t>(id)];
 }
 
 namespace {
@@ -79,10 +75,12 @@ std::string excerpt(std::string_view stream, bool more = false)
 {
     constexpr std::size_t most = 40;
     const std::string_view line = stream.substr(0, stream.find('\n'));
-    std::string text = "\"" + std::string(line.substr(0, most));
+    std::string text(1, '"');
+    text.append(line.substr(0, most));
     if (more || line.size() > most || line.size() < stream.size())
         text += "...";
-    return text + "\"";
+    text += '"';
+    return text;
 }
 
 std::string numbers(std::size_t n) { return std::to_string(n) + (n == 1 ? " number" : " numbers"); }
@@ -94,6 +92,8 @@ std::string numbers(std::size_t n) { return std::to_string(n) + (n == 1 ? " numb
 // none, and the console says which snippet and why.
 void Production::reportUnmade()
 {
+    if (allMade_)
+        return;
     std::vector<char> said;  // by id
     for (const sim::PageFact &page : doc_.pages())
         for (std::int32_t id : page.ids) {
@@ -130,7 +130,7 @@ void Production::reportUnmade()
 
 const std::vector<double> &Production::formBox(const sim::SnippetFact &s, std::vector<double> &scratch)
 {
-    if (!looksLikePictureName(s.stream))
+    if (s.streamInFile() || !looksLikePictureName(s.stream))
         return s.rect;
     // A picture's box is [X,Y,Width,Height] in pixels, a point each where
     // the matrix does not scale it.

@@ -54,26 +54,27 @@ void Production::appendPageresources(std::string &text, const sim::PageFact &pag
     static const Template snippet("\n\t/Snip% % 0 R ");
     text += "\n\t/XObject << ";
     const auto &ids = page.ids;
-    // Most pages name a few snippets: the test is a look at the ones
-    // before. A page of many marks them off in a sorted list.
+    auto name = [&](std::int32_t id) {
+        if (placeable(id) && (allMade_ || made(id)))
+            snippet.fill(text, {id, snippetsStart_ + static_cast<std::uint32_t>(id)});
+    };
+    // Most pages name a few snippets: each is looked for among the ones
+    // before it. A page of many marks them off in a sorted list.
     constexpr std::size_t few = 16;
-    if (ids.size() > few) {
+    if (ids.size() <= few) {
+        for (auto id = ids.begin(); id != ids.end(); ++id)
+            if (std::find(ids.begin(), id, *id) == id)
+                name(*id);
+    } else {
         named.ids.assign(ids.begin(), ids.end());
         std::sort(named.ids.begin(), named.ids.end());
         named.ids.erase(std::unique(named.ids.begin(), named.ids.end()), named.ids.end());
         named.written.assign(named.ids.size(), 0);
-    }
-    for (auto id = ids.begin(); id != ids.end(); ++id) {
-        if (!placeable(*id) || !made(*id))
-            continue;
-        if (ids.size() > few) {
-            const auto k = std::lower_bound(named.ids.begin(), named.ids.end(), *id) - named.ids.begin();
-            if (std::exchange(named.written[static_cast<std::size_t>(k)], 1))
-                continue;
-        } else if (std::find(ids.begin(), id, *id) != id) {
-            continue;
+        for (std::int32_t id : ids) {
+            const auto k = std::lower_bound(named.ids.begin(), named.ids.end(), id) - named.ids.begin();
+            if (!std::exchange(named.written[static_cast<std::size_t>(k)], 1))
+                name(id);
         }
-        snippet.fill(text, {*id, snippetsStart_ + static_cast<std::uint32_t>(*id)});
     }
     text += "\n\t\t>>\n\n\t/ProcSet 4 0 R";
 }
@@ -94,7 +95,7 @@ void Production::writeContents()
             scratch.texts.clear();
             std::uint64_t k = 0;
             for (std::int32_t id : pages[p].ids) {
-                if (!placeable(id) || !made(id))
+                if (!placeable(id) || !(allMade_ || made(id)))
                     continue;
                 ++k;
                 auto it = imageById_.find(static_cast<std::uint32_t>(id));

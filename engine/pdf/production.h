@@ -112,7 +112,10 @@ private:
     // The snippets pages name that get no object, each said once.
     void reportUnmade();
     // Whether snippet id has an object: a picture, or a text with its form.
-    bool made(std::int32_t id) const;
+    bool made(std::int32_t id) const
+    {
+        return id > 0 && static_cast<std::uint32_t>(id) < made_.size() && made_[static_cast<std::uint32_t>(id)];
+    }
     // The box a text snippet's form takes: its own, or, for the name of a
     // picture that is not there, the box the picture would have had, so
     // that the name shows where the picture was to be.
@@ -183,6 +186,7 @@ private:
     std::string formResources_;
     std::vector<std::uint32_t> forms_;  // table positions of the snippets that get a form
     std::vector<char> made_;            // by id: the snippet has an object
+    bool allMade_ = false;              // every snippet of the table has one
     std::uint32_t snippetTop_ = 0;
 
     // Fonts from a font definitions file, in file order.

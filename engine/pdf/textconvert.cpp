@@ -42,7 +42,7 @@ namespace {
 
 // The marker pdf(" of an inline passage. Text rarely holds a double quote,
 // so the search looks for quotes and checks what stands before them.
-std::size_t findMarker(std::string_view line)
+inline std::size_t findMarker(std::string_view line)
 {
     std::size_t from = 4;
     while (from < line.size()) {
