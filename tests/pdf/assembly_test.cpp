@@ -201,6 +201,20 @@ TEST(DocumentObjects, CatalogTable)
     };
     for (const Case &c : cases)
         EXPECT_EQ(object(producePdf(c.lines), 1), c.catalog);
+
+    // The text is the sim's, trusted and written as it is: a key without
+    // its value spoils the catalog, which the readers say (pdf.js gets by).
+    const Produced p = produceJudged(simDocument({R"(catalog("/PageMode"))", "apage([paper(0,0,8.5,11)],[])"}),
+                                     {{"qpdf", "dictionary ended prematurely"},
+                                      {"qpdf", "operation succeeded with warnings"},
+                                      {"poppler", "Dictionary key must be a name object"},
+                                      {"mupdf", "invalid key in dict"},
+                                      {"mupdf", "cannot load object (1 0 R)"},
+                                      {"mupdf", "cannot find page tree"},
+                                      {"mupdf", "cannot draw"},
+                                      {"gs", "stopped by"}});
+    EXPECT_EQ(p.complaint, "");
+    EXPECT_EQ(object(p.bytes, 1), "<</Type /Catalog /Pages 3 0 R /Outlines 19 0 R /PageMode >> \nendobj\n");
 }
 
 TEST(DocumentObjects, InformationDictionaryForms)
