@@ -100,14 +100,16 @@ function startGs() {
       w(lines(said));
     }
   });
-  child.on('exit', (code) => {
+  const ended = (why) => {
     state.exited = true;
     if (state.waiting) {
       const w = state.waiting;
       state.waiting = null;
-      w([...lines(state.buffer), 'gs ended with status ' + code]);
+      w([...lines(state.buffer), why]);
     }
-  });
+  };
+  child.on('exit', (code) => ended('gs ended with status ' + code));
+  child.on('error', (e) => ended('gs cannot run: ' + e.message));
   child.stdin.on('error', () => {});
   return state;
 }
