@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +27,13 @@
 namespace {
 
 // The content as the walk gives it, line by line: pdf statements (whose
-// texts name no file here) and text lines as smoothenstring converts them.
+// texts name no file here) and text lines as smoothenstring converts them,
+// a line end wherever a statement's operators would run into what follows.
 struct Collect {
     std::size_t opened = 0, closed = 0, lines = 0, statements = 0;
     bool namedFile = false;
     std::string fonts, out;
+    kordoc::pdf::OperatorJoints joints;
     void open(std::span<const double> rect)
     {
         ++opened;
@@ -55,14 +58,24 @@ struct Collect {
         } else if (auto *p = std::get_if<kordoc::sim::PdfStmt>(&st)) {
             // A text that names a file gives that file's content instead.
             namedFile = namedFile || kordoc::sim::fileExists(p->text);
+            std::string operators;
             for (char c : p->text)
                 if (c != '\r')
-                    out += c;
+                    operators += c;
+            if (operators.empty())
+                return;
+            if (joints.before(out.size(), operators))
+                out += '\n';
+            out += operators;
+            if (joints.after(out.size(), operators))
+                out += '\n';
         }
     }
     void close()
     {
         ++closed;
+        if (joints.beforeEnd(out.size()))
+            out += '\n';
         out += kordoc::pdf::textObjectClose;
     }
 };
@@ -76,8 +89,6 @@ struct CountStatements {
         lines.push_back(line);
     }
 };
-
-
 
 }  // namespace
 

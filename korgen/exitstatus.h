@@ -15,6 +15,10 @@ enum ExitStatus : int {
     SourceFileFailed = 5, // a picture or sound the sim names could not be read or changed (2103, 2104)
     OutOfMemory = 6,      // not enough memory (2105)
     OtherFailure = 7,     // any other failure, an internal one included (2199)
+    // With --strict: the PDF was written, but a line was skipped, a file
+    // the sim names was missing, text did not fit its box, a snippet was
+    // not made, or the PDF has no pages.
+    WrittenWithWarnings = 8,
 };
 
 // The status for a run that stopped with the engine error code.

@@ -13,6 +13,8 @@
 namespace kordoc::korgen {
 
 inline constexpr const char *version = "2.01";
+// The version of the library whose engine korgen carries.
+inline constexpr const char *libraryVersion = KORDOC_LIBRARY_VERSION;
 
 struct Environment {
     std::string workingFolder;  // printed on the folder line
@@ -23,7 +25,9 @@ struct Environment {
 };
 
 // Returns the exit status (exitstatus.h). Everything goes to `out` but why
-// a file made the arguments unusable, which goes to `errors`.
+// a file made the arguments unusable, which goes to `errors`. Options
+// (--strict, --help or -h, --version) stand before INFILE; any other word
+// is a file name.
 int run(const std::string &arguments, std::ostream &out, std::ostream &errors, const Environment &env);
 
 // The document of the last finished run, left for the end of the process

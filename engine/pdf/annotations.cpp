@@ -7,6 +7,7 @@
 #include "../sim/pipeline.h"
 #include "../text/streamlayout.h"
 #include "format.h"
+#include "namedfiles.h"
 #include "production.h"
 #include "textconvert.h"
 #include "textstream.h"
@@ -111,14 +112,45 @@ std::optional<ThreeParts> threeParts(std::string_view text, Token::Kind secondKi
     return t;
 }
 
+// The file a movie, sound or pdf statement names when no file of that
+// name is there: the movie becomes a note, the sound link a link that leads
+// nowhere, the pdf text operators. Empty when the file is there, or when
+// the statement names none.
+std::string missingFileOf(const sim::Statement &st)
+{
+    if (const auto *m = std::get_if<sim::AnnotStmt>(&st)) {
+        if (m->movie.size() >= sim::maxFileNameLength)
+            return {};
+        auto aspect = threeParts(m->movie, Token::Integer);
+        if ((aspect && sim::fileExists(aspect->rest)) || sim::fileExists(m->movie))
+            return {};
+        return aspect ? aspect->rest : m->movie;
+    }
+    if (const auto *l = std::get_if<sim::LinkStmt>(&st); l && l->target.kind == sim::Target::Kind::Go &&
+                                                       l->target.page == -2 &&
+                                                       l->target.text.size() < sim::maxFileNameLength) {
+        auto described = threeParts(l->target.text, Token::Name);
+        if ((described && sim::fileExists(described->rest)) || sim::fileExists(l->target.text))
+            return {};
+        return described ? described->rest : l->target.text;
+    }
+    if (const auto *p = std::get_if<sim::PdfStmt>(&st); p && looksLikeFileName(p->text) && !sim::fileExists(p->text))
+        return p->text;
+    return {};
+}
+
 // The statements of a stream with where their lines start, grouped by
-// kind in the order their objects are made: notes, movies, links.
+// kind in the order their objects are made: notes, movies, links; and the
+// files they name that are not there, with their lines.
 struct AnnotationStatements {
     std::vector<std::pair<sim::Statement, std::size_t>> notes, annots, links;
+    std::vector<std::pair<std::string, std::string>> missing;
     // Whether the stream is set by text::layoutStream, and holds page numbers.
     bool laidOut = false, numbered = false;
-    void statement(sim::Statement &&st, std::size_t line)
+    void statement(sim::Statement &&st, std::size_t line, std::string_view text)
     {
+        if (std::string name = missingFileOf(st); !name.empty())
+            missing.emplace_back(std::move(name), text);
         if (text::isLayoutStatement(st)) {
             laidOut = true;
             numbered = numbered || std::holds_alternative<sim::PageNumberStmt>(st);
@@ -199,10 +231,10 @@ struct StreamScan {
             // Each line's verdict goes to its form.
             struct Judged {
                 StreamScan &scan;
-                void statement(sim::Statement &&st, std::size_t line)
+                void statement(sim::Statement &&st, std::size_t line, std::string_view text)
                 {
                     scan.verdicts.push_back(verdictOf(st));
-                    scan.statements.statement(std::move(st), line);
+                    scan.statements.statement(std::move(st), line, text);
                 }
             } judged{*this};
             ok = fact.rect.size() == 4;
@@ -278,11 +310,11 @@ bool Production::annotationObject(const sim::Statement &st, const sim::SnippetFa
     const bool go = l->target.kind == sim::Target::Kind::Go;
     const std::string &s = l->target.text;
     std::string converted;
-    if (go && l->target.page == 0 && smoothenstring(converted, s)) {
+    if (go && l->target.page == 0 && plainstring(converted, s)) {
         static const Template web("<</Type /Annot /Subtype /Link /Rect [%0.2f %0.2f %0.2f %0.2f] % /C [1 0 0.5] /A\n"
                                   "    << /Type /Action /S  /URI\n     /URI (%s)>> >>");
         web.fill(a.text, {r[0], r[1], r[2], r[3], l->border, converted});
-    } else if (go && l->target.page == -1 && smoothenstring(converted, s)) {
+    } else if (go && l->target.page == -1 && plainstring(converted, s)) {
         std::size_t blank = converted.find(' ');
         std::string_view program = std::string_view(converted).substr(0, blank);
         std::string_view parameters =
@@ -375,8 +407,10 @@ void Production::annotationpass()
             x.fileText = static_cast<std::uint32_t>(fileTexts_.size());
             fileTexts_.push_back(std::move(scan.fileText));
             if (scan.unreadable)
-                progress("Could not read " + fact.stream + "\n");
+                report_.warn("Could not read " + fact.stream);
         }
+        for (const auto &[name, line] : scan.statements.missing)
+            report_.missingFile(name, line);
         x.ok = scan.ok;
         x.laidOut = scan.statements.laidOut;
         x.numbered = scan.statements.numbered;

@@ -40,7 +40,7 @@ void Production::planBookmarks()
         const std::uint32_t number = 19 + toc.id;
         tocTop_ = std::max(tocTop_, toc.id);
         std::string title;
-        if (!smoothenstring(title, toc.title))
+        if (!plainstring(title, toc.title))
             continue;
         tocHasObject_[i] = 1;
         tocIdState_[toc.id] = 2;
@@ -66,7 +66,7 @@ std::string Production::tocObject(const sim::TocFact &toc)
     static const Template kids("/Count % /First % 0 R /Last % 0 R");
     static const Template item("<< /Title (%) /Dest % /Parent % 0 R % % % >> \nendobj\n");
     std::string title;
-    smoothenstring(title, toc.title);
+    plainstring(title, toc.title);
     std::string dest = destination(toc.target);
     std::uint32_t parent = toc.parent != 0 && tocWritten(toc.parent) ? 19 + toc.parent : 19;
     std::string prev, next, children;

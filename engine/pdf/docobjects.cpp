@@ -8,6 +8,7 @@
 #include "production.h"
 #include "textconvert.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -117,8 +118,8 @@ void Production::writeDocumentObjects()
     std::string info;
     if (const sim::InfoFact *i = doc_.firstInfo()) {
         std::string author, title, subject, keywords;
-        if (smoothenstring(author, i->author) && smoothenstring(title, i->title) &&
-            smoothenstring(subject, i->subject) && smoothenstring(keywords, i->keywords))
+        if (plainstring(author, i->author) && plainstring(title, i->title) &&
+            plainstring(subject, i->subject) && plainstring(keywords, i->keywords))
             info = filled("<</Author (%) /CreationDate (%) /Creator (%) /Producer (VANTREL PDF Generator %) "
                           "/Title (%) /Subject (%) /Keywords (%) >> \nendobj\n",
                           {author, date, escapetext(i->creator), opt_.profile.version, title, subject, keywords});
@@ -135,8 +136,20 @@ void Production::writeDocumentObjects()
     for (std::size_t p = 1; p <= pages; ++p)
         kid.fill(kids, {pagesStart_ + static_cast<std::uint32_t>(p)});
     const sim::DefaultsFact *defaults = doc_.firstDefaults();
-    emit(3, filled("<</Type /Pages /Kids [ % ] /Count % %>> \nendobj\n",
-                   {kids, pages, defaults ? pageattrs(defaults->attrs) : std::string()}));
+    std::string inherited = defaults ? pageattrs(defaults->attrs) : std::string();
+    // A page must have a media box, its own or the page tree's: one that
+    // has none gets US Letter from the tree, unless the defaults give one.
+    auto hasMediaBox = [](const std::vector<sim::PageAttr> &attrs) {
+        return std::any_of(attrs.begin(), attrs.end(), [](const sim::PageAttr &a) {
+            return a.kind == sim::PageAttr::Kind::Paper ||
+                   (a.kind == sim::PageAttr::Kind::Ex && a.text.find("/MediaBox") != std::string::npos);
+        });
+    };
+    if (!(defaults && hasMediaBox(defaults->attrs)) &&
+        std::any_of(doc_.pages().begin(), doc_.pages().end(),
+                    [&](const sim::PageFact &p) { return !hasMediaBox(p.attrs); }))
+        inherited += pageattrs({sim::PageAttr{sim::PageAttr::Kind::Paper, {0, 0, 8.5, 11}, {}}});
+    emit(3, filled("<</Type /Pages /Kids [ % ] /Count % %>> \nendobj\n", {kids, pages, inherited}));
 
     // 4: procedure set.
     emit(4, "[ /PDF /Text ]\nendobj\n");

@@ -27,6 +27,39 @@ void FormContent::open(std::span<const double> rect)
     appendFixed2(openText_, rect[3] * 72 - 12);
     openText_ += " Tm\r\n";
     body.append(openText_);
+    joints_.reset();
+}
+
+bool OperatorJoints::after(std::size_t size, std::string_view operators)
+{
+    regularEnd_ = SIZE_MAX;
+    // A "%" outside a string starts a comment that runs to the line's end.
+    if (std::memchr(operators.data(), '%', operators.size())) {
+        int depth = 0;  // of the parentheses of a string
+        bool comment = false;
+        for (std::size_t i = 0; i < operators.size(); ++i) {
+            const char c = operators[i];
+            if (comment) {
+                comment = c != '\n' && c != '\r';
+            } else if (depth > 0) {
+                if (c == '\\')
+                    ++i;  // the escaped character
+                else if (c == '(')
+                    ++depth;
+                else if (c == ')')
+                    --depth;
+            } else if (c == '(') {
+                depth = 1;
+            } else if (c == '%') {
+                comment = true;
+            }
+        }
+        if (comment)
+            return true;
+    }
+    if (regularCharacter(operators.back()))
+        regularEnd_ = size;
+    return false;
 }
 
 void FormContent::line(std::string_view text)
@@ -43,8 +76,19 @@ void FormContent::statement(sim::Statement &&st)
     if (auto *u = std::get_if<sim::UseFontStmt>(&st)) {
         fill(fonts, "/F% % Tf\r\n", {u->font, u->size});
     } else if (auto *p = std::get_if<sim::PdfStmt>(&st)) {
-        appendEncodedText(text::operatorsOf(std::move(*p)));
+        appendOperators(text::operatorsOf(std::move(*p)));
     }
+}
+
+void FormContent::appendOperators(std::string_view text)
+{
+    if (text.empty())
+        return;
+    if (joints_.before(body.size(), text))
+        body.append("\r\n");
+    appendEncodedText(text);
+    if (joints_.after(body.size(), text))
+        body.append("\r\n");
 }
 
 void FormContent::appendEncodedText(std::string_view text)
@@ -54,7 +98,12 @@ void FormContent::appendEncodedText(std::string_view text)
     body.append(encoded);
 }
 
-void FormContent::close() { body.append("ET\r\n"); }
+void FormContent::close()
+{
+    if (joints_.beforeEnd(body.size()))
+        body.append("\r\n");
+    body.append("ET\r\n");
+}
 
 namespace {
 // A long line is copied a piece at a time, so that the room made ahead for
@@ -155,6 +204,7 @@ const char *FormContent::textLine(const char *p, const char *end)
     static constexpr std::string_view passageEnd = Escaped ? "\\\")" : "\")";
     const std::size_t mark = body.size();
     const char *segment = p;  // where the text after the last passage starts
+    const char *lineEnd = nullptr;  // known from the line's first passage on
     const char *stop = end - p > pieceSize ? p + pieceSize : end;
     // What is left of the room stays at least pieceRoom(stop - p) - 1:
     // a byte read gives at most four written (an escape met at a piece's
@@ -201,13 +251,17 @@ const char *FormContent::textLine(const char *p, const char *end)
             // between two strings. The marker's "pdf(" went out as
             // "pdf\(" and is taken back.
             body.setEnd(out - 5);
-            const char *lineEnd;
-            if constexpr (Escaped) {
-                lineEnd = escapedLineEnd(after, end);
-            } else {
-                lineEnd = static_cast<const char *>(std::memchr(after, '\n', static_cast<std::size_t>(end - after)));
-                if (!lineEnd)
-                    lineEnd = end;
+            // The line's end is found once, at its first passage: looked
+            // for again at every passage, a line of many passages would
+            // take time growing with their square.
+            if (!lineEnd) {
+                if constexpr (Escaped) {
+                    lineEnd = escapedLineEnd(after, end);
+                } else {
+                    lineEnd = static_cast<const char *>(std::memchr(after, '\n', static_cast<std::size_t>(end - after)));
+                    if (!lineEnd)
+                        lineEnd = end;
+                }
             }
             // In escaped text no quote stands unescaped, so a backslash
             // before one always starts an escape: the passage's end is
@@ -315,10 +369,11 @@ bool FormContent::walkLines(std::string_view text, std::span<const double> rect,
             line = std::string_view(p, static_cast<std::size_t>(stop - p));
         }
         sim::Statement st;
-        if (verdict == LineVerdict::Read && sim::TermReader(line).readStatement(st))
+        if (verdict == LineVerdict::Read && sim::TermReader(line).readStatement(st)) {
             statement(std::move(st));
-        else
+        } else {
             this->line(line);
+        }
         p = stop == end ? end : stop + (Escaped ? 2 : 1);
     }
     close();

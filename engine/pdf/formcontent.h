@@ -8,7 +8,9 @@
 #include "../sim/facts.h"
 #include "../sim/bytebuffer.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +32,36 @@ inline LineVerdict verdictOf(const sim::Statement &st)
                ? LineVerdict::Annotation
                : LineVerdict::Read;
 }
+
+// Whether a byte is a regular character, which runs into a regular
+// neighbour to make one token; white space and delimiters do not (NUL, the
+// string's terminator, is white space).
+inline bool regularCharacter(char c) { return !std::strchr(" \t\n\r\f()<>[]{}/%", c); }
+
+// Keeps the operators of pdf statements apart from what follows them where
+// they would otherwise run together: operators that end in a regular
+// character and a next token that starts with one (Tf and ET making
+// TfET), or operators that end in a comment, which would swallow the rest
+// of the line. Content is told by its size, so that nothing needs doing
+// for the text lines between statements.
+class OperatorJoints {
+public:
+    void reset() { regularEnd_ = SIZE_MAX; }
+    // Whether a line end must come before `operators` (not empty), added to
+    // content `size` long.
+    bool before(std::size_t size, std::string_view operators) const
+    {
+        return size == regularEnd_ && regularCharacter(operators.front());
+    }
+    // Once `operators` (not empty) are added and the content is `size`
+    // long: whether a line end must follow at once (they end in a comment).
+    bool after(std::size_t size, std::string_view operators);
+    // Whether a line end must come before the ET that ends content `size` long.
+    bool beforeEnd(std::size_t size) const { return size == regularEnd_; }
+
+private:
+    std::size_t regularEnd_ = SIZE_MAX;  // where operators ending in a regular character end
+};
 
 class FormContent {
 public:
@@ -66,8 +98,12 @@ private:
     // text of one) that ends at end; returns where the next line starts.
     template <bool Escaped>
     const char *textLine(const char *p, const char *end);
+    // The operators of a pdf statement, kept apart where they would run
+    // together with what stands around them.
+    void appendOperators(std::string_view text);
     std::string lineText_;  // a statement line, unescaped
     std::string openText_;
+    OperatorJoints joints_;
 };
 
 }  // namespace kordoc::pdf

@@ -3,12 +3,16 @@
 // per text snippet, its content built from the stream's elements.
 #include "../sim/console.h"
 #include "../sim/fileaccess.h"
+#include "../sim/reader.h"
 #include "../sim/streamfile.h"
 #include "format.h"
 #include "formcontent.h"
+#include "namedfiles.h"
 #include "production.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 
 namespace kordoc::pdf {
@@ -33,27 +37,38 @@ void Production::makefontresource()
 
 // Which text snippets get a Form XObject: read by the annotation pass (a
 // snippet no page uses is never read), not a picture, with a matrix of six
-// and a box of four numbers; one object per number.
+// and a box of four numbers; one object per number. Which snippets have an
+// object at all (made_): these, those with page numbers and pictures.
 void Production::planForms()
 {
     std::uint32_t top = 0;
-    for (const ImageRecord &r : images_)
+    auto take = [this](std::uint32_t id) {
+        if (id >= made_.size())
+            made_.resize(std::max<std::size_t>(id + 1, 2 * made_.size()), 0);
+        return !std::exchange(made_[id], 1);
+    };
+    for (const ImageRecord &r : images_) {
         top = std::max(top, r.id);
-    std::vector<char> taken;  // by id
+        take(r.id);
+    }
+    std::size_t numbered = 0;
     for (const sim::SnippetFact &s : doc_.snippets()) {
         if (s.id == 0 || s.id > maxPlannedId || imageById_.count(s.id) || s.matrix.size() != 6 ||
             s.rect.size() != 4)
             continue;
         const Extraction *x = extraction(s.id);
-        if (!x || !x->ok || x->numbered)
+        if (!x || !x->ok || (x->numbered && !x->fact->hasGeometry()) || !take(s.id))
             continue;
-        if (s.id >= taken.size())
-            taken.resize(std::max<std::size_t>(s.id + 1, 2 * taken.size()), 0);
-        if (std::exchange(taken[s.id], 1))
+        // One with page numbers gets a form of its own on each page that
+        // places it (planNumberedForms).
+        if (x->numbered) {
+            ++numbered;
             continue;
+        }
         forms_.push_back(static_cast<std::uint32_t>(&s - doc_.snippets().data()));
         top = std::max(top, s.id);
     }
+    allMade_ = images_.size() + forms_.size() + numbered == doc_.snippets().size();
     // Pages name their snippets whether or not these got an object.
     for (const sim::PageFact &p : doc_.pages())
         for (std::int32_t id : p.ids)
@@ -93,6 +108,8 @@ std::uint64_t Production::writeForm(Batch &batch, std::uint32_t number, const Ex
         "/Matrix [ %0.2f %0.2f %0.2f %0.2f %0.2f %0.2f ]  /Resources \n"
         "    <<\n%\n/Font % 0 R\n    >>\n  /Length %>>\nstream\n");
     const sim::SnippetFact &s = *x.fact;
+    std::array<double, 4> scratch;
+    const std::span<const double> r = formBox(s, scratch);
     content.fonts.clear();
     content.body.clear();
     std::uint64_t past = 0;
@@ -112,7 +129,7 @@ std::uint64_t Production::writeForm(Batch &batch, std::uint32_t number, const Ex
         options.numbers = numbers;
         options.fonts = &fonts;
         options.body = &body;
-        past = text::layoutStream(text, s.rect, options).linesPast;
+        past = text::layoutStream(text, r, options).linesPast;
         appendEncoded(content.fonts, fonts);
         copy.clear();
         appendEncoded(copy, body);
@@ -125,13 +142,12 @@ std::uint64_t Production::writeForm(Batch &batch, std::uint32_t number, const Ex
     } else if (const auto lines = x.fileText == Extraction::noFile
                                       ? doc_.statementLines(static_cast<std::size_t>(&s - doc_.snippets().data()))
                                       : std::nullopt) {
-        content.walk(streamText(x), s.rect, *lines);
+        content.walk(streamText(x), r, *lines);
     } else {
-        content.walk(streamText(x), s.rect);
+        content.walk(streamText(x), r);
     }
     content.body.append("\r\n");
     const std::uint64_t length = content.fonts.size() + content.body.size();
-    const auto &r = s.rect;
     const auto &m = s.matrix;
     batch.begin(number);
     head.fillEncoded(batch.bytes, {s.id, r[0] * 72, r[1] * 72, r[2] * 72, r[3] * 72, m[0], m[1], m[2], m[3], m[4] * 72,
@@ -140,6 +156,77 @@ std::uint64_t Production::writeForm(Batch &batch, std::uint32_t number, const Ex
     batch.bytes.append(content.body.view());
     batch.bytes += "endstream\r\nendobj\r\n";
     return past;
+}
+
+namespace {
+
+// A snippet as a reader of the console knows it: the first line of its
+// stream (a file's name, or the start of its text), cut short.
+std::string excerpt(std::string_view stream, bool more = false)
+{
+    constexpr std::size_t most = 40;
+    const std::string_view line = stream.substr(0, stream.find('\n'));
+    std::string text(1, '"');
+    text.append(line.substr(0, most));
+    if (more || line.size() > most || line.size() < stream.size())
+        text += "...";
+    text += '"';
+    return text;
+}
+
+std::string numbers(std::size_t n) { return std::to_string(n) + (n == 1 ? " number" : " numbers"); }
+
+}  // namespace
+
+// A page that names a snippet without an object would place nothing (and
+// name a free object, which readers take for a damaged file): it names
+// none, and the console says which snippet and why.
+void Production::reportUnmade()
+{
+    if (allMade_)
+        return;
+    std::vector<char> said;  // by id
+    for (const sim::PageFact &page : doc_.pages())
+        for (std::int32_t id : page.ids) {
+            if (id <= 0 || static_cast<std::uint32_t>(id) > maxPlannedId || made(id))
+                continue;
+            const auto n = static_cast<std::uint32_t>(id);
+            if (n >= said.size())
+                said.resize(std::max<std::size_t>(n + 1, 2 * said.size()), 0);
+            if (std::exchange(said[n], 1))
+                continue;
+            const sim::SnippetFact *s = doc_.findSnippet(n);
+            if (!s)
+                continue;  // renumbering leaves pages no such number
+            std::string why;
+            if (s->rect.size() != 4)
+                why = "its box holds " + numbers(s->rect.size()) + ", not 4";
+            else if (s->matrix.size() != 6)
+                why = "its matrix holds " + numbers(s->matrix.size()) + ", not 6";
+            else
+                why = "it has no object";
+            std::string name;
+            if (s->streamInFile()) {
+                // The start of a stream left in the sim file, read from there.
+                const std::string_view escaped = doc_.streamFile().escaped(*s->inFile);
+                std::string first;
+                sim::unescapeLine(escaped.data(), escaped.data() + std::min<std::size_t>(escaped.size(), 200), first);
+                name = excerpt(first, true);
+            } else {
+                name = excerpt(s->stream);
+            }
+            report_.warn("Snippet " + name + " was not made: " + why);
+        }
+}
+
+std::span<const double> Production::formBox(const sim::SnippetFact &s, std::array<double, 4> &scratch)
+{
+    if (s.streamInFile() || !looksLikePictureName(s.stream))
+        return s.rect;
+    // A picture's box is [X,Y,Width,Height] in pixels, a point each where
+    // the matrix does not scale it.
+    scratch = {0, 0, s.rect[2] / 72, s.rect[3] / 72};
+    return scratch;
 }
 
 void Production::writeForms()
@@ -194,18 +281,12 @@ void Production::reportOverflow()
         note(forms_[i], formsPast_[i]);
     for (std::size_t k = 0; k < numberedPast_.size(); ++k)
         note(numberedForms_[k].position, numberedPast_[k]);
-    bool first = true;
     for (std::size_t position = 0; position < past.size(); ++position) {
         if (past[position] == 0)
             continue;
-        if (opt_.textReport)
-            ++opt_.textReport->overflowing;
         const std::uint64_t lines = past[position];
-        // The progress marks end without a line end.
-        progress((first ? "\nSnippet " : "Snippet ") + std::to_string(doc_.snippets()[position].id) +
-                 " does not fit its box: " +
-                 (lines == 1 ? std::string("1 line is") : std::to_string(lines) + " lines are") + " cut off\n");
-        first = false;
+        report_.warn("Snippet " + std::to_string(doc_.snippets()[position].id) + " does not fit its box: " +
+                     (lines == 1 ? std::string("1 line is") : std::to_string(lines) + " lines are") + " cut off");
     }
 }
 

@@ -4,7 +4,9 @@
 #include "format.h"
 #include "production.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kordoc::pdf {
 
@@ -54,13 +56,35 @@ std::uint32_t Production::formObject(std::size_t p, std::int32_t id) const
     return snippetsStart_ + static_cast<std::uint32_t>(id);
 }
 
-void Production::appendPageresources(std::string &text, std::size_t p) const
+// Each snippet with an object once: a key stands once in a dictionary,
+// however often the page places the snippet.
+void Production::appendPageresources(std::string &text, std::size_t p, NamedOnce &named) const
 {
     static const Template snippet("\n\t/Snip% % 0 R ");
     text += "\n\t/XObject << ";
-    for (std::int32_t id : doc_.pages()[p].ids)
-        if (placeable(id))
+    const auto &ids = doc_.pages()[p].ids;
+    auto name = [&](std::int32_t id) {
+        if (placeable(id) && (allMade_ || made(id)))
             snippet.fill(text, {id, formObject(p, id)});
+    };
+    // Most pages name a few snippets: each is looked for among the ones
+    // before it. A page of many marks them off in a sorted list.
+    constexpr std::size_t few = 16;
+    if (ids.size() <= few) {
+        for (auto id = ids.begin(); id != ids.end(); ++id)
+            if (std::find(ids.begin(), id, *id) == id)
+                name(*id);
+    } else {
+        named.ids.assign(ids.begin(), ids.end());
+        std::sort(named.ids.begin(), named.ids.end());
+        named.ids.erase(std::unique(named.ids.begin(), named.ids.end()), named.ids.end());
+        named.written.assign(named.ids.size(), 0);
+        for (std::int32_t id : ids) {
+            const auto k = std::lower_bound(named.ids.begin(), named.ids.end(), id) - named.ids.begin();
+            if (!std::exchange(named.written[static_cast<std::size_t>(k)], 1))
+                name(id);
+        }
+    }
     text += "\n\t\t>>\n\n\t/ProcSet 4 0 R";
 }
 
@@ -80,7 +104,7 @@ void Production::writeContents()
             scratch.texts.clear();
             std::uint64_t k = 0;
             for (std::int32_t id : pages[p].ids) {
-                if (!placeable(id))
+                if (!placeable(id) || !(allMade_ || made(id)))
                     continue;
                 ++k;
                 auto it = imageById_.find(static_cast<std::uint32_t>(id));
@@ -106,6 +130,7 @@ void Production::writePages()
 {
     struct Scratch {
         std::string attrs, refs, resources;
+        NamedOnce named;
     };
     const auto &pages = doc_.pages();
     // A page names all its annotations: the more it has, the fewer pages
@@ -130,7 +155,7 @@ void Production::writePages()
             scratch.attrs.clear();
             appendPageattrs(scratch.attrs, pages[p].attrs);
             scratch.resources.clear();
-            appendPageresources(scratch.resources, p);
+            appendPageresources(scratch.resources, p, scratch.named);
             batch.begin(pagesStart_ + static_cast<std::uint32_t>(p) + 1);
             page.fillEncoded(batch.bytes, {scratch.attrs, scratch.refs, scratch.resources,
                                            contentsStart_ + static_cast<std::uint32_t>(p) + 1});

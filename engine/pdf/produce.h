@@ -2,9 +2,9 @@
 // PDF production: turns a sim document into one PDF 1.2 file.
 #pragma once
 
-#include "../sim/autopages.h"
 #include "../sim/document.h"
 #include "../sim/outputfile.h"
+#include "../sim/runreport.h"
 #include "profile.h"
 
 #include <ctime>
@@ -31,9 +31,10 @@ struct ProduceOptions {
     // A helper thread makes objects (and looks at the streams) alongside
     // the one that writes them in order. The bytes are the same without it.
     bool background = true;
-    // Counts the snippets whose text set in its box does not fit it; the
-    // console, if any, names them once the PDF is written.
-    sim::TextReport *textReport = nullptr;
+    // Where the run's progress and warnings go and are counted (a file
+    // the sim names that is missing, text its box cuts off, a snippet not
+    // made); without one, to the profile's console.
+    RunReport *report = nullptr;
 };
 
 // SOURCE_DATE_EPOCH as the reproducible-builds convention has it: unset or

@@ -17,24 +17,28 @@ namespace {
 constexpr std::uint64_t noOffset = UINT64_MAX;
 }
 
-Production::Production(const sim::Document &doc, const ProduceOptions &options) : doc_(doc), opt_(options) {}
-
-void Production::progress(std::string_view text)
+Production::Production(const sim::Document &doc, const ProduceOptions &options)
+    : doc_(doc), opt_(options), ownReport_(options.profile.console),
+      report_(options.report ? *options.report : ownReport_)
 {
-    if (opt_.profile.console)
-        opt_.profile.console->print(text);
 }
+
+void Production::progress(std::string_view text) { report_.say(text); }
 
 void Production::run(ByteSink &sink)
 {
     // The document's index of snippet numbers is made now, before any
     // thread reads it.
     (void)doc_.findSnippet(0);
+    // Readers refuse a PDF whose page tree is empty, or show nothing.
+    if (doc_.pages().empty())
+        report_.warn("The PDF has no pages: no apage line was read");
     planBookmarks();
     annotationpass();
     imagepass();
     planForms();
     planNumberedForms();
+    reportUnmade();
     planNumbers();
     loadFontDefinitions();
 
@@ -104,7 +108,7 @@ void Production::writeBatch(Batch &batch, std::string_view marks)
 {
     // The marks of the batch's objects go to the console at once: the same
     // text as one mark per object, in one call instead of hundreds.
-    if (opt_.profile.console && !batch.numbers.empty()) {
+    if (report_.console() && !batch.numbers.empty()) {
         std::string all;
         all.reserve(marks.size() * batch.numbers.size());
         for (std::size_t k = 0; k < batch.numbers.size(); ++k)

@@ -13,9 +13,11 @@
 #include "produce.h"
 #include "../text/streamlayout.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -117,6 +119,19 @@ private:
     void writePages();
     void writeTrailer();
 
+    // The snippets pages name that get no object, each said once.
+    void reportUnmade();
+    // Whether snippet id has an object: a picture, or a text with its form
+    // (with page numbers, a form on each page that places it).
+    bool made(std::int32_t id) const
+    {
+        return id > 0 && static_cast<std::uint32_t>(id) < made_.size() && made_[static_cast<std::uint32_t>(id)];
+    }
+    // The box a text snippet's form takes: its own, or, for the name of a
+    // picture that is not there, the box the picture would have had, so
+    // that the name shows where the picture was to be.
+    static std::span<const double> formBox(const sim::SnippetFact &s, std::array<double, 4> &scratch);
+
     void emit(std::uint32_t number, std::string_view text);
     void emitWithFile(std::uint32_t number, std::string_view head, const std::string &file, long long size,
                       std::string_view tail);
@@ -130,12 +145,19 @@ private:
     void progress(std::string_view text);
 
     std::string tocObject(const sim::TocFact &toc);
-    void appendPageresources(std::string &text, std::size_t p) const;
+    // Room for a page's snippet numbers, sorted, and which were written.
+    struct NamedOnce {
+        std::vector<std::int32_t> ids;
+        std::vector<char> written;
+    };
+    // Names each snippet of page p that has an object once, with the object
+    // formObject gives.
+    void appendPageresources(std::string &text, std::size_t p, NamedOnce &named) const;
     // The object page p places as /Snip`id`: the snippet's form, or the
     // page's own form of it when it has page numbers.
     std::uint32_t formObject(std::size_t p, std::int32_t id) const;
     // The Form XObject of a text snippet: its content laid out (with these
-    // page numbers) or built as its lines stand.
+    // page numbers) or built as its lines stand, in the box formBox gives.
     // Returns the lines the box cuts off.
     std::uint64_t writeForm(Batch &batch, std::uint32_t number, const Extraction &x, const text::PageNumbers &numbers,
                             FormContent &content);
@@ -156,6 +178,8 @@ private:
 
     const sim::Document &doc_;
     const ProduceOptions &opt_;
+    RunReport ownReport_;
+    RunReport &report_;
     PdfWriter *out_ = nullptr;
     std::unique_ptr<char[]> copyBuffer_;
     std::vector<std::uint64_t> offsets_;  // by object number; noOffset for free numbers
@@ -184,6 +208,8 @@ private:
     std::unordered_map<std::uint32_t, std::size_t> imageById_;
     std::string formResources_;
     std::vector<std::uint32_t> forms_;  // table positions of the snippets that get a form
+    std::vector<char> made_;            // by id: the snippet has an object
+    bool allMade_ = false;              // every snippet of the table has one
     std::uint32_t snippetTop_ = 0;
     // Forms with page numbers, in page order: the page and the snippet's
     // table position; those of page p from pageFirstNumbered_[p] on.

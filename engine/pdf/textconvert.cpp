@@ -42,7 +42,7 @@ namespace {
 
 // The marker pdf(" of an inline passage. Text rarely holds a double quote,
 // so the search looks for quotes and checks what stands before them.
-std::size_t findMarker(std::string_view line)
+inline std::size_t findMarker(std::string_view line)
 {
     std::size_t from = 4;
     while (from < line.size()) {
@@ -59,7 +59,13 @@ std::size_t findMarker(std::string_view line)
 
 }  // namespace
 
-bool smoothenstring(std::string &out, std::string_view line)
+namespace {
+
+// The line escaped, each complete pdf("...") passage handed to `passage`
+// (which appends what stands for it); nothing appended and false when a
+// passage has no end.
+template <class Passage>
+bool convertLine(std::string &out, std::string_view line, Passage passage)
 {
     static constexpr std::string_view marker = "pdf(\"";
     static constexpr std::string_view end = "\")";
@@ -77,11 +83,25 @@ bool smoothenstring(std::string &out, std::string_view line)
             return false;
         }
         escapetext(out, line.substr(0, at));
-        out += ")Tj ";
-        out.append(rest.substr(0, close));
-        out += " (";
+        passage(rest.substr(0, close));
         line = rest.substr(close + end.size());
     }
+}
+
+}  // namespace
+
+bool smoothenstring(std::string &out, std::string_view line)
+{
+    return convertLine(out, line, [&out](std::string_view operators) {
+        out += ")Tj ";
+        out.append(operators);
+        out += " (";
+    });
+}
+
+bool plainstring(std::string &out, std::string_view line)
+{
+    return convertLine(out, line, [](std::string_view) {});
 }
 
 }  // namespace kordoc::pdf

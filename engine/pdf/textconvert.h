@@ -21,4 +21,11 @@ std::string escapetext(std::string_view text);
 // number of passages uses constant stack.
 bool smoothenstring(std::string &out, std::string_view line);
 
+// The same for a string that is no page content (an information entry, a
+// bookmark's title, a link's address): there the operators of a passage
+// would stand in the middle of a dictionary, so each passage is left out
+// and the rest escaped as text. Total pdf("1 0 0 rg")(net) gives
+// Total \(net\). Fails as smoothenstring fails.
+bool plainstring(std::string &out, std::string_view line);
+
 }  // namespace kordoc::pdf

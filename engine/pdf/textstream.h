@@ -85,14 +85,20 @@ bool walkstream(std::string_view text, std::span<const double> rect, Consumer &c
 // a line that starts like a statement's name is read.
 // The line of text that starts at `start`, read as a statement and handed
 // on with `where` when it reads as one; whether it did.
+// A consumer may also take the line's text, valid during the call:
+// statement(sim::Statement &&, std::size_t line, std::string_view text).
 template <class Consumer>
 bool readStatementLine(std::string_view text, std::size_t start, std::size_t where, Consumer &consumer)
 {
     const std::string_view rest = text.substr(start);
+    const std::string_view line = rest.substr(0, rest.find('\n'));
     sim::Statement st;
-    if (!sim::TermReader(rest.substr(0, rest.find('\n'))).readStatement(st))
+    if (!sim::TermReader(line).readStatement(st))
         return false;
-    consumer.statement(std::move(st), where);
+    if constexpr (requires { consumer.statement(std::move(st), where, line); })
+        consumer.statement(std::move(st), where, line);
+    else
+        consumer.statement(std::move(st), where);
     return true;
 }
 

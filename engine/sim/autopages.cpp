@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "autopages.h"
 
-#include "console.h"
+#include "runreport.h"
 #include "errors.h"
 #include "fileaccess.h"
 #include "pipeline.h"
@@ -248,9 +248,8 @@ void checkObjectBound(std::uint64_t pageCount)
 
 }  // namespace
 
-TextReport generatepages(Document &doc, Console *console, bool parallel)
+void generatepages(Document &doc, RunReport *report, bool parallel)
 {
-    TextReport report;
     // First the plan, with the document left as it is: what each snippet
     // becomes, what a text holds (a file is read now, once) and into how
     // many pieces it falls, and how many pages that makes. A document whose
@@ -301,16 +300,15 @@ TextReport generatepages(Document &doc, Console *console, bool parallel)
                 passedThrough.try_emplace(s.id, plan.newId);
                 return;
             }
-            if (console && look.fileText)
-                console->print("Reading " + s.stream + " and checking for pages\n");
-            else if (console)
-                console->print("Reading an internal stream and checking for pages\n");
-            for (const std::string &line : look.layout.unknown) {
-                ++report.unknownWraps;
-                if (console)
-                    console->print(snippetName(s, look.fileText.has_value()) + ": " + line +
-                                   " does nothing: its words are left, center, right, justify or off, then clip or "
-                                   "flow\n");
+            if (report) {
+                if (look.fileText)
+                    report->say("Reading " + s.stream + " and checking for pages\n");
+                else
+                    report->say("Reading an internal stream and checking for pages\n");
+                for (const std::string &line : look.layout.unknown)
+                    report->warn(snippetName(s, look.fileText.has_value()) + ": " + line +
+                                 " does nothing: its words are left, center, right, justify or off, then clip or "
+                                 "flow");
             }
             if (!look.flowed.empty()) {
                 plan.pieces = static_cast<std::uint32_t>(look.flowed.size());
@@ -349,7 +347,7 @@ TextReport generatepages(Document &doc, Console *console, bool parallel)
         }
         doc.replaceSnippets(std::move(snippets));
         doc.keepStreamLooks({std::move(linesKnown), {}, std::move(lineFirsts), std::move(lines)});
-        return report;
+        return;
     }
     for (std::size_t i = 0; i < all.size(); ++i) {
         const SnipPlan &plan = plans[i];
@@ -478,7 +476,6 @@ TextReport generatepages(Document &doc, Console *console, bool parallel)
             }
     }
     doc.replacePages(std::move(tmppage));
-    return report;
 }
 
 }  // namespace kordoc::sim

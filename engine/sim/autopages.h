@@ -10,7 +10,7 @@
 #include <string_view>
 
 namespace kordoc {
-class Console;
+class RunReport;
 }
 
 namespace kordoc::sim {
@@ -26,23 +26,14 @@ std::size_t findPageMark(std::string_view text, std::size_t from);
 // The most indirect objects a PDF may hold: readers refuse a file with more.
 inline constexpr std::uint64_t pdfObjectLimit = 8388607;
 
-// What was found wrong with texts set in their boxes (wrap and pagenumber
-// statements), each also said on the console: wrap statements whose words
-// are not known, which did nothing (generation counts them), and snippets
-// whose text does not fit their box where it is clipped (production counts
-// them, ProduceOptions::textReport).
-struct TextReport {
-    std::uint64_t unknownWraps = 0, overflowing = 0;
-    std::uint64_t warnings() const { return unknownWraps + overflowing; }
-};
-
-// Runs on a renumbered document, before production only. With a console,
-// prints a "Reading ..." line for every text snippet, and after it its wrap
-// statements that do nothing. Throws EngineError
-// 2108, with the document left as it was, when the pages it would make
-// could not fit in a PDF (every page takes two objects); it makes none of
-// them then, so a runaway document costs no memory. With `parallel`, the
-// streams are looked at on two threads; the result is the same.
-TextReport generatepages(Document &doc, Console *console = nullptr, bool parallel = false);
+// Runs on a renumbered document, before production only. With a report,
+// says a "Reading ..." line for every text snippet, and after it, as
+// warnings, its wrap statements whose words are not known, which do
+// nothing. Throws EngineError 2108, with the document left as it was, when
+// the pages it would make could not fit in a PDF (every page takes two
+// objects); it makes none of them then, so a runaway document costs no
+// memory. With `parallel`, the streams are looked at on two threads; the
+// result is the same.
+void generatepages(Document &doc, RunReport *report = nullptr, bool parallel = false);
 
 }  // namespace kordoc::sim

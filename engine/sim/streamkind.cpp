@@ -16,16 +16,16 @@ bool lowerContains(std::string_view stream, std::string_view what)
 
 }  // namespace
 
-bool isjpegstream(std::string_view stream)
+bool namesjpeg(std::string_view stream)
 {
     if (stream.size() >= maxFileNameLength)
         return false;
     std::string lower = toLower(stream);
-    if (lower.find(".jpg") == std::string::npos && lower.find(".jif") == std::string::npos &&
-        lower.find(".jpeg") == std::string::npos)
-        return false;
-    return fileExists(stream);
+    return lower.find(".jpg") != std::string::npos || lower.find(".jif") != std::string::npos ||
+           lower.find(".jpeg") != std::string::npos;
 }
+
+bool isjpegstream(std::string_view stream) { return namesjpeg(stream) && fileExists(stream); }
 
 bool ispassedthrough(std::string_view stream)
 {

@@ -7,8 +7,11 @@
 
 namespace kordoc::sim {
 
-// Shorter than 255 characters, ".jpg", ".jif" or ".jpeg" anywhere in its
-// lower-case form, and a matching file exists.
+// Shorter than 255 characters, and ".jpg", ".jif" or ".jpeg" anywhere in
+// its lower-case form: the name of a picture, whether or not it is there.
+bool namesjpeg(std::string_view stream);
+
+// A picture's name (namesjpeg), and a matching file exists.
 bool isjpegstream(std::string_view stream);
 
 // Not a picture, names an existing file, and ".z" stands in its lower-case form.

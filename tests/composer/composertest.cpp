@@ -10,7 +10,9 @@
 #include "platform/modal.h"
 #include "platform/settings.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
@@ -95,18 +97,31 @@ QString run(const QString &program, const QStringList &arguments, int *status)
 
 QString pdfReadersComplaint(const QString &path)
 {
+    // The readers every test PDF is checked with (tests/support/pdfreaders.mjs),
+    // through the launcher beside the test programs: one checker serves all
+    // the calls of a test program. It ends with the program, its input ending.
+    static QProcess *checker = nullptr;
+    if (!checker || checker->state() != QProcess::Running) {
+        delete checker;
+        checker = new QProcess;
+        checker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        checker->start(QCoreApplication::applicationDirPath() + QStringLiteral("/pdfreaders"),
+                       {QStringLiteral("--serve")});
+        if (!checker->waitForStarted(60000))
+            return QStringLiteral("checker: cannot start ") + checker->program() + QLatin1Char('\n');
+    }
+    checker->write(QFile::encodeName(QFileInfo(path).absoluteFilePath()) + '\n');
     QString complaint;
-    int status = 0;
-    const QString qpdf = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &status);
-    if (status != 0)
-        complaint += QStringLiteral("qpdf: ") + qpdf;
-    const QString info = run(QStringLiteral("pdfinfo"), {path}, &status);
-    if (status != 0)
-        complaint += QStringLiteral("pdfinfo: ") + info;
-    const QString text = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}, &status);
-    if (status != 0)
-        complaint += QStringLiteral("pdftotext: ") + text;
-    return complaint;
+    for (;;) {
+        while (!checker->canReadLine())
+            if (!checker->waitForReadyRead(300000))
+                return complaint + QStringLiteral("checker: no answer\n");
+        const QString line = QString::fromLocal8Bit(checker->readLine()).chopped(1);
+        if (line == QLatin1String("."))
+            return complaint;
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        complaint += line.left(tab) + QStringLiteral(": ") + line.mid(tab + 1) + QLatin1Char('\n');
+    }
 }
 
 QString pdfText(const QString &path)

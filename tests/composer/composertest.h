@@ -47,8 +47,9 @@ std::unique_ptr<TForm1> showWorkspace(const QTemporaryDir &dir, const QString &f
 // Closes it without the quit question.
 void closeWorkspace(std::unique_ptr<TForm1> &workspace);
 
-// qpdf --check, pdfinfo and pdftotext must all accept the file: an empty
-// text when they do, otherwise what they said.
+// The PDF readers people use (qpdf, poppler, MuPDF, Ghostscript, pdf.js)
+// must all accept the file: an empty text when they do, otherwise what
+// they said, a "reader: complaint" line each.
 QString pdfReadersComplaint(const QString &path);
 QString pdfText(const QString &path);
 

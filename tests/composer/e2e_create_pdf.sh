@@ -33,7 +33,7 @@ xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 xdotool key Return
 wait_file "$work/pub/new.pdf"
 wait_window "new.pdf" >/dev/null
-qpdf --check "$work/pub/new.pdf" >/dev/null
+"$(dirname "$program")/pdfreaders" "$work/pub/new.pdf"
 text=$(pdftotext "$work/pub/new.pdf" - 2>/dev/null)
 grep -q "A tour of Korvel" <<<"$text" || { echo "the PDF lacks its text"; exit 1; }
 pdfinfo "$work/pub/new.pdf" | grep -q "^Pages: *[1-9]"

@@ -66,7 +66,7 @@ sleep 1
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 xdotool key Return
 wait_file "$work/pub/new.pdf"
-qpdf --check "$work/pub/new.pdf" >/dev/null
+"$(dirname "$program")/pdfreaders" "$work/pub/new.pdf"
 pdfinfo "$work/pub/new.pdf" | grep -q "^Pages: *1$"
 text=$(pdftotext "$work/pub/new.pdf" - 2>/dev/null)
 grep -q "and edited in the composer by hand" <<<"$text" || { echo "the PDF lacks the typed text:"; echo "$text"; exit 1; }

@@ -66,7 +66,7 @@ viewer=$(wait_window "new.pdf")
 wait_window "Quick buttons" >/dev/null
 sleep 2
 shot "$screenshots/composer-viewer.png"
-qpdf --check "$work/pub/new.pdf" >/dev/null
+"$build/bin/pdfreaders" "$work/pub/new.pdf"
 text=$(pdftotext "$work/pub/new.pdf" - 2>/dev/null)
 grep -q "A tour of Korvel" <<<"$text" || { echo "the PDF lacks its text"; exit 1; }
 

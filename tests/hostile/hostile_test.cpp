@@ -8,6 +8,7 @@
 #include "pdf/textconvert.h"
 #include "sim/autopages.h"
 #include "sim/errors.h"
+#include "sim/factreader.h"
 #include "sim/linereader.h"
 #include "sim/reader.h"
 #include "sim/session.h"
@@ -16,11 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -180,7 +183,8 @@ TEST_F(Hostile, KernelFilesThatReportNoSize)
             "after\")\n"
             "apage([paper(0,0,8.5,11)],[1,2,3])\n",
             out);
-    EXPECT_EQ(pdfReadersComplaint(out), "");
+    // The picture is a regular file of no bytes: pdf.js says its stream is empty.
+    EXPECT_EQ(kordoc::test::unexpectedComplaints(out, {{"pdf.js", "Empty \"DCTDecode\" stream"}}), "");
     EXPECT_LT(readFile(out).size(), 20000u);
 
     // Loaded as a sim it is read like the empty file it claims to be.
@@ -305,6 +309,46 @@ TEST_F(Hostile, AHundredThousandInlinePassages)
     const std::string file = dir.file("out.pdf");
     produce("snippet(1,0,[0,0,8,10],[1,0,0,1,0,0],\"" + line + "\")\napage([paper(0,0,8.5,11)],[1])\n", file);
     EXPECT_EQ(pdfReadersComplaint(file), "");
+}
+
+// The processor time korgen's way of making a PDF takes for a sim whose
+// one text line holds `count` inline passages: the sim read with its long
+// stream left in the file, automatic pages, production. The least of five
+// runs, so that another process taking the processor counts little.
+double secondsForPassages(std::size_t count)
+{
+    TempDir dir;
+    std::string line;
+    for (std::size_t i = 0; i < count; ++i)
+        line += "a pdf(\\\" \\\")";
+    writeFile(dir.file("in.sim"),
+              "snippet(1,0,[0,0,8,10],[1,0,0,1,0,0],\"" + line + "\")\napage([paper(0,0,8.5,11)],[1])\n");
+    double least = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        timespec from{}, to{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &from);
+        sim::Document doc;
+        const sim::FactFileStatus read =
+            sim::readFactFile(dir.file("in.sim"), doc, [](const sim::BadLine &) { ADD_FAILURE(); }, true, true);
+        EXPECT_EQ(read, sim::FactFileStatus::Read);
+        sim::renumber(doc);
+        sim::generatepages(doc);
+        const std::string out = dir.file("out" + std::to_string(round) + ".pdf");
+        pdf::producefile(doc, out, pinned());
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &to);
+        least = std::min(least, double(to.tv_sec - from.tv_sec) + 1e-9 * double(to.tv_nsec - from.tv_nsec));
+    }
+    return least;
+}
+
+// A line of many passages takes time in proportion to their number. Four
+// times the passages in time growing with their square took sixteen times
+// as long (at 20,000 passages, two and a half seconds); in proportion it takes four
+// times, plus what does not grow with the line.
+TEST_F(Hostile, InlinePassagesTakeTimeInProportionToTheirNumber)
+{
+    const double small = secondsForPassages(5000), large = secondsForPassages(20000);
+    EXPECT_LT(large, 8 * small) << "5,000 passages: " << small << " s; 20,000: " << large << " s";
 }
 
 // ---------------------------------------------------------------------------

@@ -141,6 +141,118 @@ TEST(KorgenArguments, OutfileIsEverythingAfterTheFirstBlankWithoutLeadingWhiteSp
     }
 }
 
+// Options stand before INFILE: help and the versions go to standard
+// output, status 0, and nothing is read or written.
+TEST(KorgenOptions, HelpAndVersion)
+{
+    const std::string version = "korgen 2.01\nlibkordoc " KORDOC_LIBRARY_VERSION "\n";
+    struct Case {
+        std::vector<std::string> args;
+        bool help;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, true},           {{"-h"}, true},   {{"--strict", "--help", "in", "out"}, true},
+        {{"--version"}, false}, {{"--version", "in", "out"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        TempDir dir, errors;
+        writeFile(dir.file("in.sim"), helloSim);
+        KorgenOptions options;
+        options.errorFile = errors.file("stderr");
+        const KorgenRun run = runKorgen(dir.path(), c.args, options);
+        EXPECT_EQ(run.status, 0);
+        if (c.help) {
+            EXPECT_EQ(run.output.rfind("Usage: korgen [--strict] INFILE OUTFILE\n", 0), 0u) << run.output;
+            for (const char *option : {"  --strict  ", "  -h, --help  ", "  --version  "})
+                EXPECT_NE(run.output.find(option), std::string::npos) << run.output;
+        } else {
+            EXPECT_EQ(run.output, version);
+        }
+        EXPECT_EQ(readFile(errors.file("stderr")), "");
+        EXPECT_EQ(folderContent(dir.path()).size(), 1u) << "nothing but the sim";
+    }
+    // After INFILE they are file names, as is a word that is no option.
+    TempDir dir;
+    writeFile(dir.file("in.sim"), helloSim);
+    KorgenRun run = runKorgen(dir.path(), {"in", "--strict"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(exists(dir.file("--strict.pdf")));
+    run = runKorgen(dir.path(), {"--strikt", "in", "out"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("korgen: --strikt.sim: no such file\n" + std::string(usageText)), std::string::npos)
+        << run.output;
+}
+
+// With --strict a PDF made around what could not be made as the sim asks
+// gives status 8; without it, 0. Either way the PDF is written.
+TEST(KorgenOptions, StrictTellsAPdfMadeWithWarnings)
+{
+    struct Case {
+        const char *what;
+        std::string sim;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"nothing to warn of", helloSim, false},
+        {"a line skipped", std::string("snipet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"x\")\n") + helloSim, true},
+        {"a file the sim names missing",
+         "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"header.txt\")\napage([paper(0,0,8.5,11)],[1])\n", true},
+        {"a snippet not made", "snippet(1,0,[0,0,4],[1,0,0,1,1,9],\"Hi\")\napage([paper(0,0,8.5,11)],[1])\n", true},
+        {"no pages", "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"Hi\")\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool strict : {false, true}) {
+            TempDir dir;
+            writeFile(dir.file("in.sim"), c.sim);
+            const KorgenRun run = runKorgen(dir.path(), strict ? std::vector<std::string>{"--strict", "in", "out"}
+                                                               : std::vector<std::string>{"in", "out"});
+            EXPECT_EQ(run.status, strict && c.warned ? int(korgen::WrittenWithWarnings) : 0) << run.output;
+            EXPECT_NE(run.output.find("out.pdf has been written\n"), std::string::npos) << run.output;
+            EXPECT_EQ(unexpectedComplaints(dir.file("out.pdf"),
+                                           c.sim.find("apage") == std::string::npos ? noPagesComplaints
+                                                                                    : std::vector<ExpectedComplaint>{}),
+                      "");
+        }
+    }
+}
+
+// A file the sim names that is not there is said once, with the line that
+// names it: a stream's or a picture's snippet line as the sim has it, a
+// sound's or a movie's statement line as its stream has it. The missing
+// picture's name shows in the box the picture would have had.
+TEST(KorgenMessages, MissingFilesAreSaidOnceWithTheirLines)
+{
+    TempDir dir;
+    writeFile(dir.file("links.txt"), "link([0,0,1,1],\"\",go(-2,\"8000 Raw chime.raw\"))\n"
+                                     "annot([0,1,1,2],\"\",\"320 240 clip.avi\")\nPress\n");
+    writeFile(dir.file("in.sim"), "snippet(3,0,[0,0,4,1],[1,0,0,1,1,9],\"header.txt\")\n"
+                                  "snippet(2,0,[0,0,320,240],[0.5,0,0,0.5,1,2],\"sunset.jpg\")\n"
+                                  "snippet(1,0,[0,0,4,3],[1,0,0,1,4,5],\"links.txt\")\n"
+                                  "snippet(4,0,[0,0,4,1],[1,0,0,1,1,7],\"header.txt\")\n"
+                                  "apage([paper(0,0,8.5,11)],[3,2,1,4])\n"
+                                  "apage([paper(0,0,8.5,11)],[1])\n");
+    const KorgenRun run = runKorgen(dir.path(), {"in", "out"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string expected =
+        "in.sim has been read\n"
+        "Could not find header.txt, named in\nsnippet(3,0,[0,0,4,1],[1,0,0,1,1,9],\"header.txt\")\n"
+        "Could not find sunset.jpg, named in\nsnippet(2,0,[0,0,320,240],[0.5,0,0,0.5,1,2],\"sunset.jpg\")\n"
+        "Reading an internal stream and checking for pages\n"
+        "Reading an internal stream and checking for pages\n"
+        "Reading links.txt and checking for pages\n"
+        "Reading an internal stream and checking for pages\n"
+        "Could not find chime.raw, named in\nlink([0,0,1,1],\"\",go(-2,\"8000 Raw chime.raw\"))\n"
+        "Could not find clip.avi, named in\nannot([0,1,1,2],\"\",\"320 240 clip.avi\")\n";
+    EXPECT_EQ(run.output.substr(0, korgenBanner(realFolder(dir.path()), "in out").size() + expected.size()),
+              korgenBanner(realFolder(dir.path()), "in out") + expected);
+    ASSERT_EQ(pdfReadersComplaint(dir.file("out.pdf")), "");
+    const std::string text = pdfText(dir.file("out.pdf"));
+    EXPECT_EQ(occurrences(text, "header.txt"), 2u) << text;
+    EXPECT_NE(text.find("sunset.jpg"), std::string::npos) << text;
+}
+
 TEST(KorgenReading, EachBadLineIsReportedAndEveryOtherFactIsUsed)
 {
     TempDir dir;
@@ -224,16 +336,15 @@ TEST_F(KorgenUnreadable, AnInputThatCannotBeOpenedGivesAnEmptyPdfAndAFailingStat
     // An empty document: no pages or snippets, so only the 19 document
     // objects and the font resources are written.
     EXPECT_EQ(run.output, korgenBanner(realFolder(dir_.path()), "in out") + "Could not read in.sim\n" +
-                              "in.sim has been read\n" + marks(20) + "out.pdf has been written\n");
+                              "in.sim has been read\nThe PDF has no pages: no apage line was read\n" + marks(20) +
+                              "out.pdf has been written\n");
     EXPECT_EQ(run.status, 1);
     ASSERT_TRUE(exists(dir_.file("out.pdf")));
-    // A PDF without pages is what an empty document gives; poppler refuses
-    // any page tree of count 0, so the file is checked by qpdf alone here.
-    const CommandResult check = runCommand("qpdf --check '" + dir_.file("out.pdf") + "'");
-    EXPECT_EQ(check.status, 0) << check.output;
-    EXPECT_NE(check.output.find("No syntax or stream encoding errors"), std::string::npos) << check.output;
+    // A PDF without pages is what an empty document gives; only qpdf and
+    // pdf.js take a page tree of none.
     const CommandResult pages = runCommand("qpdf --show-npages '" + dir_.file("out.pdf") + "'");
     EXPECT_EQ(pages.output, "0\n");
+    EXPECT_EQ(unexpectedComplaints(dir_.file("out.pdf"), noPagesComplaints), "");
 }
 
 TEST_F(KorgenUnreadable, AStreamFileThatCannotBeOpenedIsReportedAndShowsNothing)

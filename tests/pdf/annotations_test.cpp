@@ -95,31 +95,40 @@ TEST_F(Annotations, TemplatesTable)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         put("s.txt", c.statement + "\nText\n");
-        // Poppler on this system cannot launch a program named for Windows, and says so.
-        const Produced p = produceJudged(
-            simDocument({snippetAt12, "apage([paper(0,0,8.5,11)],[1])", "apage([],[])", "apage([],[])"}));
-        expectOnlyComplaints(p.complaint, {"Bad launch-type link action"});
-        EXPECT_EQ(object(p.bytes, 21), c.object);
+        const std::string pdf =
+            producePdf({snippetAt12, "apage([paper(0,0,8.5,11)],[1])", "apage([],[])", "apage([],[])"});
+        EXPECT_EQ(object(pdf, 21), c.object);
         // Annotation 21, form 22, contents 23 to 25, pages 26 to 28.
-        EXPECT_NE(object(p.bytes, 26).find("/Annots [ 21 0 R  ]"), std::string::npos) << object(p.bytes, 26);
+        EXPECT_NE(object(pdf, 26).find("/Annots [ 21 0 R  ]"), std::string::npos) << object(pdf, 26);
     }
 }
 
 // Two single "%" drop the text from the second on. The template is raw
-// PDF from the sim, like Extra and Border, and is trusted: the dictionary
-// it leaves open spoils that one annotation, and the readers still get
-// through the rest of the file.
+// PDF from the sim, like Extra and Border, and is trusted: the array and
+// the dictionary it leaves open spoil that one annotation, which every
+// reader but Ghostscript gets past.
 TEST_F(Annotations, TemplateWithTwoPlaceholders)
 {
     put("s.txt", "link([0,0,1,1],\"\",goto(1,\"[ % /XYZ % ]\"))\n");
-    const Produced p = produceJudged(simDocument({snippetAt12, "apage([],[1])"}));
+    const sim::Document doc = simDocument({snippetAt12, "apage([],[1])"});
+    const Produced p = produceJudged(doc, {{"qpdf", "(object 21 0, offset"},
+                                           {"qpdf", "operation succeeded with warnings"},
+                                           {"poppler", "End of file inside array"},
+                                           {"poppler", "End of file inside dictionary"},
+                                           {"poppler", "Bad annotation destination position"},
+                                           {"mupdf", "array not closed before end of file"},
+                                           {"mupdf", "cannot load object (21 0 R)"},
+                                           {"gs", "stopped by /typecheck"},
+                                           {"pdf.js", "End of file inside array"}});
+    EXPECT_EQ(p.complaint, "");
     EXPECT_EQ(object(p.bytes, 21),
               "<</Type /Annot /Subtype /Link /Rect [ 72.00 144.00 144.00 216.00 ] /Dest [ 0 /XYZ   /C [ 0 0 1 ] >>\n"
               "endobj\n");
-    EXPECT_NE(p.complaint.find("qpdf: operation succeeded with warnings"), std::string::npos) << p.complaint;
-    EXPECT_EQ(count(p.complaint, "WARNING:"), count(p.complaint, "(object 21 0, offset")) << p.complaint;
-    EXPECT_NE(p.complaint.find("Pages:           1"), std::string::npos) << p.complaint;
     EXPECT_EQ(crossReference(p.bytes).problem, "");
+    const std::string path = dir.file("spoilt.pdf");
+    pdf::producefile(doc, path, pinnedOptions());
+    const test::CommandResult info = test::runCommand("pdfinfo " + test::shellQuoted(path));
+    EXPECT_NE(info.output.find("Pages:           1"), std::string::npos) << info.output;
 }
 
 TEST_F(Annotations, DoubledPercentOnlyIsError1109)
@@ -175,10 +184,8 @@ TEST_F(Annotations, NumberingAndPageLists)
 {
     put("s.txt", "link([0,0,1,1],\"\",goto(1,\"\"))\nannot([0,0,1,1],\"\",\"m\")\ntextannotation([0,0,1,1],\"\",\"n\")\n");
     put("t.txt", "textannotation([0,0,1,1],\"\",\"two\")\n");
-    const Produced p = produceJudged(simDocument(
-        {snippetAt12, R"(snippet(2,0,[0,0,1,1],[1,0,0,1,0,0],"t.txt"))", "apage([],[1])", "apage([],[2,1,2])"}));
-    expectOnlyQpdfWarning(p.complaint, "dictionary has duplicated key /Snip2");
-    const std::string &pdf = p.bytes;
+    const std::string pdf = producePdf(
+        {snippetAt12, R"(snippet(2,0,[0,0,1,1],[1,0,0,1,0,0],"t.txt"))", "apage([],[1])", "apage([],[2,1,2])"});
     EXPECT_NE(object(pdf, 21).find("/Subtype /Text /Rect [ 72.00 144.00 144.00 216.00 ] /Contents (n)"),
               std::string::npos);
     EXPECT_NE(object(pdf, 22).find("/Contents (m)"), std::string::npos);
@@ -199,7 +206,7 @@ TEST_F(Annotations, QpdfListsEachPagesLinksWithTheirActions)
     const std::string path = dir.file("links.pdf");
     pdf::producefile(simDocument({snippetAt12, "apage([paper(0,0,8.5,11)],[1])", "apage([paper(0,0,8.5,11)],[])"}),
                      path, pinnedOptions());
-    expectOnlyComplaints(test::pdfReadersComplaint(path), {"Bad launch-type link action"});
+    EXPECT_EQ(test::pdfReadersComplaint(path), "");
     const test::CommandResult r = test::runCommand("qpdf --json '" + path + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     // Annotations 21 to 23, form 24, contents 25 and 26, pages 27 and 28.

@@ -201,6 +201,20 @@ TEST(DocumentObjects, CatalogTable)
     };
     for (const Case &c : cases)
         EXPECT_EQ(object(producePdf(c.lines), 1), c.catalog);
+
+    // The text is the sim's, trusted and written as it is: a key without
+    // its value spoils the catalog, which the readers say (pdf.js gets by).
+    const Produced p = produceJudged(simDocument({R"(catalog("/PageMode"))", "apage([paper(0,0,8.5,11)],[])"}),
+                                     {{"qpdf", "dictionary ended prematurely"},
+                                      {"qpdf", "operation succeeded with warnings"},
+                                      {"poppler", "Dictionary key must be a name object"},
+                                      {"mupdf", "invalid key in dict"},
+                                      {"mupdf", "cannot load object (1 0 R)"},
+                                      {"mupdf", "cannot find page tree"},
+                                      {"mupdf", "cannot draw"},
+                                      {"gs", "stopped by"}});
+    EXPECT_EQ(p.complaint, "");
+    EXPECT_EQ(object(p.bytes, 1), "<</Type /Catalog /Pages 3 0 R /Outlines 19 0 R /PageMode >> \nendobj\n");
 }
 
 TEST(DocumentObjects, InformationDictionaryForms)
@@ -274,7 +288,22 @@ TEST(DocumentObjects, PagesTreeTable)
         const char *tree;
     };
     const Case cases[] = {
-        {"two pages", {"apage([],[])", "apage([],[])"}, "<</Type /Pages /Kids [ 23 0 R 24 0 R  ] /Count 2 >> \nendobj\n"},
+        {"two pages with papers of their own",
+         {"apage([paper(0,0,8.5,11)],[])", "apage([paper(0,0,4,6)],[])"},
+         "<</Type /Pages /Kids [ 23 0 R 24 0 R  ] /Count 2 >> \nendobj\n"},
+        {"a page without a paper: US Letter from the tree",
+         {"apage([paper(0,0,4,6)],[])", "apage([],[])"},
+         "<</Type /Pages /Kids [ 23 0 R 24 0 R  ] /Count 2  /MediaBox [ 0.00 0.00 612.00 792.00 ]>> \nendobj\n"},
+        {"defaults without a paper, and a page without one",
+         {"defaults([crop(0,0,4,4)])", "apage([],[])"},
+         "<</Type /Pages /Kids [ 22 0 R  ] /Count 1  /CropBox [ 0.00 0.00 288.00 288.00 ] /MediaBox [ 0.00 0.00 "
+         "612.00 792.00 ]>> \nendobj\n"},
+        {"media boxes in raw page dictionary text count",
+         {R"(defaults([ex("/MediaBox [0 0 200 200]")]))", R"(apage([ex("/MediaBox [0 0 100 100]")],[]))"},
+         "<</Type /Pages /Kids [ 22 0 R  ] /Count 1  /MediaBox [0 0 200 200]>> \nendobj\n"},
+        {"a page's own raw media box",
+         {R"(apage([ex("/MediaBox [0 0 100 100]")],[]))"},
+         "<</Type /Pages /Kids [ 22 0 R  ] /Count 1 >> \nendobj\n"},
         {"defaults",
          {"defaults([paper(0,0,8.5,11)])", "apage([],[])", "apage([],[])"},
          "<</Type /Pages /Kids [ 23 0 R 24 0 R  ] /Count 2  /MediaBox [ 0.00 0.00 612.00 792.00 ]>> \nendobj\n"},
@@ -290,21 +319,14 @@ TEST(DocumentObjects, PagesTreeTable)
     }
 }
 
-// qpdf takes a document without pages; poppler's readers refuse any file
-// with a page count of 0, and that must be all they have to say.
+// A sim without pages makes a PDF without pages, which qpdf and pdf.js
+// take and the others refuse; that must be all they have to say (korgen
+// says so on the console).
 TEST(DocumentObjects, DocumentWithoutPages)
 {
-    const Produced p = produceJudged(simDocument({R"(info("A","C","T","S","K"))"}));
+    const Produced p = produceJudged(simDocument({R"(info("A","C","T","S","K"))"}), test::noPagesComplaints);
     EXPECT_EQ(object(p.bytes, 3), "<</Type /Pages /Kids [  ] /Count 0 >> \nendobj\n");
-    EXPECT_EQ(p.complaint.find("qpdf"), std::string::npos) << p.complaint;
-    std::string rest = p.complaint;
-    for (std::string_view expected :
-         {"Syntax Error: Invalid page count 0\n",
-          "Command Line Error: Wrong page range given: the first page (1) can not be after the last page (0).\n",
-          "pdfinfo: ", "pdftotext: "})
-        for (std::size_t at; (at = rest.find(expected)) != std::string::npos;)
-            rest.erase(at, expected.size());
-    EXPECT_EQ(rest, "") << p.complaint;
+    EXPECT_EQ(p.complaint, "");
     const CrossReference x = crossReference(p.bytes);
     EXPECT_EQ(x.problem, "");
     EXPECT_EQ(x.size, 21u);

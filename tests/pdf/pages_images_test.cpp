@@ -32,7 +32,8 @@ TEST(Pages, TwoPagesNumberedInOrder)
     const std::string pdf = producePdf({R"(snippet(1,0,[0,0,1,1],[1,0,0,1,0,0],"One"))",
                                         R"(snippet(2,0,[0,0,1,1],[1,0,0,1,0,0],"Two"))", "apage([],[1])",
                                         "apage([paper(0,0,8.5,11)],[2])"});
-    EXPECT_EQ(object(pdf, 3), "<</Type /Pages /Kids [ 25 0 R 26 0 R  ] /Count 2 >> \nendobj\n");
+    EXPECT_EQ(object(pdf, 3),
+              "<</Type /Pages /Kids [ 25 0 R 26 0 R  ] /Count 2  /MediaBox [ 0.00 0.00 612.00 792.00 ]>> \nendobj\n");
     EXPECT_EQ(object(pdf, 23), "<<\n/Length 16\n>>\nstream\n q /Snip1 Do Q\n\nendstream\nendobj\n");
     EXPECT_EQ(object(pdf, 24), "<<\n/Length 16\n>>\nstream\n q /Snip2 Do Q\n\nendstream\nendobj\n");
     EXPECT_EQ(object(pdf, 25), "<</Type /Page  /Parent 3 0 R \n/Annots [  ] /Resources \n\t<< \n\t/XObject << "
@@ -69,15 +70,23 @@ TEST(Pages, EmptyPageAndPageAttributes)
     }
 }
 
-// Both placements and both (identical) resource entries are written; qpdf
-// notes the repeated key, the one thing any reader has to say about it.
+// Both placements are drawn; the resources name the snippet once, in the
+// order the page first names each (also where a page names many, which
+// are looked up another way).
 TEST(Pages, SnippetListedTwice)
 {
-    const Produced p = produceJudged(simDocument({R"(snippet(1,0,[0,0,1,1],[1,0,0,1,0,0],"T"))", "apage([],[1,1])"}));
-    expectOnlyQpdfWarning(p.complaint, "dictionary has duplicated key /Snip1");
-    const std::string &pdf = p.bytes;
+    const std::string pdf =
+        producePdf({R"(snippet(1,0,[0,0,1,1],[1,0,0,1,0,0],"T"))", "apage([paper(0,0,8.5,11)],[1,1])"});
     EXPECT_EQ(object(pdf, 22), "<<\n/Length 32\n>>\nstream\n q /Snip1 Do Q\n q /Snip1 Do Q\n\nendstream\nendobj\n");
-    EXPECT_NE(object(pdf, 23).find("\n\t/XObject << \n\t/Snip1 21 0 R \n\t/Snip1 21 0 R \n\t\t>>\n"), std::string::npos);
+    EXPECT_NE(object(pdf, 23).find("\n\t/XObject << \n\t/Snip1 21 0 R \n\t\t>>\n"), std::string::npos);
+
+    const std::string many = producePdf({R"(snippet(1,0,[0,0,1,1],[1,0,0,1,0,0],"A"))",
+                                         R"(snippet(2,0,[0,0,1,1],[1,0,0,1,1,1],"B"))",
+                                         "apage([paper(0,0,8.5,11)],[2," + test::repeated("1,2", 20, ",") + ",1])"});
+    EXPECT_NE(object(many, 24).find("\n\t/XObject << \n\t/Snip2 22 0 R \n\t/Snip1 21 0 R \n\t\t>>\n"),
+              std::string::npos)
+        << object(many, 24);
+    EXPECT_EQ(count(object(many, 23), "/Snip1 Do"), 21u);
 }
 
 using Pictures = InFolder;
@@ -167,14 +176,17 @@ TEST_F(Pictures, FrameHeaderDecidesSizeBitsAndColourSpace)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stream);
         // The picture is listed by no page: it still gets its object. A
-        // file that is no JPEG is copied all the same, which qpdf notes.
+        // file that is no JPEG is copied all the same, which qpdf notes
+        // (the other readers do not decode a picture no page shows).
         const Produced p = produceJudged(
             simDocument({std::string("snippet(1,0,") + c.rect + ",[1,0,0,1,0,0],\"" + c.stream + "\")",
-                         R"(snippet(2,0,[0,0,1,1],[1,0,0,1,0,0],"Text"))", "apage([],[2])"}));
-        if (std::string_view(c.stream) == "fake.jpg")
-            expectOnlyQpdfWarning(p.complaint, "error decoding stream data for object 21 0: Not a JPEG file");
-        else
-            EXPECT_EQ(p.complaint, "");
+                         R"(snippet(2,0,[0,0,1,1],[1,0,0,1,0,0],"Text"))", "apage([],[2])"}),
+            std::string_view(c.stream) == "fake.jpg"
+                ? std::vector<test::ExpectedComplaint>{{"qpdf", "Not a JPEG file"},
+                                                       {"qpdf", "re-processed without filtering"},
+                                                       {"qpdf", "operation succeeded with warnings"}}
+                : std::vector<test::ExpectedComplaint>{});
+        EXPECT_EQ(p.complaint, "");
         const std::string &pdf = p.bytes;
         const std::string size = std::to_string(test::readFile(dir.file(c.stream)).size());
         EXPECT_EQ(object(pdf, 21).substr(0, 400).find(std::string("<< /Type /XObject /Subtype /Image /Name /Snip1 ") +
@@ -324,4 +336,29 @@ TEST_F(Pictures, WhichStreamsArePictures)
             EXPECT_NE(snip.find("(the text of a.jpe)Tj T*"), std::string::npos);
         }
     }
+}
+
+// A picture whose file is missing shows its name in the box the picture
+// would have had (its pixels a point each, placed by its matrix), not
+// where its pixel size read as inches would put it, far above the page. A
+// line of text that only mentions a picture stays text in its own box.
+TEST_F(Pictures, AMissingPictureShowsItsNameInItsBox)
+{
+    const std::string path = dir.file("out.pdf");
+    const std::string pdf = produceAt(simDocument({R"(snippet(1,0,[0,0,320,240],[0.5,0,0,0.5,1,2],"gone.jpg"))",
+                                                   R"(snippet(2,0,[0,0,3,1],[1,0,0,1,1,9],"See gone.jpg for it"))",
+                                                   R"(snippet(3,0,[0,0,200,100],[1,0,0,1,4,6],"My Photo.JPEG"))",
+                                                   "apage([paper(0,0,8.5,11)],[1,2,3])"}),
+                                      path);
+    EXPECT_NE(object(pdf, 21).find("/BBox [ 0 0 320 240 ] /Matrix [ 0.50 0.00 0.00 0.50 72.00 144.00 ]"),
+              std::string::npos);
+    EXPECT_NE(object(pdf, 21).find("1 0 0 1 0.00 228.00 Tm\n(gone.jpg)Tj T*\n"), std::string::npos);
+    EXPECT_NE(object(pdf, 22).find("/BBox [ 0 0 216 72 ]"), std::string::npos);
+    EXPECT_NE(object(pdf, 23).find("/BBox [ 0 0 200 100 ]"), std::string::npos);
+    // Drawn: gone.jpg in the top of its 160 by 120 point box at (72, 144)
+    // (rows 528 to 648 from the top), My Photo.JPEG in its box at (288, 432).
+    const Rendering page = renderPage(path);
+    EXPECT_GT(page.darkPixels(72, 528, 232, 548), 0);
+    EXPECT_EQ(page.darkPixels(72, 548, 232, 648), 0);
+    EXPECT_GT(page.darkPixels(288, 260, 488, 280), 0);
 }

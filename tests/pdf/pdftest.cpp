@@ -54,41 +54,15 @@ std::string produce(const sim::Document &doc, const pdf::ProduceOptions &options
     return produceAt(doc, dir.file("out.pdf"), options);
 }
 
-Produced produceJudged(const sim::Document &doc, const pdf::ProduceOptions &options)
+Produced produceJudged(const sim::Document &doc, const std::vector<test::ExpectedComplaint> &expected,
+                       const pdf::ProduceOptions &options)
 {
     test::TempDir dir;
     Produced p;
     pdf::producefile(doc, dir.file("out.pdf"), options);
-    p.complaint = test::pdfReadersComplaint(dir.file("out.pdf"));
+    p.complaint = test::unexpectedComplaints(dir.file("out.pdf"), expected);
     p.bytes = test::readFile(dir.file("out.pdf"));
     return p;
-}
-
-void expectOnlyQpdfWarning(const std::string &complaint, std::string_view warning)
-{
-    EXPECT_NE(complaint.find(warning), std::string::npos) << complaint;
-    EXPECT_NE(complaint.find("qpdf: operation succeeded with warnings"), std::string::npos) << complaint;
-    EXPECT_EQ(complaint.find("pdfinfo:"), std::string::npos) << complaint;
-    EXPECT_EQ(complaint.find("pdftotext:"), std::string::npos) << complaint;
-}
-
-void expectOnlyComplaints(const std::string &complaint, std::initializer_list<std::string_view> allowed)
-{
-    std::size_t from = 0;
-    while (from < complaint.size()) {
-        std::size_t end = complaint.find('\n', from);
-        if (end == std::string::npos)
-            end = complaint.size();
-        const std::string_view line = std::string_view(complaint).substr(from, end - from);
-        from = end + 1;
-        if (line.find("Error") == std::string_view::npos && line.find("Warning") == std::string_view::npos &&
-            line.find("WARNING") == std::string_view::npos && line.find("ERROR") == std::string_view::npos)
-            continue;
-        bool known = false;
-        for (std::string_view a : allowed)
-            known = known || line.find(a) != std::string_view::npos;
-        EXPECT_TRUE(known) << "the readers say: " << line;
-    }
 }
 
 std::string producePdf(std::initializer_list<std::string_view> lines) { return produce(simDocument(lines)); }

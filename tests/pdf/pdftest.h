@@ -6,6 +6,7 @@
 
 #include "pdf/produce.h"
 #include "sim/document.h"
+#include "support/testsupport.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -36,16 +37,15 @@ std::string produceAt(const sim::Document &doc, const std::string &path,
                       const pdf::ProduceOptions &options = pinnedOptions());
 // The same in a temporary folder of its own.
 std::string produce(const sim::Document &doc, const pdf::ProduceOptions &options = pinnedOptions());
-// Produces without judging: the bytes and what the PDF readers said.
+// Produces a PDF broken on purpose: the bytes, and how what the PDF
+// readers said differs from the complaints expected (empty when it does
+// not; test::unexpectedComplaints).
 struct Produced {
     std::string bytes;
     std::string complaint;
 };
-Produced produceJudged(const sim::Document &doc, const pdf::ProduceOptions &options = pinnedOptions());
-// The complaint holds qpdf's warning `warning` and nothing from poppler's readers.
-void expectOnlyQpdfWarning(const std::string &complaint, std::string_view warning);
-// Every error or warning line of the complaint holds one of the allowed texts.
-void expectOnlyComplaints(const std::string &complaint, std::initializer_list<std::string_view> allowed);
+Produced produceJudged(const sim::Document &doc, const std::vector<test::ExpectedComplaint> &expected,
+                       const pdf::ProduceOptions &options = pinnedOptions());
 // Lines, made regular, produced.
 std::string producePdf(std::initializer_list<std::string_view> lines);
 

@@ -82,6 +82,14 @@ TEST_F(TextSnippets, LinesAndStatementsTable)
          "\n0 g\n(B)Tj T*\n"},
         {"statement look-alike is text", "pdfx(\"a\")\nlink(oops)\n", "", "(pdfx\\(\\42a\\42\\))Tj T*\n(link\\(oops\\))Tj T*\n"},
         {"notes and links show nothing", "textannotation([0,0,1,1],\"\",\"n\")\nSeen\n", "", "(Seen)Tj T*\n"},
+        // Operators that end in a regular character are kept apart from
+        // a regular one that follows (and from anything after a comment).
+        {"last statement's operators and ET", "A\npdf(\"/F13 12 Tf\")", "", "(A)Tj T*\n/F13 12 Tf\n"},
+        {"two statements' operators", "pdf(\"0 g\")\npdf(\"1 0 0 rg\")\nB\n", "", "0 g\n1 0 0 rg(B)Tj T*\n"},
+        {"operators before a name", "pdf(\"0 g\")\npdf(\"/F2 8 Tf \")\n", "", "0 g/F2 8 Tf "},
+        {"operators ending in a comment", "pdf(\"0 g % grey\")\nB\n", "", "0 g % grey\n(B)Tj T*\n"},
+        {"a percent sign in a string is no comment", "pdf(\"(50%) Tj\")\npdf(\" 0 g\")\n", "", "(50%) Tj 0 g\n"},
+        {"a file's operators", "pdf(\"ops.txt\")\npdf(\"0 g\")\n", "", "0 1 0 rg\n0 g\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,28 +135,33 @@ TEST(TextConversion, RotatedMatrixKeepsTwoDecimals)
               std::string::npos);
 }
 
+// A line as page content (smoothenstring: passages let through) and as a
+// string that is no page content (plainstring: passages left out).
 TEST(TextConversion, SmoothenstringTable)
 {
     struct Case {
         std::string line;
         bool ok;
-        std::string out;
+        std::string content, plain;
     };
     const Case cases[] = {
-        {"", true, ""},
-        {"plain", true, "plain"},
-        {"Total pdf(\"1 0 0 rg\")(net)", true, "Total )Tj 1 0 0 rg (\\(net\\)"},
-        {"pdf(\"\")", true, ")Tj  ("},
-        {"a pdf(\"x\")b pdf(\"y", false, ""},
-        {"\\ ( ) \"", true, "\\\\ \\( \\) \\42"},
+        {"", true, "", ""},
+        {"plain", true, "plain", "plain"},
+        {"Total pdf(\"1 0 0 rg\")(net)", true, "Total )Tj 1 0 0 rg (\\(net\\)", "Total \\(net\\)"},
+        {"pdf(\"\")", true, ")Tj  (", ""},
+        {"a pdf(\"(x)\")b pdf(\"y\")", true, "a )Tj (x) (b )Tj y (", "a b "},
+        {"a pdf(\"x\")b pdf(\"y", false, "", ""},
+        {"\\ ( ) \"", true, "\\\\ \\( \\) \\42", "\\\\ \\( \\) \\42"},
         // Before an octal digit the quote's escape takes all three digits,
         // so the digit stays a digit; before others the short form stays.
-        {"\"0 \"7 \"8 \"9 \"a", true, "\\0420 \\0427 \\428 \\429 \\42a"},
+        {"\"0 \"7 \"8 \"9 \"a", true, "\\0420 \\0427 \\428 \\429 \\42a", "\\0420 \\0427 \\428 \\429 \\42a"},
     };
     for (const Case &c : cases) {
-        std::string out = "kept";
-        EXPECT_EQ(pdf::smoothenstring(out, c.line), c.ok) << c.line;
-        EXPECT_EQ(out, "kept" + c.out) << c.line;
+        std::string content = "kept", plain = "kept";
+        EXPECT_EQ(pdf::smoothenstring(content, c.line), c.ok) << c.line;
+        EXPECT_EQ(content, "kept" + c.content) << c.line;
+        EXPECT_EQ(pdf::plainstring(plain, c.line), c.ok) << c.line;
+        EXPECT_EQ(plain, "kept" + c.plain) << c.line;
     }
 }
 
@@ -411,13 +424,12 @@ TEST(TextSnippetsWithoutForm, UnusedOrMalformed)
                                         R"(snippet(2,0,[0,0,1,1],[1,0,0,1,0,0],"Unused"))", "apage([],[1])"});
     EXPECT_EQ(count(pdf, "/Subtype /Form"), 1u) << "a snippet no page uses gets no form";
     EXPECT_NE(object(pdf, 21).find("/Name /Snip1 "), std::string::npos);
-    const Produced p = produceJudged(simDocument({R"(snippet(1,0,[0,0,1],[1,0,0,1,0,0],"Bad box"))",
-                                                  R"(snippet(2,0,[0,0,1,1],[1,0,0,1,0],"Bad matrix"))",
-                                                  R"(snippet(3,0,[0,0,1,1],[1,0,0,1,0,0],"Good"))", "apage([],[3])"}));
-    EXPECT_EQ(p.complaint, "");
-    EXPECT_FALSE(hasObject(p.bytes, 21));
-    EXPECT_FALSE(hasObject(p.bytes, 22));
-    EXPECT_TRUE(hasObject(p.bytes, 23));
+    const std::string bad = producePdf({R"(snippet(1,0,[0,0,1],[1,0,0,1,0,0],"Bad box"))",
+                                        R"(snippet(2,0,[0,0,1,1],[1,0,0,1,0],"Bad matrix"))",
+                                        R"(snippet(3,0,[0,0,1,1],[1,0,0,1,0,0],"Good"))", "apage([],[3])"});
+    EXPECT_FALSE(hasObject(bad, 21));
+    EXPECT_FALSE(hasObject(bad, 22));
+    EXPECT_TRUE(hasObject(bad, 23));
 }
 
 // Symbol and ZapfDingbats text is drawn: their codes name their own glyphs

@@ -4,6 +4,7 @@
 #include "sim/autopages.h"
 #include "sim/console.h"
 #include "sim/reader.h"
+#include "sim/runreport.h"
 #include "pdftest.h"
 #include "pdftest_folder.h"
 
@@ -320,7 +321,8 @@ TEST_F(Wrapped, UnknownWordsAndOverflowAreReported)
         false);
     sim::renumber(doc);
     Collect console;
-    sim::TextReport report = sim::generatepages(doc, &console);
+    RunReport report(&console);
+    sim::generatepages(doc, &report);
     EXPECT_EQ(console.text,
               "Reading an internal stream and checking for pages\n"
               "Snippet 1: wrap(middle) does nothing: its words are left, center, right, justify or off, then clip or "
@@ -329,15 +331,15 @@ TEST_F(Wrapped, UnknownWordsAndOverflowAreReported)
               "clip or flow\n"
               "Reading an internal stream and checking for pages\n"
               "Reading an internal stream and checking for pages\n");
-    EXPECT_EQ(report.unknownWraps, 2u);
+    EXPECT_EQ(report.warnings(), 2u);
     // The number box holds one digit, which is all that pages 1 to 9 show
     // (page 10 does not place it): only the first snippet does not fit.
     console.text.clear();
     pdf::ProduceOptions options = pinnedOptions(pdf::Profile::generator(&console));
-    options.textReport = &report;
+    options.report = &report;
     const std::string path = "r.pdf";
     produceAt(doc, path, options);
-    EXPECT_EQ(report.overflowing, 1u);
+    EXPECT_EQ(report.warnings(), 3u);
     EXPECT_NE(console.text.find("\nSnippet 1 does not fit its box: 2 lines are cut off\n"), std::string::npos)
         << console.text;
     EXPECT_EQ(console.text.find("Snippet 2"), std::string::npos) << console.text;
@@ -362,10 +364,10 @@ TEST_F(Wrapped, TextNoPageCanHoldIsClippedNotFlowed)
         const sim::Document doc = simDocument(
             {"snippet(1,0,[0,0,0.5," + height + "],[1,0,0,1,1,6],\"" + stream + "\")", "apage([paper(0,0,8.5,11)],[1])"});
         EXPECT_LE(doc.pages().size(), 2u);
-        sim::TextReport report;
+        RunReport report;
         pdf::ProduceOptions options = pinnedOptions();
-        options.textReport = &report;
+        options.report = &report;
         produceAt(doc, "small.pdf", options);
-        EXPECT_EQ(report.overflowing, 1u);
+        EXPECT_EQ(report.warnings(), 1u);
     }
 }

@@ -6,6 +6,7 @@
 #include "sim/console.h"
 #include "sim/errors.h"
 #include "sim/reader.h"
+#include "sim/runreport.h"
 #include "sim/writer.h"
 #include "support/testsupport.h"
 
@@ -205,7 +206,8 @@ TEST_F(AutoPages, TwoThreadsGiveTheSameDocumentAndLines)
     for (bool parallel : {false, true}) {
         Document doc = documentOf(facts);
         renumber(doc);
-        generatepages(doc, &printed[parallel], parallel);
+        kordoc::RunReport report(&printed[parallel]);
+        generatepages(doc, &report, parallel);
         texts[parallel] = documentText(doc);
     }
     EXPECT_EQ(texts[1], texts[0]);

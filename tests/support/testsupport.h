@@ -3,6 +3,7 @@
 // real PDF readers every produced file is checked with.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,9 +47,30 @@ CommandResult runCommand(const std::string &command);
 // The text as one word for the shell, whatever it holds.
 std::string shellQuoted(std::string_view text);
 
-// qpdf --check, pdfinfo and pdftotext must all accept the file. Returns an
-// empty text when they do, otherwise what they said.
+// What the PDF readers people use say of a file, each error or warning a
+// complaint: qpdf, poppler (pdfinfo and pdftotext), MuPDF (mutool info and
+// draw), Ghostscript and pdf.js, run by support/pdfreaders.mjs. One checker
+// serves all the calls of a test program.
+struct ReaderComplaint {
+    std::string reader;  // "qpdf", "poppler", "mupdf", "gs", "pdf.js", or "checker" when none could run
+    std::string text;
+    bool operator==(const ReaderComplaint &) const = default;
+};
+std::vector<ReaderComplaint> readerComplaints(const std::string &path);
+// The same as text, a "reader: complaint" line each; empty when no reader
+// complains.
 std::string pdfReadersComplaint(const std::string &path);
+
+// A complaint a file broken on purpose gives: the reader's, holding `text`.
+struct ExpectedComplaint {
+    std::string_view reader, text;
+};
+// For a file broken on purpose: every complaint is one of the expected,
+// and each expected one is made. Empty when so; otherwise what differs.
+std::string unexpectedComplaints(const std::string &path, const std::vector<ExpectedComplaint> &expected);
+// What the readers that refuse a PDF without pages say (qpdf and pdf.js
+// take it): the PDF of a sim without apage lines.
+extern const std::vector<ExpectedComplaint> noPagesComplaints;
 // The text pdftotext finds (layout kept off).
 std::string pdfText(const std::string &path);
 
