@@ -191,15 +191,24 @@ TEST(KorgenOptions, StrictTellsAPdfMadeWithWarnings)
     struct Case {
         const char *what;
         std::string sim;
-        bool warned;
+        std::string said;  // a line the console shows for it; empty: nothing to warn of
     };
+    const std::string page = "apage([paper(0,0,8.5,11)],[1])\n";
     const Case cases[] = {
-        {"nothing to warn of", helloSim, false},
-        {"a line skipped", std::string("snipet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"x\")\n") + helloSim, true},
-        {"a file the sim names missing",
-         "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"header.txt\")\napage([paper(0,0,8.5,11)],[1])\n", true},
-        {"a snippet not made", "snippet(1,0,[0,0,4],[1,0,0,1,1,9],\"Hi\")\napage([paper(0,0,8.5,11)],[1])\n", true},
-        {"no pages", "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"Hi\")\n", true},
+        {"nothing to warn of", helloSim, ""},
+        {"a line skipped", std::string("snipet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"x\")\n") + helloSim,
+         "Error 1407 at position: 6 in\n"},
+        {"a file the sim names missing", "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"header.txt\")\n" + page,
+         "Could not find header.txt, named in\n"},
+        {"a snippet not made", "snippet(1,0,[0,0,4],[1,0,0,1,1,9],\"Hi\")\n" + page,
+         "Snippet \"Hi\" was not made: its box holds 3 numbers, not 4\n"},
+        {"no pages", "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"Hi\")\n", "The PDF has no pages: no apage line was read\n"},
+        {"text its box cuts off",
+         "snippet(1,0,[0,0,1,0.2],[1,0,0,1,1,9],\"wrap(left)\\none two three four five six\")\n" + page,
+         "\nSnippet 1 does not fit its box: 1 line is cut off\n"},
+        {"a wrap statement that does nothing", "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"wrap(middle)\\nHi\")\n" + page,
+         "Reading an internal stream and checking for pages\nSnippet 1: wrap(middle) does nothing: its words are "
+         "left, center, right, justify or off, then clip or flow\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,7 +217,8 @@ TEST(KorgenOptions, StrictTellsAPdfMadeWithWarnings)
             writeFile(dir.file("in.sim"), c.sim);
             const KorgenRun run = runKorgen(dir.path(), strict ? std::vector<std::string>{"--strict", "in", "out"}
                                                                : std::vector<std::string>{"in", "out"});
-            EXPECT_EQ(run.status, strict && c.warned ? int(korgen::WrittenWithWarnings) : 0) << run.output;
+            EXPECT_EQ(run.status, strict && !c.said.empty() ? int(korgen::WrittenWithWarnings) : 0) << run.output;
+            EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
             EXPECT_NE(run.output.find("out.pdf has been written\n"), std::string::npos) << run.output;
             EXPECT_EQ(unexpectedComplaints(dir.file("out.pdf"),
                                            c.sim.find("apage") == std::string::npos ? noPagesComplaints

@@ -341,15 +341,23 @@ TEST_F(Pictures, WhichStreamsArePictures)
 // A picture whose file is missing shows its name in the box the picture
 // would have had (its pixels a point each, placed by its matrix), not
 // where its pixel size read as inches would put it, far above the page. A
-// line of text that only mentions a picture stays text in its own box.
+// line of text that only mentions a picture stays text in its own box. A
+// name that is also a statement setting text in its box (a page number)
+// is set in the picture's box too, in the form of its page.
 TEST_F(Pictures, AMissingPictureShowsItsNameInItsBox)
 {
     const std::string path = dir.file("out.pdf");
     const std::string pdf = produceAt(simDocument({R"(snippet(1,0,[0,0,320,240],[0.5,0,0,0.5,1,2],"gone.jpg"))",
                                                    R"(snippet(2,0,[0,0,3,1],[1,0,0,1,1,9],"See gone.jpg for it"))",
                                                    R"(snippet(3,0,[0,0,200,100],[1,0,0,1,4,6],"My Photo.JPEG"))",
-                                                   "apage([paper(0,0,8.5,11)],[1,2,3])"}),
+                                                   R"sim(snippet(4,0,[0,0,100,50],[1,0,0,1,5,1],"pagenumber(\"%p.jpg\")"))sim",
+                                                   "apage([paper(0,0,8.5,11)],[1,2,3,4])"}),
                                       path);
+    // Snippet 4's form is the page's own, after the four numbers.
+    EXPECT_NE(object(pdf, 25).find("/BBox [ 0 0 100 50 ] /Matrix [ 1.00 0.00 0.00 1.00 360.00 72.00 ]"),
+              std::string::npos)
+        << object(pdf, 25);
+    EXPECT_NE(object(pdf, 25).find("(1.jpg)Tj"), std::string::npos) << object(pdf, 25);
     EXPECT_NE(object(pdf, 21).find("/BBox [ 0 0 320 240 ] /Matrix [ 0.50 0.00 0.00 0.50 72.00 144.00 ]"),
               std::string::npos);
     EXPECT_NE(object(pdf, 21).find("1 0 0 1 0.00 228.00 Tm\n(gone.jpg)Tj T*\n"), std::string::npos);
@@ -361,4 +369,7 @@ TEST_F(Pictures, AMissingPictureShowsItsNameInItsBox)
     EXPECT_GT(page.darkPixels(72, 528, 232, 548), 0);
     EXPECT_EQ(page.darkPixels(72, 548, 232, 648), 0);
     EXPECT_GT(page.darkPixels(288, 260, 488, 280), 0);
+    // 1.jpg in the top of its 100 by 50 point box at (360, 72).
+    EXPECT_GT(page.darkPixels(360, 670, 460, 690), 0);
+    EXPECT_EQ(page.darkPixels(360, 690, 460, 720), 0);
 }

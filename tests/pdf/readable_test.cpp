@@ -66,6 +66,29 @@ TEST(Readable, FiveThingsOrdinarySimsDo)
     }
 }
 
+// A snippet with page numbers gets a form of its own on each page that
+// places it: a page names that form once however often it places the
+// snippet, names no snippet that was not made, and draws what it names.
+TEST(Readable, PageNumbersBesideASnippetNotMade)
+{
+    // Snippet 1 is not made (objects 21 and 22 stay free), 3 is a form
+    // (23), and 2 has a form on each page (24 and 25).
+    const std::string pdf =
+        producePdf({R"(snippet(1,0,[0,0,3],[1,0,0,1,1,8],"Hello"))",
+                    R"sim(snippet(2,0,[0,0,1,0.5],[1,0,0,1,1,1],"pagenumber(\"Page %p of %n\")"))sim",
+                    R"(snippet(3,0,[0,0,3,1],[1,0,0,1,1,5],"World"))", "apage([paper(0,0,8.5,11)],[1,2,3,2])",
+                    "apage([paper(0,0,8.5,11)],[2,1])"});
+    EXPECT_EQ(pdf.find("/Snip1"), std::string::npos);
+    EXPECT_NE(object(pdf, 24).find("(Page 1 of 2)Tj"), std::string::npos) << object(pdf, 24);
+    EXPECT_NE(object(pdf, 25).find("(Page 2 of 2)Tj"), std::string::npos) << object(pdf, 25);
+    EXPECT_EQ(object(pdf, 26),
+              "<<\n/Length 48\n>>\nstream\n q /Snip2 Do Q\n q /Snip3 Do Q\n q /Snip2 Do Q\n\nendstream\nendobj\n");
+    EXPECT_EQ(object(pdf, 27), "<<\n/Length 16\n>>\nstream\n q /Snip2 Do Q\n\nendstream\nendobj\n");
+    EXPECT_NE(object(pdf, 28).find("\n\t/XObject << \n\t/Snip2 24 0 R \n\t/Snip3 23 0 R \n\t\t>>"), std::string::npos)
+        << object(pdf, 28);
+    EXPECT_NE(object(pdf, 29).find("\n\t/XObject << \n\t/Snip2 25 0 R \n\t\t>>"), std::string::npos) << object(pdf, 29);
+}
+
 namespace {
 
 // A console that keeps what it is told.
@@ -104,6 +127,10 @@ TEST_F(Warnings, SaidOnceOnLinesOfTheirOwnAndCounted)
           "apage([paper(0,0,8.5,11)],[1,2,3,2])", "apage([paper(0,0,8.5,11)],[3])"},
          {"Snippet \"Hello\" was not made: its box holds 3 numbers, not 4",
           "Snippet \"A first line that goes on for quite a wh...\" was not made: its matrix holds 5 numbers, not 6"}},
+        {"text its box cuts off, after the marks",
+         {R"(snippet(1,0,[0,0,1,0.2],[1,0,0,1,1,8],"wrap(left)\none two three four five six"))",
+          "apage([paper(0,0,8.5,11)],[1])"},
+         {"Snippet 1 does not fit its box: 1 line is cut off"}},
         {"files that statements name, each once",
          {R"sim(snippet(1,0,[0,0,3,2],[1,0,0,1,1,8],"link([0,0,1,1],\"\",go(-2,\"8000 Raw chime.raw\"))\nannot([0,0,1,1],\"\",\"320 240 clip.avi\")\npdf(\"extra.txt\")\npdf(\"0 g\")\nShown"))sim",
           R"sim(snippet(2,0,[0,0,3,2],[1,0,0,1,1,4],"link([1,1,2,2],\"/Border [0 0 1]\",go(-2,\"chime.raw\"))"))sim",
