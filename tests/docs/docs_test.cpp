@@ -82,6 +82,48 @@ TEST(HelpDocument, BookmarksAndLinksLeadToItsPages)
     EXPECT_EQ(count("/Dest [ 0 /XYZ null null null ] /Border [0 0 0]"), 6u);
 }
 
+// The help text's pages are laid out by hand: a line too many runs past
+// the box that holds the text and is cut off, and a heading moved by an
+// edit leaves its bookmark pointing elsewhere. Nothing may stand between
+// the box's bottom (10.2 inches from the top) and the footer, or right of
+// the box; each bookmark into a page shows its heading near the window's
+// top.
+TEST(HelpDocument, PagesHoldTheirTextAndBookmarksShowTheirHeadings)
+{
+    const std::string file = shellQuoted(KORDOC_HELP_PDF);
+    for (int page = 2; page <= 7; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const std::string range = " -f " + std::to_string(page) + " -l " + std::to_string(page);
+        for (const char *area : {" -x 0 -y 736 -W 612 -H 13 ", " -x 541 -y 55 -W 71 -H 680 "}) {
+            const CommandResult cut = runCommand("pdftotext" + range + area + file + " -");
+            ASSERT_EQ(cut.status, 0) << cut.output;
+            EXPECT_EQ(cut.output.find_first_not_of(" \n\f"), std::string::npos) << "cut off: " << cut.output;
+        }
+    }
+    const CommandResult outline = runCommand("mutool show " + file + " outline");
+    ASSERT_EQ(outline.status, 0) << outline.output;
+    const std::regex item(R"re("([^"]+)"\t#page=(\d+)&view=FitH,(\d+))re");
+    std::size_t items = 0;
+    for (std::sregex_iterator it(outline.output.begin(), outline.output.end(), item), end; it != end; ++it, ++items) {
+        const std::string title = (*it)[1];
+        const std::string page = (*it)[2];
+        const double top = std::stod((*it)[3]);  // from the page's top
+        SCOPED_TRACE(title);
+        // The heading's first word, at the text's left edge, a little
+        // below the window's top.
+        const CommandResult words = runCommand("pdftotext -bbox -f " + page + " -l " + page + " " + file + " -");
+        const std::regex word("<word xMin=\"72\\.0+\" yMin=\"([0-9.]+)\"[^>]*>" +
+                              title.substr(0, title.find(' ')) + "</word>");
+        bool found = false;
+        for (std::sregex_iterator w(words.output.begin(), words.output.end(), word), end; w != end; ++w) {
+            const double below = std::stod((*w)[1]) - top;
+            found = found || (below >= 0 && below <= 15);
+        }
+        EXPECT_TRUE(found) << "no heading just below " << top << " on page " << page;
+    }
+    EXPECT_GE(items, 1u) << outline.output;
+}
+
 // The date a PDF records, as seconds since 1970 when it is written in UTC.
 std::time_t creationInstant(const std::string &pdf)
 {
