@@ -12,7 +12,7 @@
 #include <memory>
 
 class QApplication;
-class TForm1;
+class Workspace;
 class TForm9;
 
 namespace composer {
@@ -29,12 +29,12 @@ public:
 
     void show();
 
-    TForm1 &workspace() const { return *workspace_; }
+    Workspace &workspace() const { return *workspace_; }
     // The splash until it has closed.
     TForm9 *splash() const;
 
 private:
-    std::unique_ptr<TForm1> workspace_;
+    std::unique_ptr<Workspace> workspace_;
     QPointer<TForm9> splash_;
 };
 

@@ -11,7 +11,6 @@
 #include "extraSim.h"
 #include "minihelp.h"
 #include "model/publication.h"
-#include "pages.h"
 #include "pagetabs.h"
 #include "pdfview.h"
 #include "platform/filedialog.h"
@@ -22,6 +21,7 @@
 #include "startup.h"
 #include "theEditor.h"
 #include "version.h"
+#include "workspace/workspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,7 +91,7 @@ int main(int argc, char *argv[])
     platform::FileDialog::setTestMode(true);
 
     composer::Startup start({"kordoc", "tour.sim"});
-    TForm1 &workspace = start.workspace();
+    Workspace &workspace = start.workspace();
     start.show();
     workspace.showNormal();
     workspace.resize(1120, 720);

@@ -7,7 +7,6 @@
 #include "composertest.h"
 #include "model/publication.h"
 #include "model/streamtext.h"
-#include "pages.h"
 #include "pagetabs.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
@@ -16,6 +15,7 @@
 #include "platform/modal.h"
 #include "snippet.h"
 #include "theEditor.h"
+#include "workspace/workspace.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -71,7 +71,7 @@ private slots:
         QSettings settings(dir_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Settings/initdir"), folder_->path());
         settings.sync();
-        workspace_ = std::make_unique<TForm1>();
+        workspace_ = std::make_unique<Workspace>();
         workspace_->resize(1200, 800);
         workspace_->show();
         QVERIFY(QTest::qWaitForWindowExposed(workspace_.get()));
@@ -966,7 +966,7 @@ private:
 
     QTemporaryDir dir_;
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<TForm1> workspace_;
+    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(EditorTest)

@@ -6,9 +6,9 @@
 #include "engine/actions.h"
 #include "extraSim.h"
 #include "model/publication.h"
-#include "pages.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
+#include "workspace/workspace.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,7 +22,7 @@ namespace {
 
 // Opens the editor from the workspace's button; the handler acts in it as
 // the user would.
-void withEditor(TForm1 &workspace, std::function<void(TForm6 &)> act)
+void withEditor(Workspace &workspace, std::function<void(TForm6 &)> act)
 {
     platform::queueModalHandler([act](QDialog &dialog) { act(static_cast<TForm6 &>(dialog)); });
     child<QPushButton>(&workspace, "extraBtn")->click();
@@ -75,7 +75,7 @@ private slots:
                                       "toc(2,\"Two\\nlines\",goto(1,\"\"),0,1,2,empty)\n"
                                       "catalog(\"/PageMode /UseOutlines\")\n"
                                       "info(\"Ada\",\"composer\",\"Title\",\"Subject\",\"Keys\")\n");
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         w.actions().openSimFile(sim);
         QCOMPARE(shownTexts(), QStringList());
         QString shown;
@@ -96,7 +96,7 @@ private slots:
 
     void okReplacesCancelKeepsAndNeitherMarksAChange()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         Publication &p = w.publication();
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         p.setExtras({"info(\"a\",\"b\",\"c\",\"d\",\"e\")"});
@@ -118,7 +118,7 @@ private slots:
 
     void clearedExtrasLeaveNoExtraFactsForTheNextPush()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         Publication &p = w.publication();
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         const QList<QByteArray> pageOnly = pushed(p);
@@ -136,7 +136,7 @@ private slots:
     // open with the text as typed: nothing is lost, nothing half-applied.
     void refusesACharacterTheSimCannotHold()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         Publication &p = w.publication();
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         p.setExtras({"info(\"a\",\"b\",\"c\",\"d\",\"e\")"});
@@ -180,7 +180,7 @@ private slots:
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<TForm1> workspace_;
+    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(ExtrasTest)

@@ -9,12 +9,12 @@
 #include "engine/binding.h"
 #include "model/publication.h"
 #include "model/simtext.h"
-#include "pages.h"
 #include "pagetabs.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "preview/pagepreview.h"
 #include "snippet.h"
+#include "workspace/workspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,7 +98,7 @@ private slots:
     // each kind of change; a switch renders the page switched to.
     void previewFollowsTheShownPage()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         open(square(1, 1, 1) + square(2, 5, 7) + "apage([paper(0,0,8.5,11)],[1])\napage([paper(0,0,8.5,11)],[2])\n");
         PageTab *first = tab(0);
         QTRY_COMPARE(shownAt(first, 1.5, 1.5), black);
@@ -159,7 +159,7 @@ private slots:
 
     void engineErrorShowsTheMarkerNotABox()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         // A destination whose only "%" is doubled: the engine cannot make
         // the page (error 1109).
         open("snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"link([0,0,1,1],\\\"\\\",go(2,\\\"[ %% /Fit ]\\\"))\\nText\")\n" +
@@ -190,7 +190,7 @@ private slots:
     // few times only, ending with the page as the drag left it.
     void dragRendersAFewTimesAndEndsWithTheFinalState()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         open(square(1, 1, 5) + "apage([paper(0,0,8.5,11)],[1])\n");
         PageTab *page = tab(0);
         QTRY_COMPARE(shownAt(page, 1.5, 5.5), black);
@@ -230,7 +230,7 @@ private slots:
     // stay as they were, whatever zooms are gone through and pages shown.
     void zoomingChangesNoInch()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         open(square(1, 1, 1) + square(2, 6.5, 9.5) + "snippet(3,0,[0,0,3,0.5],[1,0,0,1,0.25,0],\"footer\")\n"
              "apage([paper(0,0,8.5,11)],[1,2,3])\napage([paper(0,0,11,8.5)],[3])\n");
         const QList<QByteArray> before = factsOf(w.publication());
@@ -295,7 +295,7 @@ private slots:
 
     void zoomKeysWheelAndControl()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         open(square(1, 1, 1) + "apage([paper(0,0,8.5,11)],[1])\n");
         PageTab *page = tab(0);
         QTRY_COMPARE(shownAt(page, 1.5, 1.5), black);
@@ -363,7 +363,7 @@ private slots:
     // the choice is kept for the next start.
     void framesOverThePageAndShowStreams()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         const QString jpeg = folder_->filePath(QStringLiteral("red.jpg"));
         QImage red(72, 72, QImage::Format_RGB32);
         red.fill(Qt::red);
@@ -417,7 +417,7 @@ private slots:
         workspace_.reset();
         QSettings settings(dir_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("Settings/ShowStreams")).toBool(), true);
-        workspace_ = std::make_unique<TForm1>();
+        workspace_ = std::make_unique<Workspace>();
         workspace_->show();
         QVERIFY(child<QCheckBox>(workspace_.get(), "showStreamsBox")->isChecked());
         child<QCheckBox>(workspace_.get(), "showStreamsBox")->setChecked(false);
@@ -440,7 +440,7 @@ private:
 
     QTemporaryDir dir_;
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<TForm1> workspace_;
+    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(PageViewTest)

@@ -4,11 +4,11 @@
 #include "composertest.h"
 #include "model/files.h"
 #include "model/publication.h"
-#include "pages.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "saveClip.h"
 #include "snippet.h"
+#include "workspace/workspace.h"
 
 #include <QImageReader>
 #include <QLineEdit>
@@ -120,7 +120,7 @@ private slots:
         fillAndSave(typed, 85);
         const QString currentBefore = QDir::currentPath();
 
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QMimeData picture;
         picture.setImageData(noisyPicture());
         QWidget *list = child<QListView>(&w, "fileList")->viewport();
@@ -181,7 +181,7 @@ private slots:
 private:
     QTemporaryDir dir_;
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<TForm1> workspace_;
+    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(SaveClipTest)

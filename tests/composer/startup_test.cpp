@@ -6,7 +6,6 @@
 #include "composertest.h"
 #include "minihelp.h"
 #include "model/publication.h"
-#include "pages.h"
 #include "pagetabs.h"
 #include "pdfview.h"
 #include "platform/datafolders.h"
@@ -17,6 +16,7 @@
 #include "splash.h"
 #include "startup.h"
 #include "version.h"
+#include "workspace/workspace.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -87,7 +87,7 @@ bool writeRaw(const QByteArray &name, const QByteArray &bytes)
     return std::fclose(file) == 0 && written;
 }
 
-bool helpVisible(const TForm1 &workspace)
+bool helpVisible(const Workspace &workspace)
 {
     return workspace.miniHelp() && workspace.miniHelp()->isVisible();
 }
@@ -169,7 +169,7 @@ private slots:
     {
         auto run = start();
         QVERIFY(clickSplash(*run));
-        TForm1 &w = run->workspace();
+        Workspace &w = run->workspace();
         QVERIFY(child<QLabel>(&w, "productLabel")->isVisible());
         QVERIFY(helpVisible(w));
         TForm5 *help = w.miniHelp();
@@ -194,7 +194,7 @@ private slots:
         const auto removeSim = qScopeGuard([&sim] { std::remove(sim.constData()); });
         QVERIFY(writeRaw(sim, "snippet(1,0,[0,0,3,1],[1,0,0,1,1,9],\"Hello\")\napage([paper(0,0,8.5,11)],[1])\n"));
         auto run = start({sim});
-        TForm1 &w = run->workspace();
+        Workspace &w = run->workspace();
         QVERIFY(QTest::qWaitFor([&w] { return w.publication().pageCount() == 1; }, 10000));
         QCOMPARE(shownTexts(), QStringList());
         child<QCheckBox>(&w, "showSaveBox")->setChecked(false);
@@ -236,7 +236,7 @@ private slots:
     void theHelpButtonShowsItModallyAndOnce()
     {
         auto run = start();
-        TForm1 &w = run->workspace();
+        Workspace &w = run->workspace();
         bool modal = false;
         platform::queueModalHandler([&modal](QDialog &dialog) {
             modal = dialog.objectName() == QStringLiteral("TForm5");
@@ -256,7 +256,7 @@ private slots:
     {
         auto run = start();
         QVERIFY(clickSplash(*run));
-        TForm1 &w = run->workspace();
+        Workspace &w = run->workspace();
         TForm5 *help = w.miniHelp();
         help->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(help));
@@ -322,7 +322,7 @@ private slots:
         QVERIFY(!document.isEmpty());
         platform::Desktop::setOpenResult(false);
         auto run = start();
-        TForm1 &w = run->workspace();
+        Workspace &w = run->workspace();
         if (modal) {
             platform::queueModalHandler(
                 [](QDialog &dialog) { child<QPushButton>(&dialog, "readHelpBtn")->click(); });
@@ -427,7 +427,7 @@ private slots:
         argument.replace(QStringLiteral("pub/"), pub.path() + QLatin1Char('/'));
         composer::Startup run(QList<QByteArray>{"kordoc", QFile::encodeName(argument)});
         run.show();
-        TForm1 &w = run.workspace();
+        Workspace &w = run.workspace();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const bool settled = QTest::qWaitFor([&] { return w.publication().pageCount() > 0 || !shownTexts().isEmpty(); });
         QDir::setCurrent(started);

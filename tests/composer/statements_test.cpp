@@ -9,7 +9,6 @@
 #include "model/publication.h"
 #include "model/statements.h"
 #include "moviepreview.h"
-#include "pages.h"
 #include "pdffont.h"
 #include "platform/datafolders.h"
 #include "platform/encoding.h"
@@ -19,6 +18,7 @@
 #include "plugins/runner.h"
 #include "snippet.h"
 #include "theEditor.h"
+#include "workspace/workspace.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -869,7 +869,7 @@ private slots:
         QSettings settings(dir_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Settings/initdir"), work_);
         settings.sync();
-        auto workspace = std::make_unique<TForm1>();
+        auto workspace = std::make_unique<Workspace>();
         workspace->resize(1200, 800);
         workspace->show();
         QVERIFY(QTest::qWaitForWindowExposed(workspace.get()));

@@ -5,12 +5,12 @@
 #include "composertest.h"
 #include "engine/actions.h"
 #include "model/publication.h"
-#include "pages.h"
 #include "pdfview.h"
 #include "platform/filedialog.h"
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
 #include "platform/tray.h"
+#include "workspace/workspace.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -216,7 +216,7 @@ private slots:
             for (qsizetype i = 0; i < kept.size(); ++i)
                 settings.setValue(QStringLiteral("Settings/Viewer") + QLatin1Char("xywh"[i]), kept[i]);
         }
-        workspace_ = std::make_unique<TForm1>();
+        workspace_ = std::make_unique<Workspace>();
         workspace_->show();
         QVERIFY(QTest::qWaitForWindowExposed(workspace_.get()));
         TForm11 *viewer = createBook();
@@ -258,7 +258,7 @@ private slots:
 
     void theQuickBar()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QuickBar *bar = w.viewer()->quickBar();
         QCOMPARE(bar->windowTitle(), QStringLiteral("Quick buttons"));
         QVERIFY(bar->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -328,7 +328,7 @@ private slots:
     void theTrayHidesAndRestoresTheViewerAndItsQuickBar()
     {
         platform::Tray::setAvailableForTests(true);
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         TForm11 *viewer = createBook();
         QuickBar *bar = viewer->quickBar();
         w.minimizeToTray();
@@ -357,7 +357,7 @@ private:
     // The book opened in the workspace and made into a PDF with Create PDF.
     TForm11 *createBook()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         w.actions().openSimFile(dir_.filePath(QStringLiteral("book.sim")));
         QFile::remove(pdf());
         platform::FileDialog::queueName(pdf());
@@ -372,7 +372,7 @@ private:
     }
 
     QTemporaryDir dir_;
-    std::unique_ptr<TForm1> workspace_;
+    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(ViewerTest)

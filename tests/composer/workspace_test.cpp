@@ -8,17 +8,17 @@
 #include "model/numbers.h"
 #include "model/publication.h"
 #include "model/simtext.h"
-#include "pages.h"
 #include "pagetabs.h"
 #include "pdfview.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
 #include "platform/keystate.h"
+#include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "platform/tray.h"
-#include "platform/messagebox.h"
 #include "saveClip.h"
 #include "snippet.h"
+#include "workspace/workspace.h"
 
 #include <cmath>
 
@@ -53,7 +53,7 @@ using composertest::shownTexts;
 
 // A file dragged from the workspace's file list and dropped on page tab
 // at a point of its page.
-void dropListedFile(TForm1 &w, const QString &name, QWidget *tab, QPoint onPage)
+void dropListedFile(Workspace &w, const QString &name, QWidget *tab, QPoint onPage)
 {
     // The page stands in the middle of its tab.
     const QPoint at = static_cast<PageTab *>(tab)->panel()->mapToParent(onPage);
@@ -107,7 +107,7 @@ private slots:
 
     void startsEmptyWithItsSettings()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer - Copyright \u00A9 2026 Vantrel Software[*]"));
         // A first start shows 10.5 by 8.5 in the page fields.
         QCOMPARE(child<QLineEdit>(&w, "pageWidth")->text(), QStringLiteral("10.5"));
@@ -122,7 +122,7 @@ private slots:
 
     void addPageLaysItOut()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         child<QLineEdit>(&w, "pageWidth")->setText(QStringLiteral("11"));
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         auto *pages = child<PageTabs>(&w, "pages");
@@ -141,7 +141,7 @@ private slots:
 
     void fileDroppedOnAPageBecomesASnippet()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         composertest::writeBytes(folder_->filePath(QStringLiteral("hello.txt")), "Hello there\n");
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         auto *list = child<QListView>(&w, "fileList");
@@ -185,7 +185,7 @@ private slots:
 
     void createPdfShowsIt()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
         w.publication().setStream(1, "Made in the workspace");
@@ -207,7 +207,7 @@ private slots:
         const QString sim = folder_->filePath(QStringLiteral("start.sim"));
         composertest::writeBytes(sim, "snippet(1,0,[0,0,2,1],[1,0,0,1,1,1],\"Hi\")\napage([paper(0,0,5,4)],[1])\n");
         workspace_.reset();
-        workspace_ = std::make_unique<TForm1>();
+        workspace_ = std::make_unique<Workspace>();
         workspace_->setStartupSim(sim);
         workspace_->show();
         QTRY_COMPARE(workspace_->publication().pageCount(), 1);
@@ -226,7 +226,7 @@ private slots:
         composertest::writeBytes(sim, "snippet(1,0,[0,0,64,48],[1,0,0,1,1,6],\"" + QFile::encodeName(jpeg) +
                                           "\")\nsnippet(2,0,[0,0,3,1],[1,0,0,1,1,2],\"Hi\")\n"
                                           "apage([paper(0,0,8.5,11)],[1,2])\napage([paper(0,0,8.5,11)],[2,1])\n");
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         w.actions().openSimFile(sim);
         QCOMPARE(w.publication().pageCount(), 2);
         QVERIFY(!w.publication().isModified());
@@ -241,7 +241,7 @@ private slots:
 
     void quitQuestion()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         // Yes, then a cancelled save dialog: the program stays open.
         MessageBox::queueAnswer(platform::Yes);
@@ -258,7 +258,7 @@ private slots:
 
     void deleteWithShiftAndCtrl()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         auto *add = child<QPushButton>(&w, "AddPageBtn");
         auto *del = child<QPushButton>(&w, "DelPageBtn");
         auto *pages = child<PageTabs>(&w, "pages");
@@ -291,7 +291,7 @@ private slots:
 
     void lastPageGoneStartsNumberingAgain()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         composertest::writeBytes(folder_->filePath(QStringLiteral("a.txt")), "a");
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         auto *pages = child<PageTabs>(&w, "pages");
@@ -313,7 +313,7 @@ private slots:
 
     void pageFitsItsTab()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         auto *pages = child<PageTabs>(&w, "pages");
         // Make the page area exactly 800 by 500 pixels.
         QTRY_VERIFY(pages->pageArea().width() > 0);
@@ -335,7 +335,7 @@ private slots:
     // keep their inches: only the pixels follow the window.
     void layingOutChangesNoInch()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         composertest::writeBytes(folder_->filePath(QStringLiteral("body.txt")), "Body text\n");
         child<QLineEdit>(&w, "pageWidth")->setText(QStringLiteral("8.5"));
         child<QLineEdit>(&w, "pageHeight")->setText(QStringLiteral("11"));
@@ -385,7 +385,7 @@ private slots:
 
     void snippetButtonRaisesOrCopies()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         auto *add = child<QPushButton>(&w, "AddPageBtn");
         auto *snippet = child<QPushButton>(&w, "snippetBtn");
         auto *chooser = child<QComboBox>(&w, "snippetChooser");
@@ -425,7 +425,7 @@ private slots:
 
     void propertiesStrip()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         Publication &p = w.publication();
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
@@ -471,7 +471,7 @@ private slots:
 
     void movingMovesEveryUse()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         Publication &p = w.publication();
         auto *add = child<QPushButton>(&w, "AddPageBtn");
         QTest::mouseClick(add, Qt::LeftButton);
@@ -529,7 +529,7 @@ private slots:
 
     void undoWithTheKeyboard()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         Publication &p = w.publication();
         composertest::writeBytes(folder_->filePath(QStringLiteral("note.txt")), "A note\n");
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
@@ -612,7 +612,7 @@ private slots:
     void strayChangesAreNeverLost()
     {
         QFETCH(int, change);
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
         w.document().markSaved();
@@ -646,7 +646,7 @@ private slots:
 
     void theStripFollowsTheShownPage()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         auto *x = child<QLineEdit>(&w, "xField");
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
@@ -665,7 +665,7 @@ private slots:
     {
         // Only the pages shown last keep their windows; a page shown again
         // makes them again, where the inches say.
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         Publication &p = w.publication();
         auto *pages = child<PageTabs>(&w, "pages");
         for (int i = 0; i < PageTabs::kept + 4; ++i) {
@@ -684,7 +684,7 @@ private slots:
 
     void enterOnTheFileListMakesASnippet()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         composertest::writeBytes(folder_->filePath(QStringLiteral("one.txt")), "One\n");
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         auto *list = child<QListView>(&w, "fileList");
@@ -703,7 +703,7 @@ private slots:
 
     void fileListDeletion()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         for (const char *name : {"a.txt", "b.txt", "c.txt"})
             composertest::writeBytes(folder_->filePath(QString::fromLatin1(name)), "x");
         QTemporaryDir outside;
@@ -746,7 +746,7 @@ private slots:
 
     void clipboardPictures()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QApplication::clipboard()->clear();
         w.saveClipboardImage();
         QCOMPARE(shownTexts(), QStringList{QStringLiteral("Suitable image not available on clipboard")});
@@ -775,7 +775,7 @@ private slots:
 
     void pictureDroppedFromAnotherProgram()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         auto *viewport = child<QListView>(&w, "fileList")->viewport();
         QImage blue(30, 30, QImage::Format_RGB32);
         blue.fill(Qt::blue);
@@ -822,7 +822,7 @@ private slots:
 
     void panelSideHintsAndSettings()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QWidget *panel = child<QWidget>(&w, "Panel2");
         QWidget *area = child<QWidget>(&w, "pagesArea");
         QVERIFY(panel->x() < area->x());
@@ -841,7 +841,7 @@ private slots:
         QCOMPARE(settings.value(QStringLiteral("Settings/Controls")).toBool(), false);
         QCOMPARE(settings.value(QStringLiteral("Settings/Hints")).toBool(), false);
         QCOMPARE(settings.value(QStringLiteral("Settings/PageWidth")).toString(), QStringLiteral("7"));
-        workspace_ = std::make_unique<TForm1>();
+        workspace_ = std::make_unique<Workspace>();
         workspace_->show();
         QVERIFY(!child<QCheckBox>(workspace_.get(), "hintsBox")->isChecked());
         QCOMPARE(child<QLineEdit>(workspace_.get(), "pageWidth")->text(), QStringLiteral("7"));
@@ -860,7 +860,7 @@ private slots:
 
     void minimizeToTray()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         QWidget other;
         other.setWindowTitle(QStringLiteral("another window"));
@@ -887,7 +887,7 @@ private slots:
 private:
     QTemporaryDir dir_;
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<TForm1> workspace_;
+    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(WorkspaceTest)

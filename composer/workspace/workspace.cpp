@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "pages.h"
+#include "workspace/workspace.h"
 
 #include "aboutthis.h"
 #include "commands/document.h"
@@ -380,9 +380,9 @@ void PageTab::showEvent(QShowEvent *event)
         emit firstShown(this);
 }
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("TForm1"));
+    setObjectName(QStringLiteral("Workspace"));
     setWindowTitle(composer::version::startCaption() + QStringLiteral("[*]"));
     publication_ = std::make_unique<Publication>();
     document_ = std::make_unique<composer::PublicationDocument>(*publication_);
@@ -392,7 +392,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     preview_ = std::make_unique<composer::PagePreview>(*binding_);
     previewDue_ = new QTimer(this);
     previewDue_->setSingleShot(true);
-    connect(previewDue_, &QTimer::timeout, this, &TForm1::requestPreview);
+    connect(previewDue_, &QTimer::timeout, this, &Workspace::requestPreview);
     programFolder_ = QCoreApplication::applicationDirPath();
     workingFolder_ = programFolder_;
 
@@ -425,7 +425,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     binding_->start();
 }
 
-TForm1::~TForm1()
+Workspace::~Workspace()
 {
     writeSettings();
     // No preview arrives for tabs that are going; its files go with it.
@@ -443,7 +443,7 @@ TForm1::~TForm1()
     central_ = nullptr;
 }
 
-void TForm1::buildControlPanel()
+void Workspace::buildControlPanel()
 {
     panel2_ = new QWidget(central_);
     panel2_->setObjectName(QStringLiteral("Panel2"));
@@ -468,7 +468,7 @@ void TForm1::buildControlPanel()
     dirRow->addWidget(zeDir_, 1);
     dirRow->addWidget(browseDir_);
     column->addLayout(dirRow);
-    connect(browseDir_, &QToolButton::clicked, this, &TForm1::chooseFolder);
+    connect(browseDir_, &QToolButton::clicked, this, &Workspace::chooseFolder);
 
     fileType_ = new QComboBox(panel2_);
     fileType_->setObjectName(QStringLiteral("fileType"));
@@ -500,14 +500,14 @@ void TForm1::buildControlPanel()
                                       "stream into \r\nthe rectangular snippet. \r\n\r\nAt least one page must be "
                                       "available for \r\nthis to happen!"));
     column->addWidget(fileList_, 1);
-    connect(fileType_, &QComboBox::currentIndexChanged, this, &TForm1::fileTypeChosen);
+    connect(fileType_, &QComboBox::currentIndexChanged, this, &Workspace::fileTypeChosen);
     fileTypeChosen(0);
 
     fileMenu_ = new QMenu(this);
     fileMenu_->setObjectName(QStringLiteral("fileMenu"));
-    QAction *copy = fileMenu_->addAction(QStringLiteral("&Copy to clipboard"), this, &TForm1::copyFileToClipboard);
+    QAction *copy = fileMenu_->addAction(QStringLiteral("&Copy to clipboard"), this, &Workspace::copyFileToClipboard);
     copy->setObjectName(QStringLiteral("copyToClipboard"));
-    QAction *saveClip = fileMenu_->addAction(QStringLiteral("&Save clipboard image"), this, &TForm1::saveClipboardImage);
+    QAction *saveClip = fileMenu_->addAction(QStringLiteral("&Save clipboard image"), this, &Workspace::saveClipboardImage);
     saveClip->setObjectName(QStringLiteral("saveClipboardImage"));
     // Deleting a file cannot be undone: the menu asks first, as the Delete
     // key does.
@@ -531,7 +531,7 @@ void TForm1::buildControlPanel()
     snippetRow->addWidget(snippetBtn_);
     snippetRow->addWidget(chooser_, 1);
     column->addLayout(snippetRow);
-    connect(snippetBtn_, &QPushButton::clicked, this, &TForm1::insertSnippet);
+    connect(snippetBtn_, &QPushButton::clicked, this, &Workspace::insertSnippet);
     connect(chooser_, &QComboBox::activated, this, [this](int index) { publication_->setChooserIndex(index); });
 
     pagesGroup_ = new QGroupBox(QStringLiteral("Pages"), panel2_);
@@ -570,8 +570,8 @@ void TForm1::buildControlPanel()
     pagesGrid->addWidget(heightField_, 1, 1);
     pagesGrid->addWidget(delBtn_, 1, 2);
     column->addWidget(pagesGroup_);
-    connect(addBtn_, &QPushButton::clicked, this, &TForm1::addPage);
-    connect(delBtn_, &QPushButton::clicked, this, &TForm1::deletePage);
+    connect(addBtn_, &QPushButton::clicked, this, &Workspace::addPage);
+    connect(delBtn_, &QPushButton::clicked, this, &Workspace::deletePage);
     connect(widthField_, &QLineEdit::textEdited, this,
             [this](const QString &w) { publication_->setPageFields(w, heightField_->text()); });
     connect(heightField_, &QLineEdit::textEdited, this,
@@ -598,15 +598,15 @@ void TForm1::buildControlPanel()
     simColumn->addWidget(openBtn_);
     simColumn->addWidget(saveBtn_);
     column->addWidget(simGroup_);
-    connect(extraBtn_, &QPushButton::clicked, this, &TForm1::editExtras);
-    connect(openBtn_, &QPushButton::clicked, this, &TForm1::openSim);
-    connect(saveBtn_, &QPushButton::clicked, this, &TForm1::saveSim);
+    connect(extraBtn_, &QPushButton::clicked, this, &Workspace::editExtras);
+    connect(openBtn_, &QPushButton::clicked, this, &Workspace::openSim);
+    connect(saveBtn_, &QPushButton::clicked, this, &Workspace::saveSim);
 
     createBtn_ = new QPushButton(QStringLiteral("&Create PDF ..."), panel2_);
     createBtn_->setObjectName(QStringLiteral("generatePDF"));
     setHint(createBtn_, QStringLiteral("Create PDF (new.pdf)"));
     column->addWidget(createBtn_);
-    connect(createBtn_, &QPushButton::clicked, this, &TForm1::createPdf);
+    connect(createBtn_, &QPushButton::clicked, this, &Workspace::createPdf);
 
     showPdfBox_ = new QCheckBox(QStringLiteral("Show created PDF"), panel2_);
     showPdfBox_->setObjectName(QStringLiteral("showPdfBox"));
@@ -630,9 +630,9 @@ void TForm1::buildControlPanel()
     column->addWidget(showSaveBox_);
     column->addWidget(hintsBox_);
     column->addWidget(showStreamsBox_);
-    connect(showStreamsBox_, &QCheckBox::toggled, this, &TForm1::setShowStreams);
+    connect(showStreamsBox_, &QCheckBox::toggled, this, &Workspace::setShowStreams);
 
-    connect(hintsBox_, &QCheckBox::toggled, this, &TForm1::setHints);
+    connect(hintsBox_, &QCheckBox::toggled, this, &Workspace::setHints);
     connect(showPdfBox_, &QCheckBox::clicked, this, [this](bool checked) {
         if (checked)
             showCreatedPdf(actions_->pdfName());
@@ -657,8 +657,8 @@ void TForm1::buildControlPanel()
     bottomRow->addWidget(aboutBtn_, 1);
     bottomRow->addWidget(exitBtn_);
     column->addLayout(bottomRow);
-    connect(helpBtn_, &QToolButton::clicked, this, &TForm1::showHelp);
-    connect(aboutBtn_, &QPushButton::clicked, this, &TForm1::showAbout);
+    connect(helpBtn_, &QToolButton::clicked, this, &Workspace::showHelp);
+    connect(aboutBtn_, &QPushButton::clicked, this, &Workspace::showAbout);
     connect(exitBtn_, &QToolButton::clicked, this, &QWidget::close);
 
     auto *undoRow = new QHBoxLayout;
@@ -673,12 +673,12 @@ void TForm1::buildControlPanel()
     trayBtn_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     trayBtn_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(trayBtn_);
-    connect(trayBtn_, &QToolButton::clicked, this, &TForm1::minimizeToTray);
+    connect(trayBtn_, &QToolButton::clicked, this, &Workspace::minimizeToTray);
 
     centralRow_->addWidget(panel2_);
 }
 
-void TForm1::buildPagesArea()
+void Workspace::buildPagesArea()
 {
     auto *area = new QWidget(central_);
     area->setObjectName(QStringLiteral("pagesArea"));
@@ -777,10 +777,10 @@ void TForm1::buildPagesArea()
     centralRow_->addWidget(area, 1);
 }
 
-void TForm1::connectModel()
+void Workspace::connectModel()
 {
     Publication &p = *publication_;
-    connect(&p, &Publication::pageAdded, this, &TForm1::addTab);
+    connect(&p, &Publication::pageAdded, this, &Workspace::addTab);
     connect(&p, &Publication::pageRemoved, this, [this](int index) { pages_->removeTab(index); });
     connect(&p, &Publication::pageChanged, this, [this](int index) {
         pages_->setTabText(index, publication_->page(index)->caption(index + 1));
@@ -792,7 +792,7 @@ void TForm1::connectModel()
         frames_.clear();
         pages_->clear();
     });
-    connect(&p, &Publication::publicationReset, this, &TForm1::rebuildPages);
+    connect(&p, &Publication::publicationReset, this, &Workspace::rebuildPages);
     connect(&p, &Publication::modifiedChanged, this, &QWidget::setWindowModified);
     // While a sim is read back the tabs stay where they are: switching to
     // each new page would show (and make the windows of) every page in
@@ -837,23 +837,23 @@ void TForm1::connectModel()
     });
     // A window follows its own number's stream (snippetChanged); the list
     // growing or shrinking concerns only the strip.
-    connect(&p, &Publication::streamsChanged, this, &TForm1::syncStrip);
-    connect(&p, &Publication::chooserChanged, this, &TForm1::syncChooser);
+    connect(&p, &Publication::streamsChanged, this, &Workspace::syncStrip);
+    connect(&p, &Publication::chooserChanged, this, &Workspace::syncChooser);
     connect(&p, &Publication::fieldsChanged, this, [this] {
         if (widthField_->text() != publication_->widthField())
             widthField_->setText(publication_->widthField());
         if (heightField_->text() != publication_->heightField())
             heightField_->setText(publication_->heightField());
     });
-    connect(&p, &Publication::controlsSwitched, this, &TForm1::switchControls);
+    connect(&p, &Publication::controlsSwitched, this, &Workspace::switchControls);
     // Whatever the engine is given changes what the page looks like.
     for (auto changed : {&Publication::streamsChanged, &Publication::extrasChanged, &Publication::publicationReset,
                          &Publication::readBackEnded})
-        connect(&p, changed, this, &TForm1::schedulePreview);
-    connect(&p, &Publication::snippetChanged, this, &TForm1::schedulePreview);
-    connect(&p, &Publication::pageChanged, this, &TForm1::schedulePreview);
-    connect(&p, &Publication::useAdded, this, &TForm1::schedulePreview);
-    connect(&p, &Publication::useAboutToBeRemoved, this, &TForm1::schedulePreview);
+        connect(&p, changed, this, &Workspace::schedulePreview);
+    connect(&p, &Publication::snippetChanged, this, &Workspace::schedulePreview);
+    connect(&p, &Publication::pageChanged, this, &Workspace::schedulePreview);
+    connect(&p, &Publication::useAdded, this, &Workspace::schedulePreview);
+    connect(&p, &Publication::useAboutToBeRemoved, this, &Workspace::schedulePreview);
     connect(preview_.get(), &composer::PagePreview::rendered, this,
             [this](const composer::PagePreview::Result &result) {
                 // Only the page shown is rendered, and a switch drops what
@@ -874,12 +874,12 @@ void TForm1::connectModel()
             [this](const QString &text) { setHint(saveBtn_, text); });
 }
 
-PageTab *TForm1::tabOf(const composer::Page *page) const
+PageTab *Workspace::tabOf(const composer::Page *page) const
 {
     return static_cast<PageTab *>(pages_->madeWidget(publication_->indexOf(page)));
 }
 
-void TForm1::populate(PageTab *tab)
+void Workspace::populate(PageTab *tab)
 {
     // Snippet windows are made when their page is first shown, so a sim of
     // thousands of pages opens without making all of its windows at once.
@@ -891,7 +891,7 @@ void TForm1::populate(PageTab *tab)
         createFrame(use.get());
 }
 
-void TForm1::createFrame(SnippetUse *use)
+void Workspace::createFrame(SnippetUse *use)
 {
     if (frames_.contains(use))
         return;
@@ -900,7 +900,7 @@ void TForm1::createFrame(SnippetUse *use)
         return;
     auto *frame = new TForm2(*document_, *use, tab->panel());
     frame->setShowStreams(showStreamsBox_->isChecked());
-    connect(frame, &TForm2::editRequested, this, &TForm1::editStream);
+    connect(frame, &TForm2::editRequested, this, &Workspace::editStream);
     // While a window is dragged the page follows a few times a second; once
     // it is let go, at once.
     connect(frame, &TForm2::dragChanged, this, [this, frame](bool dragging) {
@@ -914,19 +914,19 @@ void TForm1::createFrame(SnippetUse *use)
     frame->show();
 }
 
-void TForm1::setShowStreams(bool on)
+void Workspace::setShowStreams(bool on)
 {
     for (TForm2 *frame : std::as_const(frames_))
         frame->setShowStreams(on);
 }
 
-void TForm1::schedulePreview()
+void Workspace::schedulePreview()
 {
     if (!previewDue_->isActive())
         previewDue_->start(dragged_ ? previewDuringDrag : 0);
 }
 
-void TForm1::requestPreview()
+void Workspace::requestPreview()
 {
     PageTab *tab = currentTab();
     // A sim being read back shows its page once it is read; a hidden
@@ -937,7 +937,7 @@ void TForm1::requestPreview()
     preview_->request(*publication_, publication_->currentPageIndex(), tab->previewPixels());
 }
 
-void TForm1::pageShown()
+void Workspace::pageShown()
 {
     // Nothing made for the page shown before may arrive on this one.
     preview_->cancel();
@@ -958,7 +958,7 @@ void TForm1::pageShown()
     previewDue_->start(0);
 }
 
-void TForm1::setZoom(const composer::Zoom &zoom)
+void Workspace::setZoom(const composer::Zoom &zoom)
 {
     zoom_ = zoom;
     syncZoomBox();
@@ -968,7 +968,7 @@ void TForm1::setZoom(const composer::Zoom &zoom)
         tab->zoomAround(tab->viewport()->rect().center());
 }
 
-void TForm1::zoomStep(int direction, std::optional<QPoint> at)
+void Workspace::zoomStep(int direction, std::optional<QPoint> at)
 {
     PageTab *tab = currentTab();
     if (!tab)
@@ -979,7 +979,7 @@ void TForm1::zoomStep(int direction, std::optional<QPoint> at)
     tab->zoomAround(at.value_or(tab->viewport()->rect().center()));
 }
 
-void TForm1::syncZoomBox()
+void Workspace::syncZoomBox()
 {
     using Mode = composer::Zoom::Mode;
     zoomBox_->setCurrentIndex(zoom_.mode == Mode::FitPage    ? 0
@@ -987,7 +987,7 @@ void TForm1::syncZoomBox()
                                                              : zoomBox_->findData(zoom_.percent));
 }
 
-void TForm1::buildZoom()
+void Workspace::buildZoom()
 {
     // Beside undo and redo: a page's view, like them no part of the page.
     zoomBox_ = new QComboBox(panel2_);
@@ -1021,7 +1021,7 @@ void TForm1::buildZoom()
     keys({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, -1);
 }
 
-void TForm1::syncChooser()
+void Workspace::syncChooser()
 {
     // The chooser may hold a line for each of thousands of snippets: a
     // number added or removed changes that line alone, and only a list that
@@ -1051,7 +1051,7 @@ void TForm1::syncChooser()
     chooser_->setCurrentIndex(publication_->chooserIndex());
 }
 
-void TForm1::syncStrip()
+void Workspace::syncStrip()
 {
     SnippetUse *use = publication_->currentUse();
     if (!use) {
@@ -1084,7 +1084,7 @@ void TForm1::syncStrip()
     streamField_->setCursorPosition(0);
 }
 
-void TForm1::placeFromStrip()
+void Workspace::placeFromStrip()
 {
     SnippetUse *use = publication_->currentUse();
     if (!use)
@@ -1105,7 +1105,7 @@ void TForm1::placeFromStrip()
     syncStrip();
 }
 
-void TForm1::switchControls(bool on)
+void Workspace::switchControls(bool on)
 {
     for (QWidget *w : {static_cast<QWidget *>(snippetBtn_), static_cast<QWidget *>(createBtn_),
                        static_cast<QWidget *>(saveBtn_), static_cast<QWidget *>(chooser_),
@@ -1124,24 +1124,24 @@ void TForm1::switchControls(bool on)
     }
 }
 
-void TForm1::setHints(bool on)
+void Workspace::setHints(bool on)
 {
     platform::Hints::setEnabled(on);
 }
 
-bool TForm1::hintsShown() const
+bool Workspace::hintsShown() const
 {
     return hintsBox_->isChecked();
 }
 
-void TForm1::placeControlPanel(bool left)
+void Workspace::placeControlPanel(bool left)
 {
     panelLeft_ = left;
     centralRow_->removeWidget(panel2_);
     centralRow_->insertWidget(left ? 0 : centralRow_->count(), panel2_);
 }
 
-void TForm1::readSettings()
+void Workspace::readSettings()
 {
     auto settings = platform::Settings::open();
     using platform::Settings;
@@ -1163,7 +1163,7 @@ void TForm1::readSettings()
     setWorkingFolder(folder ? *folder : programFolder_);
 }
 
-void TForm1::writeSettings()
+void Workspace::writeSettings()
 {
     auto settings = platform::Settings::open();
     settings->setValue(QStringLiteral("Hints"), hintsBox_->isChecked());
@@ -1175,7 +1175,7 @@ void TForm1::writeSettings()
     settings->setValue(QStringLiteral("initdir"), workingFolder_);
 }
 
-void TForm1::setWorkingFolder(const QString &folder)
+void Workspace::setWorkingFolder(const QString &folder)
 {
     QString chosen = folder;
     if (!QFileInfo(chosen).isDir())
@@ -1188,7 +1188,7 @@ void TForm1::setWorkingFolder(const QString &folder)
     setHint(browseDir_, workingFolder_);
 }
 
-void TForm1::chooseFolder()
+void Workspace::chooseFolder()
 {
     const QString folder = platform::FileDialog::choose(
         this, {platform::FileRequest::Folder, QStringLiteral("Select working folder"), workingFolder_, {}, {}, {}});
@@ -1196,7 +1196,7 @@ void TForm1::chooseFolder()
         setWorkingFolder(folder);
 }
 
-void TForm1::fileTypeChosen(int index)
+void Workspace::fileTypeChosen(int index)
 {
     const QStringList patterns = fileType_->itemData(index).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     QStringList filters;
@@ -1205,12 +1205,12 @@ void TForm1::fileTypeChosen(int index)
     files_->setNameFilters(filters);
 }
 
-bool TForm1::showSaveDialog() const
+bool Workspace::showSaveDialog() const
 {
     return showSaveBox_->isChecked();
 }
 
-bool TForm1::closeEditor()
+bool Workspace::closeEditor()
 {
     // Changes in an editor the tray hid are shown before they are asked
     // about, never dropped unseen.
@@ -1221,20 +1221,20 @@ bool TForm1::closeEditor()
     return !editor_->isVisible();
 }
 
-TForm11 *TForm1::viewer()
+TForm11 *Workspace::viewer()
 {
     if (!viewer_) {
         viewer_ = new TForm11(this);
         viewer_->setGenerateEnabled(publication_->controlsOn());
         QuickBar *bar = viewer_->quickBar();
-        connect(bar, &QuickBar::workspaceRequested, this, &TForm1::toWorkspace);
-        connect(bar, &QuickBar::generateRequested, this, &TForm1::createPdf);
-        connect(bar, &QuickBar::viewRequested, this, &TForm1::viewFromQuickBar);
+        connect(bar, &QuickBar::workspaceRequested, this, &Workspace::toWorkspace);
+        connect(bar, &QuickBar::generateRequested, this, &Workspace::createPdf);
+        connect(bar, &QuickBar::viewRequested, this, &Workspace::viewFromQuickBar);
     }
     return viewer_;
 }
 
-void TForm1::toWorkspace()
+void Workspace::toWorkspace()
 {
     if (isMinimized())
         showMaximized();
@@ -1242,7 +1242,7 @@ void TForm1::toWorkspace()
     activateWindow();
 }
 
-void TForm1::viewFromQuickBar()
+void Workspace::viewFromQuickBar()
 {
     showPdfBox_->setChecked(true);
     if (viewer_ && viewer_->isVisible()) {
@@ -1255,22 +1255,22 @@ void TForm1::viewFromQuickBar()
     showCreatedPdf(actions_->pdfName());
 }
 
-void TForm1::editExtras()
+void Workspace::editExtras()
 {
     TForm6::edit(this, *document_);
 }
 
-void TForm1::showAbout()
+void Workspace::showAbout()
 {
     TForm3::showAbout(this, homepage_);
 }
 
-TForm5 *TForm1::miniHelp() const
+TForm5 *Workspace::miniHelp() const
 {
     return miniHelp_;
 }
 
-TForm5 *TForm1::makeMiniHelp()
+TForm5 *Workspace::makeMiniHelp()
 {
     if (!miniHelp_) {
         miniHelp_ = new TForm5(this);
@@ -1283,7 +1283,7 @@ TForm5 *TForm1::makeMiniHelp()
     return miniHelp_;
 }
 
-void TForm1::showHelp()
+void Workspace::showHelp()
 {
     // Modal from the help button, and gone afterwards: its box is written
     // back into the settings then.
@@ -1293,7 +1293,7 @@ void TForm1::showHelp()
     delete help;
 }
 
-void TForm1::splashClosed()
+void Workspace::splashClosed()
 {
     productLabel_->show();
     TForm5 *help = makeMiniHelp();
@@ -1304,7 +1304,7 @@ void TForm1::splashClosed()
     }
 }
 
-void TForm1::showCreatedPdf(const QString &fileName)
+void Workspace::showCreatedPdf(const QString &fileName)
 {
     if (!showPdfBox_->isChecked()) {
         if (viewer_)
@@ -1314,7 +1314,7 @@ void TForm1::showCreatedPdf(const QString &fileName)
     viewer()->showPdf(fileName);
 }
 
-void TForm1::editStream(SnippetUse *use)
+void Workspace::editStream(SnippetUse *use)
 {
     if (!use)
         return;
@@ -1324,13 +1324,13 @@ void TForm1::editStream(SnippetUse *use)
             frame->refreshPreview();
 }
 
-void TForm1::addPage()
+void Workspace::addPage()
 {
     publication_->setPageFields(widthField_->text(), heightField_->text());
     document_->addPage();
 }
 
-void TForm1::deletePage()
+void Workspace::deletePage()
 {
     platform::KeyState &keys = platform::KeyState::instance();
     const Qt::KeyboardModifiers held = keys.state();
@@ -1352,7 +1352,7 @@ void TForm1::deletePage()
     document_->deletePage();
 }
 
-void TForm1::insertSnippet()
+void Workspace::insertSnippet()
 {
     if (publication_->pageCount() == 0)
         return;
@@ -1367,33 +1367,33 @@ void TForm1::insertSnippet()
     QApplication::restoreOverrideCursor();
 }
 
-void TForm1::createPdf()
+void Workspace::createPdf()
 {
     actions_->createPdf(platform::KeyState::instance().state());
 }
 
-void TForm1::saveSim()
+void Workspace::saveSim()
 {
     actions_->saveSim();
 }
 
-void TForm1::openSim()
+void Workspace::openSim()
 {
     actions_->openSim();
 }
 
-void TForm1::addTab(int index)
+void Workspace::addTab(int index)
 {
     pages_->insertTab(index, publication_->page(index)->caption(index + 1));
     delBtn_->setEnabled(true);
 }
 
-PageTab *TForm1::makeTab(int index)
+PageTab *Workspace::makeTab(int index)
 {
     // Made when the page is first shown: a sim of thousands of pages makes
     // only the pages the user looks at.
     auto *tab = new PageTab(*publication_->page(index), zoom_, pages_);
-    connect(tab, &PageTab::firstShown, this, &TForm1::populate);
+    connect(tab, &PageTab::firstShown, this, &Workspace::populate);
     // A new size, a new zoom: the preview is made again at the new size.
     connect(tab, &PageTab::laidOut, this, [this](PageTab *laid) {
         if (laid->isVisible())
@@ -1410,7 +1410,7 @@ PageTab *TForm1::makeTab(int index)
     return tab;
 }
 
-int TForm1::stripGesture(QLineEdit *field)
+int Workspace::stripGesture(QLineEdit *field)
 {
     auto it = stripGestures_.find(field);
     if (it == stripGestures_.end())
@@ -1418,7 +1418,7 @@ int TForm1::stripGesture(QLineEdit *field)
     return *it;
 }
 
-void TForm1::rebuildPages()
+void Workspace::rebuildPages()
 {
     // The windows go with their pages.
     frames_.clear();
@@ -1447,7 +1447,7 @@ QWidget *focusedTextField(QWidget *window)
 
 }  // namespace
 
-void TForm1::buildUndo()
+void Workspace::buildUndo()
 {
     // The buttons name the step they undo or redo ("Undo Move snippet 2").
     QUndoStack &stack = document_->undoStack();
@@ -1486,12 +1486,12 @@ void TForm1::buildUndo()
     keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, false);
 }
 
-PageTab *TForm1::currentTab() const
+PageTab *Workspace::currentTab() const
 {
     return static_cast<PageTab *>(pages_->widget(publication_->currentPageIndex()));
 }
 
-QString TForm1::selectedFile() const
+QString Workspace::selectedFile() const
 {
     const QModelIndex index = fileList_->currentIndex();
     if (!index.isValid())
@@ -1499,7 +1499,7 @@ QString TForm1::selectedFile() const
     return files_->filePath(index);
 }
 
-void TForm1::selectFileRow(int row)
+void Workspace::selectFileRow(int row)
 {
     const QModelIndex root = fileList_->rootIndex();
     const int rows = files_->rowCount(root);
@@ -1509,7 +1509,7 @@ void TForm1::selectFileRow(int row)
     fileList_->setCurrentIndex(index);
 }
 
-void TForm1::copyFileToClipboard()
+void Workspace::copyFileToClipboard()
 {
     const QString name = selectedFile();
     if (name.isEmpty())
@@ -1523,7 +1523,7 @@ void TForm1::copyFileToClipboard()
     QApplication::clipboard()->setImage(image);
 }
 
-void TForm1::saveClipboardImage()
+void Workspace::saveClipboardImage()
 {
     const QMimeData *data = QApplication::clipboard()->mimeData();
     if (!data || !data->hasImage()) {
@@ -1538,7 +1538,7 @@ void TForm1::saveClipboardImage()
     TForm12::saveImage(this, image, workingFolder_);
 }
 
-void TForm1::deleteSelectedFile()
+void Workspace::deleteSelectedFile()
 {
     const QModelIndex index = fileList_->currentIndex();
     const QString name = selectedFile();
@@ -1566,7 +1566,7 @@ void TForm1::deleteSelectedFile()
     });
 }
 
-void TForm1::snippetFromSelectedFile()
+void Workspace::snippetFromSelectedFile()
 {
     const QString name = selectedFile();
     const PageTab *tab = currentTab();
@@ -1577,7 +1577,7 @@ void TForm1::snippetFromSelectedFile()
     document_->dropFile(QFile::encodeName(name), publication_->freePlace(publication_->currentPage(), window));
 }
 
-void TForm1::pictureDropped(const QImage &image)
+void Workspace::pictureDropped(const QImage &image)
 {
     const std::optional<QString> typed = TForm12::saveImage(this, image, workingFolder_);
     if (!typed)
@@ -1587,7 +1587,7 @@ void TForm1::pictureDropped(const QImage &image)
                                composer::inchesOf(QRect(QPoint(20, 120), composer::droppedSnippetSize), tab->scale()));
 }
 
-void TForm1::minimizeToTray()
+void Workspace::minimizeToTray()
 {
     if (!platform::Tray::available()) {
         // Without a tray nothing may vanish without a way back: the windows
@@ -1619,7 +1619,7 @@ void TForm1::minimizeToTray()
     tray_->show();
 }
 
-void TForm1::restoreFromTray()
+void Workspace::restoreFromTray()
 {
     showMaximized();
     // The viewer comes back as it was; the other windows stay hidden.
@@ -1633,26 +1633,26 @@ void TForm1::restoreFromTray()
     activateWindow();
 }
 
-void TForm1::showEvent(QShowEvent *event)
+void Workspace::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (firstShown_)
         return;
     firstShown_ = true;
     // A window that is never activated still reads its sim, a moment later.
-    QTimer::singleShot(startupSimDelay, this, &TForm1::readStartupSim);
+    QTimer::singleShot(startupSimDelay, this, &Workspace::readStartupSim);
 }
 
-void TForm1::changeEvent(QEvent *event)
+void Workspace::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     // The command line's sim is read at the first activation, once the
     // window is up, so its messages have a parent to stand over.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && firstShown_)
-        QTimer::singleShot(0, this, &TForm1::readStartupSim);
+        QTimer::singleShot(0, this, &Workspace::readStartupSim);
 }
 
-void TForm1::readStartupSim()
+void Workspace::readStartupSim()
 {
     if (startupRead_)
         return;
@@ -1668,7 +1668,7 @@ void TForm1::readStartupSim()
     actions_->openSimFile(startupSim_);
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void Workspace::closeEvent(QCloseEvent *event)
 {
     if (binding_->isBusy()) {
         event->ignore();
@@ -1703,7 +1703,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool Workspace::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:

@@ -124,12 +124,12 @@ private:
 
 class PageTabs;
 
-class TForm1 : public QMainWindow, private composer::ActionsHost {
+class Workspace : public QMainWindow, private composer::ActionsHost {
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget *parent = nullptr);
-    ~TForm1() override;
+    explicit Workspace(QWidget *parent = nullptr);
+    ~Workspace() override;
 
     composer::Publication &publication() { return *publication_; }
     composer::PublicationDocument &document() { return *document_; }
