@@ -38,7 +38,7 @@
 #include "platform/messagebox.h"
 #include "platform/settings.h"
 #include "preview/pagepreview.h"
-#include "snippet.h"
+#include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
@@ -324,7 +324,7 @@ void workspaceLatency(Workspace &workspace, int rounds, const char *what)
 void workspaceDrag(Workspace &workspace, int moves)
 {
     composer::Publication &publication = workspace.publication();
-    TForm2 *frame = nullptr;
+    SnippetFrame *frame = nullptr;
     for (const auto &use : publication.currentPage()->uses())
         if (publication.pictureOf(use->number()))
             frame = workspace.frameOf(use.get());

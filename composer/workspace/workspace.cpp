@@ -9,8 +9,8 @@
 #include "model/files.h"
 #include "model/numbers.h"
 #include "model/publication.h"
-#include "pdffont.h"
 #include "pagetabs.h"
+#include "pdffont.h"
 #include "pdfview.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
@@ -22,9 +22,9 @@
 #include "platform/tray.h"
 #include "preview/pagepreview.h"
 #include "saveClip.h"
-#include "snippet.h"
 #include "theEditor.h"
 #include "version.h"
+#include "workspace/snippetframe.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -223,7 +223,7 @@ void PageTab::layOut()
     panel_->resize(composer::zoomedPanelSize(page_.widthInches(), page_.heightInches(), zoom_,
                                              maximumViewportSize(), verticalScrollBar()->sizeHint().width(),
                                              QSizeF(logicalDpiX(), logicalDpiY())));
-    for (TForm2 *frame : panel_->findChildren<TForm2 *>(Qt::FindDirectChildrenOnly))
+    for (SnippetFrame *frame : panel_->findChildren<SnippetFrame *>(Qt::FindDirectChildrenOnly))
         frame->sync();
     placeMarker();
     emit laidOut(this);
@@ -413,7 +413,7 @@ Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
         return TForm7::runOnce(parent, snippet, workingFolder_);
     });
     connect(editor_, &TForm4::fileSaved, this, [this](const QByteArray &name) {
-        for (TForm2 *frame : std::as_const(frames_))
+        for (SnippetFrame *frame : std::as_const(frames_))
             if (publication_->stream(frame->use().number()) == name)
                 frame->refreshPreview();
         // The file's new text prints: the page shows it.
@@ -813,14 +813,14 @@ void Workspace::connectModel()
     connect(&p, &Publication::useAboutToBeRemoved, this, [this](SnippetUse *use) { delete frames_.take(use); });
     connect(&p, &Publication::snippetChanged, this, [this](int number) {
         for (SnippetUse *use : publication_->usesOf(number))
-            if (TForm2 *frame = frames_.value(use))
+            if (SnippetFrame *frame = frames_.value(use))
                 frame->sync();
         const SnippetUse *current = publication_->currentUse();
         if (current && current->number() == number && !publication_->readingBack())
             syncStrip();
     });
     connect(&p, &Publication::useRaised, this, [this](SnippetUse *use) {
-        if (TForm2 *frame = frames_.value(use)) {
+        if (SnippetFrame *frame = frames_.value(use)) {
             frame->raise();
             frame->setFocus();
         }
@@ -898,12 +898,12 @@ void Workspace::createFrame(SnippetUse *use)
     PageTab *tab = tabOf(use->page());
     if (!tab)
         return;
-    auto *frame = new TForm2(*document_, *use, tab->panel());
+    auto *frame = new SnippetFrame(*document_, *use, tab->panel());
     frame->setShowStreams(showStreamsBox_->isChecked());
-    connect(frame, &TForm2::editRequested, this, &Workspace::editStream);
+    connect(frame, &SnippetFrame::editRequested, this, &Workspace::editStream);
     // While a window is dragged the page follows a few times a second; once
     // it is let go, at once.
-    connect(frame, &TForm2::dragChanged, this, [this, frame](bool dragging) {
+    connect(frame, &SnippetFrame::dragChanged, this, [this, frame](bool dragging) {
         dragged_ = dragging ? frame : nullptr;
         if (!dragging)
             previewDue_->start(0);
@@ -916,7 +916,7 @@ void Workspace::createFrame(SnippetUse *use)
 
 void Workspace::setShowStreams(bool on)
 {
-    for (TForm2 *frame : std::as_const(frames_))
+    for (SnippetFrame *frame : std::as_const(frames_))
         frame->setShowStreams(on);
 }
 
@@ -1320,7 +1320,7 @@ void Workspace::editStream(SnippetUse *use)
         return;
     editor_->openOn(use);
     for (SnippetUse *twin : publication_->usesOf(use->number()))
-        if (TForm2 *frame = frames_.value(twin))
+        if (SnippetFrame *frame = frames_.value(twin))
             frame->refreshPreview();
 }
 

@@ -34,7 +34,7 @@ class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
-class TForm2;
+class SnippetFrame;
 class TForm4;
 class TForm5;
 class TForm11;
@@ -146,7 +146,7 @@ public:
     void setWorkingFolder(const QString &folder);
     bool hintsShown() const;
     // The frame showing a snippet use, if it has been made.
-    TForm2 *frameOf(composer::SnippetUse *use) const { return frames_.value(use); }
+    SnippetFrame *frameOf(composer::SnippetUse *use) const { return frames_.value(use); }
     TForm11 *viewer();
     // The stream editor: one for the run, hidden until first used.
     TForm4 *editor() const { return editor_; }
@@ -303,14 +303,14 @@ private:
     QLineEdit *hField_ = nullptr;
     QLabel *productLabel_ = nullptr;
 
-    QHash<composer::SnippetUse *, TForm2 *> frames_;
+    QHash<composer::SnippetUse *, SnippetFrame *> frames_;
     composer::Zoom zoom_;
     QTimer *previewDue_ = nullptr;
     // The tab the preview in the making is for; the window a drag moves;
     // the window marked as the current one.
     QPointer<PageTab> previewTab_;
-    QPointer<TForm2> dragged_;
-    QPointer<TForm2> marked_;
+    QPointer<SnippetFrame> dragged_;
+    QPointer<SnippetFrame> marked_;
     // The last pages shown keep their previews, the newest first.
     QList<QPointer<PageTab>> previewed_;
     QHash<QLineEdit *, int> stripGestures_;

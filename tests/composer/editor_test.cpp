@@ -13,8 +13,8 @@
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
-#include "snippet.h"
 #include "theEditor.h"
+#include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 
 #include <QAccessible>
@@ -292,7 +292,7 @@ private slots:
         SnippetUse *text = snippet("some text");
         openEditor(text);
         SnippetUse *use = snippet(QFile::encodeName(path), QPoint(30, 200));
-        TForm2 *f = frame(use);
+        SnippetFrame *f = frame(use);
         auto *picture = child<QLabel>(f, "streamPicture");
         QVERIFY(picture->isVisible());
         QVERIFY(!child<QLabel>(f, "streamText")->isVisible());
@@ -811,7 +811,7 @@ private slots:
     void doubleClickAnywhereOpensTheEditor_data()
     {
         QTest::addColumn<QString>("part");
-        for (const char *part : {"caption", "streamText", "bottomBar", "snippetNumber", "TForm2"})
+        for (const char *part : {"caption", "streamText", "bottomBar", "snippetNumber", "SnippetFrame"})
             QTest::newRow(part) << QString::fromLatin1(part);
     }
 
@@ -820,9 +820,9 @@ private slots:
         QFETCH(QString, part);
         SnippetUse *use = snippet("x");
         snippet("y", QPoint(400, 20));
-        TForm2 *f = frame(use);
-        QWidget *target = part == QLatin1String("TForm2") ? f : child<QWidget>(f, part.toLatin1().constData());
-        QTest::mouseDClick(target, Qt::LeftButton, {}, part == QLatin1String("TForm2") ? QPoint(1, 60) : QPoint());
+        SnippetFrame *f = frame(use);
+        QWidget *target = part == QLatin1String("SnippetFrame") ? f : child<QWidget>(f, part.toLatin1().constData());
+        QTest::mouseDClick(target, Qt::LeftButton, {}, part == QLatin1String("SnippetFrame") ? QPoint(1, 60) : QPoint());
         QVERIFY(editor()->isVisible());
         QCOMPARE(editor()->number(), 1);
         QCOMPARE(publication().currentUse(), use);
@@ -950,9 +950,9 @@ private:
         return workspace_->document().dropFile(stream, composer::inchesOf(QRect(at, composer::droppedSnippetSize), tab->scale()));
     }
 
-    TForm2 *frame(SnippetUse *use)
+    SnippetFrame *frame(SnippetUse *use)
     {
-        TForm2 *f = workspace_->frameOf(use);
+        SnippetFrame *f = workspace_->frameOf(use);
         if (!f)
             qFatal("no window for the snippet");
         return f;

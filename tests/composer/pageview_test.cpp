@@ -13,7 +13,7 @@
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "preview/pagepreview.h"
-#include "snippet.h"
+#include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 
 #include <QCheckBox>
@@ -198,7 +198,7 @@ private slots:
         int renders = 0;
         connect(&w.preview(), &composer::PagePreview::rendered, this, [&renders] { ++renders; });
         SnippetUse *use = w.publication().page(0)->uses().front().get();
-        TForm2 *frame = w.frameOf(use);
+        SnippetFrame *frame = w.frameOf(use);
         QWidget *bar = child<QWidget>(frame, "caption");
         const QPoint grabbed = bar->mapToGlobal(QPoint(10, 5));
         QElapsedTimer dragging;
@@ -261,7 +261,7 @@ private slots:
                 QTRY_COMPARE(page->verticalScrollBar()->isVisible() || page->horizontalScrollBar()->isVisible(),
                              !fits);
                 for (const auto &use : shown.uses()) {
-                    TForm2 *frame = w.frameOf(use.get());
+                    SnippetFrame *frame = w.frameOf(use.get());
                     QTRY_VERIFY(frame);
                     QCOMPARE(frame->geometry(),
                              composer::pixelsOf(w.publication().inchesOf(use.get()), page->scale()));
@@ -278,7 +278,7 @@ private slots:
         // hundredth of an inch places are written with: a pixel is less
         // than that here, and every press still moves it by a step.
         pages->setCurrentIndex(0);
-        TForm2 *frame = w.frameOf(w.publication().page(0)->uses().front().get());
+        SnippetFrame *frame = w.frameOf(w.publication().page(0)->uses().front().get());
         const double pixel = 8.5 / tab(0)->panel()->width();
         QVERIFY(pixel < 0.01);
         frame->setFocus();
@@ -371,12 +371,12 @@ private slots:
         open("snippet(1,0,[0,0,3,1],[1,0,0,1,1,8],\"Some text\")\nsnippet(2,0,[0,0,72,72],[1,0,0,1,5,2],\"" +
              QFile::encodeName(jpeg) + "\")\napage([paper(0,0,8.5,11)],[1,2])\n");
         QTRY_VERIFY(w.frameOf(w.publication().page(0)->uses()[1].get()));
-        TForm2 *text = w.frameOf(w.publication().page(0)->uses()[0].get());
-        TForm2 *picture = w.frameOf(w.publication().page(0)->uses()[1].get());
+        SnippetFrame *text = w.frameOf(w.publication().page(0)->uses()[0].get());
+        SnippetFrame *picture = w.frameOf(w.publication().page(0)->uses()[1].get());
         QTRY_VERIFY(text->isVisible());
         auto *streams = child<QCheckBox>(&w, "showStreamsBox");
         QVERIFY(!streams->isChecked());
-        for (TForm2 *frame : {text, picture}) {
+        for (SnippetFrame *frame : {text, picture}) {
             QVERIFY(!frame->autoFillBackground());
             QVERIFY(!child<QWidget>(frame, "preview")->isVisible());
             QVERIFY(!child<QLabel>(frame, "streamPicture")->isVisible());
@@ -389,7 +389,7 @@ private slots:
         QTRY_VERIFY(qRed(shownAt(tab(0), 5.5, 2.5)) > 200 && qGreen(shownAt(tab(0), 5.5, 2.5)) < 50);
 
         // The current window is marked, the others dimmed.
-        auto captionColour = [](TForm2 *frame) {
+        auto captionColour = [](SnippetFrame *frame) {
             return child<QWidget>(frame, "captionBar")->palette().color(QPalette::Highlight);
         };
         QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() / 2, text->height() / 2));
@@ -408,7 +408,7 @@ private slots:
         // Windows made later follow the box.
         w.publication().setChooserIndex(w.publication().chooser().size() - 1);
         w.insertSnippet();
-        TForm2 *made = w.frameOf(w.publication().currentUse());
+        SnippetFrame *made = w.frameOf(w.publication().currentUse());
         QVERIFY(made && made->showsStreams());
         // Nothing of this is a change to the publication.
         QCOMPARE(w.document().undoStack().count(), 2);  // the opening and the new snippet

@@ -16,8 +16,8 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "plugins/runner.h"
-#include "snippet.h"
 #include "theEditor.h"
+#include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>

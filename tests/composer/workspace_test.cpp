@@ -17,7 +17,7 @@
 #include "platform/modal.h"
 #include "platform/tray.h"
 #include "saveClip.h"
-#include "snippet.h"
+#include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 
 #include <cmath>
@@ -166,7 +166,7 @@ private slots:
         Publication &p = w.publication();
         QCOMPARE(p.streams(), QList<QByteArray>{QFile::encodeName(folder_->filePath(QStringLiteral("hello.txt")))});
         SnippetUse *use = p.page(0)->uses().front().get();
-        TForm2 *frame = w.frameOf(use);
+        SnippetFrame *frame = w.frameOf(use);
         QVERIFY(frame);
         // The window starts where it was dropped, at the default size in
         // the tenths of an inch a text's size is written with.
@@ -362,7 +362,7 @@ private slots:
                                                                                    .arg(size.width())
                                                                                    .arg(size.height())));
                 // The footer stands on the page's bottom edge.
-                TForm2 *footer = w.frameOf(p.page(page)->uses().front().get());
+                SnippetFrame *footer = w.frameOf(p.page(page)->uses().front().get());
                 QVERIFY(footer);
                 QCOMPARE(footer->geometry().bottom(), tab->panel()->height() - 1);
             }
@@ -483,7 +483,7 @@ private slots:
         SnippetUse *twin = p.currentUse();
         QVERIFY(twin != first);
         child<PageTabs>(&w, "pages")->setCurrentIndex(0);
-        TForm2 *frame = w.frameOf(first);
+        SnippetFrame *frame = w.frameOf(first);
         QTRY_VERIFY(frame && frame->isVisible());
         // Drag the frame by its caption bar 40 pixels right, 30 down.
         QWidget *bar = child<QWidget>(frame, "caption");
@@ -536,7 +536,7 @@ private slots:
         auto *pages = child<PageTabs>(&w, "pages");
         dropListedFile(w, QStringLiteral("note.txt"), pages->widget(0), QPoint(40, 60));
         SnippetUse *use = p.page(0)->uses().front().get();
-        TForm2 *frame = w.frameOf(use);
+        SnippetFrame *frame = w.frameOf(use);
         QVERIFY(frame);
         const composer::Inches placed = p.inchesOf(use);
         w.document().markSaved();
@@ -678,7 +678,7 @@ private slots:
         QVERIFY(!w.frameOf(first));
         pages->setCurrentIndex(0);
         QTRY_VERIFY(w.frameOf(first));
-        TForm2 *frame = w.frameOf(first);
+        SnippetFrame *frame = w.frameOf(first);
         QCOMPARE(frame->geometry(), composer::pixelsOf(p.inchesOf(first), frame->scale()));
     }
 
@@ -800,7 +800,7 @@ private slots:
         QCOMPARE(p.streams(), QList<QByteArray>{dropped});
         // The picture shows at the size it prints, 30 by 30 points, from
         // the drop's top-left corner.
-        TForm2 *frame = w.frameOf(p.page(0)->uses().front().get());
+        SnippetFrame *frame = w.frameOf(p.page(0)->uses().front().get());
         QVERIFY(frame);
         const composer::Inches placed = p.inchesOf(p.page(0)->uses().front().get());
         QCOMPARE(placed.width, 30 / 72.0);

@@ -30,13 +30,13 @@ class PublicationDocument;
 class SnippetUse;
 }  // namespace composer
 
-class TForm2 : public QFrame {
+class SnippetFrame : public QFrame {
     Q_OBJECT
 
 public:
     // panel is the page panel the frame sits on; its size is the page's
     // size in pixels.
-    TForm2(composer::PublicationDocument &document, composer::SnippetUse &use, QWidget *panel);
+    SnippetFrame(composer::PublicationDocument &document, composer::SnippetUse &use, QWidget *panel);
 
     composer::SnippetUse &use() const { return use_; }
     // Place, caption, number, bar colour and preview from the model.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "snippet.h"
+#include "workspace/snippetframe.h"
 
 #include "commands/document.h"
 #include "model/files.h"
@@ -31,7 +31,7 @@ namespace {
 constexpr qint64 previewBytes = 16 * 1024;
 // Pictures are decoded for the preview at most this large on a side.
 constexpr int largestPreviewSide = 2048;
-constexpr QSize smallestWindow{48, TForm2::captionHeight + TForm2::bottomBarHeight + 2 * TForm2::edge};
+constexpr QSize smallestWindow{48, SnippetFrame::captionHeight + SnippetFrame::bottomBarHeight + 2 * SnippetFrame::edge};
 
 const QColor rotatedColour(220, 253, 215);
 
@@ -51,10 +51,10 @@ QColor withAlpha(QColor colour, int alpha)
 
 }  // namespace
 
-TForm2::TForm2(composer::PublicationDocument &document, SnippetUse &use, QWidget *panel)
+SnippetFrame::SnippetFrame(composer::PublicationDocument &document, SnippetUse &use, QWidget *panel)
     : QFrame(panel), document_(document), publication_(document.publication()), use_(use)
 {
-    setObjectName(QStringLiteral("TForm2"));
+    setObjectName(QStringLiteral("SnippetFrame"));
     setMouseTracking(true);
     setMinimumSize(0, 0);
 
@@ -131,7 +131,7 @@ TForm2::TForm2(composer::PublicationDocument &document, SnippetUse &use, QWidget
                        static_cast<QWidget *>(body_->verticalScrollBar())})
         w->installEventFilter(this);
 
-    connect(close_, &QToolButton::clicked, this, &TForm2::closeLater);
+    connect(close_, &QToolButton::clicked, this, &SnippetFrame::closeLater);
     // Arrow keys move the window, Delete closes it, Enter edits its stream.
     setFocusPolicy(Qt::StrongFocus);
     connect(edit_, &QToolButton::clicked, this, [this] {
@@ -141,12 +141,12 @@ TForm2::TForm2(composer::PublicationDocument &document, SnippetUse &use, QWidget
     sync();
 }
 
-composer::PageScale TForm2::scale() const
+composer::PageScale SnippetFrame::scale() const
 {
     return use_.page()->scale(parentWidget()->size());
 }
 
-void TForm2::sync()
+void SnippetFrame::sync()
 {
     const QRect shown = composer::pixelsOf(publication_.inchesOf(&use_), scale());
     setGeometry(shown.left(), shown.top(), std::max(0, shown.width()), std::max(0, shown.height()));
@@ -159,12 +159,12 @@ void TForm2::sync()
         refreshPreview();
 }
 
-bool TForm2::isCurrent() const
+bool SnippetFrame::isCurrent() const
 {
     return publication_.currentUse() == &use_;
 }
 
-void TForm2::setShowStreams(bool on)
+void SnippetFrame::setShowStreams(bool on)
 {
     if (on == showStreams_)
         return;
@@ -174,7 +174,7 @@ void TForm2::setShowStreams(bool on)
     refreshPreview();
 }
 
-void TForm2::showMarking()
+void SnippetFrame::showMarking()
 {
     const bool rotated = publication_.shape(use_.number()).rotated;
     const QColor barColour = rotated ? rotatedColour : palette().color(QPalette::Button);
@@ -206,7 +206,7 @@ void TForm2::showMarking()
     update();
 }
 
-void TForm2::paintEvent(QPaintEvent *event)
+void SnippetFrame::paintEvent(QPaintEvent *event)
 {
     if (showStreams_) {
         QFrame::paintEvent(event);
@@ -224,7 +224,7 @@ void TForm2::paintEvent(QPaintEvent *event)
     }
 }
 
-void TForm2::arrangeParts()
+void SnippetFrame::arrangeParts()
 {
     // The border band stays free all round, for resizing; a frame too small
     // for its bars shows what fits of them.
@@ -238,13 +238,13 @@ void TForm2::arrangeParts()
     picture_->setGeometry(rect());
 }
 
-void TForm2::resizeEvent(QResizeEvent *event)
+void SnippetFrame::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     arrangeParts();
 }
 
-void TForm2::refreshPreview()
+void SnippetFrame::refreshPreview()
 {
     const QByteArray stream = publication_.stream(use_.number());
     previewOf_ = stream;
@@ -280,7 +280,7 @@ void TForm2::refreshPreview()
     showParts();
 }
 
-void TForm2::showParts()
+void SnippetFrame::showParts()
 {
     // Hidden, the body lets clicks through to the frame, as the picture
     // always does: the border band still resizes, the rest selects.
@@ -288,7 +288,7 @@ void TForm2::showParts()
     picture_->setVisible(showStreams_ && previewIsPicture_);
 }
 
-void TForm2::clicked()
+void SnippetFrame::clicked()
 {
     raise();
     publication_.raiseUse(&use_);
@@ -296,7 +296,7 @@ void TForm2::clicked()
     refreshPreview();
 }
 
-int TForm2::edgesAt(QPoint p) const
+int SnippetFrame::edgesAt(QPoint p) const
 {
     int edges = None;
     if (p.x() < edge)
@@ -310,7 +310,7 @@ int TForm2::edgesAt(QPoint p) const
     return edges;
 }
 
-void TForm2::updateCursor(int edges)
+void SnippetFrame::updateCursor(int edges)
 {
     if ((edges & (Left | Top)) == (Left | Top) || (edges & (Right | Bottom)) == (Right | Bottom))
         setCursor(Qt::SizeFDiagCursor);
@@ -324,7 +324,7 @@ void TForm2::updateCursor(int edges)
         unsetCursor();
 }
 
-void TForm2::startDrag(int edges, QPoint globalPosition)
+void SnippetFrame::startDrag(int edges, QPoint globalPosition)
 {
     const bool was = dragEdges_ != None;
     dragEdges_ = edges;
@@ -337,7 +337,7 @@ void TForm2::startDrag(int edges, QPoint globalPosition)
     startRect_ = composer::placedPixels(publication_.inchesOf(&use_), scale());
 }
 
-void TForm2::dragTo(QPoint globalPosition)
+void SnippetFrame::dragTo(QPoint globalPosition)
 {
     const QPoint delta = globalPosition - dragStart_;
     QRect g = startRect_;
@@ -388,7 +388,7 @@ void TForm2::dragTo(QPoint globalPosition)
     document_.resizeSnippet(use_.number(), after, gesture_);
 }
 
-void TForm2::endDrag()
+void SnippetFrame::endDrag()
 {
     if (dragEdges_ == None)
         return;
@@ -396,13 +396,13 @@ void TForm2::endDrag()
     emit dragChanged(false);
 }
 
-void TForm2::closeLater()
+void SnippetFrame::closeLater()
 {
     // Closed once the click or key is over: closing destroys this window.
     QTimer::singleShot(0, this, [this] { document_.closeUse(&use_); });
 }
 
-void TForm2::nudge(QPoint pixels)
+void SnippetFrame::nudge(QPoint pixels)
 {
     const composer::PageScale page = scale();
     const composer::Inches now = publication_.inchesOf(&use_);
@@ -423,7 +423,7 @@ void TForm2::nudge(QPoint pixels)
                           composer::PublicationDocument::nudging);
 }
 
-void TForm2::keyPressEvent(QKeyEvent *event)
+void SnippetFrame::keyPressEvent(QKeyEvent *event)
 {
     const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
     switch (event->key()) {
@@ -447,7 +447,7 @@ void TForm2::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void TForm2::mousePressEvent(QMouseEvent *event)
+void SnippetFrame::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QFrame::mousePressEvent(event);
@@ -460,7 +460,7 @@ void TForm2::mousePressEvent(QMouseEvent *event)
         publication_.makeCurrent(&use_);
 }
 
-void TForm2::mouseMoveEvent(QMouseEvent *event)
+void SnippetFrame::mouseMoveEvent(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton) || dragEdges_ == None) {
         updateCursor(edgesAt(event->position().toPoint()));
@@ -469,19 +469,19 @@ void TForm2::mouseMoveEvent(QMouseEvent *event)
     dragTo(event->globalPosition().toPoint());
 }
 
-void TForm2::mouseReleaseEvent(QMouseEvent *event)
+void SnippetFrame::mouseReleaseEvent(QMouseEvent *event)
 {
     endDrag();
     QFrame::mouseReleaseEvent(event);
 }
 
-void TForm2::mouseDoubleClickEvent(QMouseEvent *event)
+void SnippetFrame::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         emit editRequested(&use_);
 }
 
-bool TForm2::eventFilter(QObject *watched, QEvent *event)
+bool SnippetFrame::eventFilter(QObject *watched, QEvent *event)
 {
     const bool onCaption = watched == caption_ || watched == captionBar_;
     switch (event->type()) {
