@@ -7,6 +7,7 @@
 //   korvel_window_pictures EXAMPLES OUTPUT
 #include "aboutthis.h"
 #include "commands/document.h"
+#include "editor/streameditor.h"
 #include "engine/actions.h"
 #include "extraSim.h"
 #include "minihelp.h"
@@ -19,7 +20,6 @@
 #include "saveClip.h"
 #include "splash.h"
 #include "startup.h"
-#include "theEditor.h"
 #include "version.h"
 #include "workspace/workspace.h"
 

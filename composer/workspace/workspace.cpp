@@ -3,6 +3,7 @@
 
 #include "aboutthis.h"
 #include "commands/document.h"
+#include "editor/streameditor.h"
 #include "engine/binding.h"
 #include "extraSim.h"
 #include "minihelp.h"
@@ -22,7 +23,6 @@
 #include "platform/tray.h"
 #include "preview/pagepreview.h"
 #include "saveClip.h"
-#include "theEditor.h"
 #include "version.h"
 #include "workspace/snippetframe.h"
 
@@ -408,11 +408,11 @@ Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
     buildZoom();
 
     readSettings();
-    editor_ = new TForm4(*document_, [this] { return workingFolder_; }, this);
+    editor_ = new StreamEditor(*document_, [this] { return workingFolder_; }, this);
     editor_->setStatementSource([this](QWidget *parent, const composer::Inches &snippet) {
         return TForm7::runOnce(parent, snippet, workingFolder_);
     });
-    connect(editor_, &TForm4::fileSaved, this, [this](const QByteArray &name) {
+    connect(editor_, &StreamEditor::fileSaved, this, [this](const QByteArray &name) {
         for (SnippetFrame *frame : std::as_const(frames_))
             if (publication_->stream(frame->use().number()) == name)
                 frame->refreshPreview();

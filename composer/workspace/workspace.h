@@ -35,7 +35,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class SnippetFrame;
-class TForm4;
+class StreamEditor;
 class TForm5;
 class TForm11;
 
@@ -149,7 +149,7 @@ public:
     SnippetFrame *frameOf(composer::SnippetUse *use) const { return frames_.value(use); }
     TForm11 *viewer();
     // The stream editor: one for the run, hidden until first used.
-    TForm4 *editor() const { return editor_; }
+    StreamEditor *editor() const { return editor_; }
     // Opens the stream editor on a snippet window.
     void editStream(composer::SnippetUse *use);
     QString homepage() const { return homepage_; }
@@ -321,7 +321,7 @@ private:
     // Selects a row again once the file list has seen a deleted file go.
     QMetaObject::Connection reselect_;
     QPointer<TForm11> viewer_;
-    TForm4 *editor_ = nullptr;
+    StreamEditor *editor_ = nullptr;
     QPointer<TForm5> miniHelp_;
     bool helpShown_ = false;
     QSystemTrayIcon *tray_ = nullptr;

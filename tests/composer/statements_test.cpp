@@ -5,6 +5,7 @@
 // then produced by the engine and checked by the PDF readers.
 #include "borders.h"
 #include "composertest.h"
+#include "editor/streameditor.h"
 #include "engine/binding.h"
 #include "model/publication.h"
 #include "model/statements.h"
@@ -16,7 +17,6 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "plugins/runner.h"
-#include "theEditor.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 
@@ -877,7 +877,7 @@ private slots:
         composer::Publication &publication = workspace->publication();
         composer::SnippetUse *use = publication.dropFile("ab", Inches{0.25, 7, 3, 3});
         QTest::mouseDClick(child<QWidget>(workspace->frameOf(use), "bottomBar"), Qt::LeftButton);
-        TForm4 *editor = workspace->editor();
+        StreamEditor *editor = workspace->editor();
         QVERIFY(editor->isVisible());
         // The b is selected: the first statement replaces it, the plug-in's
         // text follows at the caret, Done ends the rounds.

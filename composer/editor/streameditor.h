@@ -6,8 +6,8 @@
 // file alone.
 #pragma once
 
+#include "editor/statementsource.h"
 #include "model/geometry.h"
-#include "statementsource.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,14 +36,14 @@ class SnippetUse;
 class EditorFindDialog;
 class StreamTextArea;
 
-class TForm4 : public QWidget {
+class StreamEditor : public QWidget {
     Q_OBJECT
 
 public:
     // workingFolder tells where the file dialogs start when the editor's
     // text is no file yet.
-    TForm4(composer::PublicationDocument &document, std::function<QString()> workingFolder, QWidget *parent = nullptr);
-    ~TForm4() override;
+    StreamEditor(composer::PublicationDocument &document, std::function<QString()> workingFolder, QWidget *parent = nullptr);
+    ~StreamEditor() override;
 
     // Where "Insert PDF statements" gets its text; without one the command
     // is disabled.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "theEditor.h"
+#include "editor/streameditor.h"
 
 #include "commands/document.h"
 #include "copyfrmfile.h"
@@ -38,7 +38,7 @@ using composer::SnippetUse;
 using platform::Icon;
 using platform::MessageBox;
 
-const QString TForm4::internalStream = QStringLiteral("**Internal Stream**");
+const QString StreamEditor::internalStream = QStringLiteral("**Internal Stream**");
 
 namespace {
 
@@ -200,11 +200,11 @@ private:
     QPushButton *replaceAll_ = nullptr;
 };
 
-TForm4::TForm4(composer::PublicationDocument &document, std::function<QString()> workingFolder, QWidget *parent)
+StreamEditor::StreamEditor(composer::PublicationDocument &document, std::function<QString()> workingFolder, QWidget *parent)
     : QWidget(parent, Qt::Window), document_(document), publication_(document.publication()),
       workingFolder_(std::move(workingFolder))
 {
-    setObjectName(QStringLiteral("TForm4"));
+    setObjectName(QStringLiteral("StreamEditor"));
     setWindowTitle(QStringLiteral("Stream editor"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -232,7 +232,7 @@ TForm4::TForm4(composer::PublicationDocument &document, std::function<QString()>
     stayOnTop_ = new QCheckBox(QStringLiteral("Stay on &top"), top);
     stayOnTop_->setObjectName(QStringLiteral("stayOnTopBox"));
     platform::setHint(stayOnTop_, QStringLiteral("If checked, the editor will be always visible"));
-    connect(stayOnTop_, &QCheckBox::toggled, this, &TForm4::setStayOnTop);
+    connect(stayOnTop_, &QCheckBox::toggled, this, &StreamEditor::setStayOnTop);
     topRow->addWidget(fileLabel_, 1);
     topRow->addWidget(numberCaption);
     topRow->addWidget(numberLabel_);
@@ -262,8 +262,8 @@ TForm4::TForm4(composer::PublicationDocument &document, std::function<QString()>
 
     // The streams the editor's number refers to are gone when every page
     // goes or a sim is read back; the text stays, the number does not.
-    connect(&publication_, &Publication::allPagesDeleted, this, &TForm4::forgetSnippet);
-    connect(&publication_, &Publication::readBackBegan, this, &TForm4::forgetSnippet);
+    connect(&publication_, &Publication::allPagesDeleted, this, &StreamEditor::forgetSnippet);
+    connect(&publication_, &Publication::readBackBegan, this, &StreamEditor::forgetSnippet);
     connect(&publication_, &Publication::controlsSwitched, this, [this](bool on) {
         if (!on)
             forgetSnippet();
@@ -273,12 +273,12 @@ TForm4::TForm4(composer::PublicationDocument &document, std::function<QString()>
     updateCommands();
 }
 
-TForm4::~TForm4()
+StreamEditor::~StreamEditor()
 {
     writeGeometry();
 }
 
-QWidget *TForm4::buildBottomBar()
+QWidget *StreamEditor::buildBottomBar()
 {
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("editorBottomBar"));
@@ -312,7 +312,7 @@ QWidget *TForm4::buildBottomBar()
     return bar;
 }
 
-void TForm4::buildMenu()
+void StreamEditor::buildMenu()
 {
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("editorMenu"));
@@ -321,22 +321,22 @@ void TForm4::buildMenu()
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    entry("copyAction", QStringLiteral("&Copy"), &TForm4::copy);
-    editingActions_ << entry("pasteAction", QStringLiteral("&Paste"), &TForm4::paste)
-                    << entry("cutAction", QStringLiteral("C&ut"), &TForm4::cut)
-                    << entry("deleteAction", QStringLiteral("De&lete"), &TForm4::deleteSelection)
-                    << entry("copyFromFileAction", QStringLiteral("Co&py from file..."), &TForm4::copyFromFile);
+    entry("copyAction", QStringLiteral("&Copy"), &StreamEditor::copy);
+    editingActions_ << entry("pasteAction", QStringLiteral("&Paste"), &StreamEditor::paste)
+                    << entry("cutAction", QStringLiteral("C&ut"), &StreamEditor::cut)
+                    << entry("deleteAction", QStringLiteral("De&lete"), &StreamEditor::deleteSelection)
+                    << entry("copyFromFileAction", QStringLiteral("Co&py from file..."), &StreamEditor::copyFromFile);
     menu_->addSeparator();
-    entry("findAction", QStringLiteral("&Find..."), &TForm4::showFind);
-    editingActions_ << entry("replaceAction", QStringLiteral("&Replace..."), &TForm4::showReplace);
-    entry("fontAction", QStringLiteral("&Font..."), &TForm4::chooseFont);
-    entry("openAction", QStringLiteral("&Open"), &TForm4::openFile);
+    entry("findAction", QStringLiteral("&Find..."), &StreamEditor::showFind);
+    editingActions_ << entry("replaceAction", QStringLiteral("&Replace..."), &StreamEditor::showReplace);
+    entry("fontAction", QStringLiteral("&Font..."), &StreamEditor::chooseFont);
+    entry("openAction", QStringLiteral("&Open"), &StreamEditor::openFile);
     editingActions_ << entry("saveAction", QStringLiteral("&Save..."), [this] { save(); });
     menu_->addSeparator();
-    statementsAction_ = entry("insertPdfAction", QStringLiteral("&Insert PDF cmds..."), &TForm4::insertStatements);
+    statementsAction_ = entry("insertPdfAction", QStringLiteral("&Insert PDF cmds..."), &StreamEditor::insertStatements);
 }
 
-void TForm4::readGeometry()
+void StreamEditor::readGeometry()
 {
     // The designed place and size; a stored value out of 0..500 gives way
     // to 10 for the place and 500 for the size, and the first value missing
@@ -362,7 +362,7 @@ void TForm4::readGeometry()
     resize(read[2], read[3]);
 }
 
-void TForm4::writeGeometry()
+void StreamEditor::writeGeometry()
 {
     auto settings = platform::Settings::open();
     settings->setValue(QStringLiteral("Editorx"), x());
@@ -371,28 +371,28 @@ void TForm4::writeGeometry()
     settings->setValue(QStringLiteral("Editorh"), height());
 }
 
-void TForm4::setStatementSource(composer::StatementSource source)
+void StreamEditor::setStatementSource(composer::StatementSource source)
 {
     statements_ = std::move(source);
     updateCommands();
 }
 
-QPlainTextEdit *TForm4::textArea() const
+QPlainTextEdit *StreamEditor::textArea() const
 {
     return text_;
 }
 
-QString TForm4::fileLabel() const
+QString StreamEditor::fileLabel() const
 {
     return fileLabel_->text();
 }
 
-bool TForm4::isModified() const
+bool StreamEditor::isModified() const
 {
     return text_->document()->isModified();
 }
 
-void TForm4::updateCommands()
+void StreamEditor::updateCommands()
 {
     // A file larger than the editor is shown only in part: changing or
     // saving that part would cut the file short.
@@ -406,20 +406,20 @@ void TForm4::updateCommands()
     statementsAction_->setEnabled(editable && statements_ != nullptr);
 }
 
-void TForm4::setNumber(int number)
+void StreamEditor::setNumber(int number)
 {
     number_ = number;
     numberLabel_->setText(QString::number(number));
 }
 
-void TForm4::setFile(const QByteArray &name)
+void StreamEditor::setFile(const QByteArray &name)
 {
     file_ = name;
     fileLabel_->setText(name.isEmpty() ? internalStream : QFile::decodeName(name));
     fileLabel_->setToolTip(name.isEmpty() ? QString() : QFile::decodeName(name));
 }
 
-void TForm4::showText(const QString &text, bool complete)
+void StreamEditor::showText(const QString &text, bool complete)
 {
     text_->setReadOnly(!complete);
     text_->setPlainText(text);
@@ -427,13 +427,13 @@ void TForm4::showText(const QString &text, bool complete)
     updateCommands();
 }
 
-void TForm4::forgetSnippet()
+void StreamEditor::forgetSnippet()
 {
     if (number_ != -1)
         setNumber(-1);
 }
 
-bool TForm4::loadFile(int number, const QByteArray &name)
+bool StreamEditor::loadFile(int number, const QByteArray &name)
 {
     QString error;
     const auto file = composer::readTextFile(name, &error);
@@ -451,7 +451,7 @@ bool TForm4::loadFile(int number, const QByteArray &name)
     return true;
 }
 
-bool TForm4::load(int number, const QByteArray &stream)
+bool StreamEditor::load(int number, const QByteArray &stream)
 {
     if (composer::isExistingFile(stream)) {
         if (composer::hasPictureExtension(stream)) {
@@ -474,7 +474,7 @@ bool TForm4::load(int number, const QByteArray &stream)
     return true;
 }
 
-void TForm4::openOn(SnippetUse *use)
+void StreamEditor::openOn(SnippetUse *use)
 {
     if (!use)
         return;
@@ -521,7 +521,7 @@ void TForm4::openOn(SnippetUse *use)
     text_->horizontalScrollBar()->setValue(0);
 }
 
-std::optional<QByteArray> TForm4::encodedText()
+std::optional<QByteArray> StreamEditor::encodedText()
 {
     const QString text = withLineFeeds(text_->document()->toRawText());
     QString refused;
@@ -542,7 +542,7 @@ std::optional<QByteArray> TForm4::encodedText()
     return std::nullopt;
 }
 
-bool TForm4::saveTo(const QByteArray &name)
+bool StreamEditor::saveTo(const QByteArray &name)
 {
     const std::optional<QByteArray> bytes = encodedText();
     if (!bytes)
@@ -557,14 +557,14 @@ bool TForm4::saveTo(const QByteArray &name)
     return true;
 }
 
-QString TForm4::startFolder() const
+QString StreamEditor::startFolder() const
 {
     if (!file_.isEmpty())
         return QFileInfo(QFile::decodeName(file_)).absolutePath();
     return workingFolder_ ? workingFolder_() : QString();
 }
 
-bool TForm4::saveAs()
+bool StreamEditor::saveAs()
 {
     const QString name = platform::FileDialog::choose(
         this, {platform::FileRequest::Save, QStringLiteral("Save file"), startFolder(), textFilter, {}, {}});
@@ -573,14 +573,14 @@ bool TForm4::saveAs()
     return saveTo(QFile::encodeName(name));
 }
 
-bool TForm4::save()
+bool StreamEditor::save()
 {
     if (text_->isReadOnly())
         return false;
     return file_.isEmpty() ? saveAs() : saveTo(file_);
 }
 
-bool TForm4::apply()
+bool StreamEditor::apply()
 {
     if (text_->isReadOnly())
         return false;
@@ -603,14 +603,14 @@ bool TForm4::apply()
     return true;
 }
 
-bool TForm4::keepChanges()
+bool StreamEditor::keepChanges()
 {
     if (!file_.isEmpty())
         return saveTo(file_);
     return apply();
 }
 
-bool TForm4::settleChanges()
+bool StreamEditor::settleChanges()
 {
     if (!isModified())
         return true;
@@ -627,7 +627,7 @@ bool TForm4::settleChanges()
     return true;
 }
 
-void TForm4::closeEvent(QCloseEvent *event)
+void StreamEditor::closeEvent(QCloseEvent *event)
 {
     if (!settleChanges()) {
         event->ignore();
@@ -640,7 +640,7 @@ void TForm4::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TForm4::openFile()
+void StreamEditor::openFile()
 {
     // Another file must not silently replace changes not yet kept.
     if (!settleChanges())
@@ -657,13 +657,13 @@ void TForm4::openFile()
     loadFile(number_, file);
 }
 
-QTextCursor TForm4::findAfterSelection(const QString &what, QTextDocument::FindFlags flags) const
+QTextCursor StreamEditor::findAfterSelection(const QString &what, QTextDocument::FindFlags flags) const
 {
     const QTextCursor at = text_->textCursor();
     return text_->document()->find(what, at.hasSelection() ? at.selectionEnd() : 0, flags);
 }
 
-bool TForm4::findNext(const QString &what)
+bool StreamEditor::findNext(const QString &what)
 {
     const QTextCursor found = findAfterSelection(what, QTextDocument::FindCaseSensitively);
     if (found.isNull())
@@ -673,7 +673,7 @@ bool TForm4::findNext(const QString &what)
     return true;
 }
 
-bool TForm4::replaceNext(const QString &what, const QString &with, QTextDocument::FindFlags flags)
+bool StreamEditor::replaceNext(const QString &what, const QString &with, QTextDocument::FindFlags flags)
 {
     const QTextCursor at = text_->textCursor();
     QTextCursor found;
@@ -698,7 +698,7 @@ bool TForm4::replaceNext(const QString &what, const QString &with, QTextDocument
     return true;
 }
 
-void TForm4::placeBesideText(QDialog *dialog)
+void StreamEditor::placeBesideText(QDialog *dialog)
 {
     // The dialog's top-right corner sits on the text area's. Its size is
     // known once it is shown.
@@ -709,7 +709,7 @@ void TForm4::placeBesideText(QDialog *dialog)
     dialog->activateWindow();
 }
 
-void TForm4::showFind()
+void StreamEditor::showFind()
 {
     if (!find_) {
         find_ = new EditorFindDialog(EditorFindDialog::Find, this);
@@ -720,7 +720,7 @@ void TForm4::showFind()
     find_->what()->setFocus();
 }
 
-void TForm4::showReplace()
+void StreamEditor::showReplace()
 {
     if (text_->isReadOnly())
         return;
@@ -747,7 +747,7 @@ void TForm4::showReplace()
     replace_->what()->setFocus();
 }
 
-void TForm4::chooseFont()
+void StreamEditor::chooseFont()
 {
     QFontDialog dialog(text_->font(), this);
     dialog.setObjectName(QStringLiteral("fontDialog"));
@@ -756,7 +756,7 @@ void TForm4::chooseFont()
         text_->setFont(dialog.selectedFont());
 }
 
-void TForm4::setStayOnTop(bool on)
+void StreamEditor::setStayOnTop(bool on)
 {
     if (stayOnTop_->isChecked() != on)
         stayOnTop_->setChecked(on);
@@ -769,12 +769,12 @@ void TForm4::setStayOnTop(bool on)
         show();
 }
 
-void TForm4::insertText(const QString &text)
+void StreamEditor::insertText(const QString &text)
 {
     text_->insertFitting(text_->textCursor(), text);
 }
 
-void TForm4::copyFromFile()
+void StreamEditor::copyFromFile()
 {
     if (text_->isReadOnly())
         return;
@@ -784,7 +784,7 @@ void TForm4::copyFromFile()
     text_->paste();
 }
 
-void TForm4::insertStatements()
+void StreamEditor::insertStatements()
 {
     if (!statements_ || text_->isReadOnly())
         return;
@@ -801,22 +801,22 @@ void TForm4::insertStatements()
     }
 }
 
-void TForm4::copy()
+void StreamEditor::copy()
 {
     text_->copy();
 }
 
-void TForm4::paste()
+void StreamEditor::paste()
 {
     text_->paste();
 }
 
-void TForm4::cut()
+void StreamEditor::cut()
 {
     text_->cut();
 }
 
-void TForm4::deleteSelection()
+void StreamEditor::deleteSelection()
 {
     if (!text_->isReadOnly())
         text_->textCursor().removeSelectedText();

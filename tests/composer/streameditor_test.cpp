@@ -5,6 +5,7 @@
 // answered through the seams.
 #include "commands/document.h"
 #include "composertest.h"
+#include "editor/streameditor.h"
 #include "model/publication.h"
 #include "model/streamtext.h"
 #include "pagetabs.h"
@@ -13,7 +14,6 @@
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
-#include "theEditor.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 
@@ -52,7 +52,7 @@ QString closingQuestion(int number)
 
 }  // namespace
 
-class EditorTest : public QObject {
+class StreamEditorTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -92,7 +92,7 @@ private slots:
         SnippetUse *use = snippet("");
         workspace_->document().markSaved();
         openEditor(use);
-        TForm4 *e = editor();
+        StreamEditor *e = editor();
         QVERIFY(e->isVisible());
         QCOMPARE(e->windowTitle(), QStringLiteral("Stream editor"));
         QCOMPARE(child<QLabel>(e, "fileLabel")->text(), QStringLiteral("**Internal Stream**"));
@@ -238,7 +238,7 @@ private slots:
     {
         SnippetUse *use = snippet("inline text");
         openEditor(use);
-        TForm4 *e = editor();
+        StreamEditor *e = editor();
         QTest::keyClicks(e->textArea(), QStringLiteral("!"));
         const QString saved = folder_->filePath(QStringLiteral("saved.txt"));
         platform::FileDialog::queueName(saved);
@@ -683,7 +683,7 @@ private slots:
         openEditor(snippet(stream));
         QCOMPARE(shownTexts(), QStringList{QStringLiteral("Large files cannot be used!")});
         QCOMPARE(MessageBox::shown().constFirst().icon, platform::Icon::Question);
-        TForm4 *e = editor();
+        StreamEditor *e = editor();
         QVERIFY(e->isVisible());
         QCOMPARE(e->textArea()->document()->characterCount() - 1, composer::editorCapacity);
         QVERIFY(e->textArea()->isReadOnly());
@@ -718,7 +718,7 @@ private slots:
     {
         SnippetUse *use = snippet("ab");
         openEditor(use);
-        TForm4 *e = editor();
+        StreamEditor *e = editor();
         auto *button = child<QToolButton>(e, "insertPdfBtn");
         // The workspace gives its editor the statements dialog; without a
         // source the command is off.
@@ -860,7 +860,7 @@ private slots:
         Publication publication;
         composer::PublicationDocument document(publication);
         {
-            TForm4 editor(document, {});
+            StreamEditor editor(document, {});
             QCOMPARE(QRect(editor.pos(), editor.size()), geometry);
             editor.move(33, 44);
             editor.resize(320, 240);
@@ -875,7 +875,7 @@ private slots:
     void commandsAsTheUserSeesThem()
     {
         openEditor(snippet("text"));
-        TForm4 *e = editor();
+        StreamEditor *e = editor();
         QStringList entries;
         for (QAction *a : e->menu()->actions())
             entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -940,7 +940,7 @@ private slots:
 
 private:
     Publication &publication() { return workspace_->publication(); }
-    TForm4 *editor() { return workspace_->editor(); }
+    StreamEditor *editor() { return workspace_->editor(); }
 
     // A new snippet on the current page with the stream given.
     SnippetUse *snippet(const QByteArray &stream, QPoint at = QPoint(20, 20))
@@ -969,5 +969,5 @@ private:
     std::unique_ptr<Workspace> workspace_;
 };
 
-QTEST_MAIN(EditorTest)
-#include "editor_test.moc"
+QTEST_MAIN(StreamEditorTest)
+#include "streameditor_test.moc"
