@@ -2,7 +2,7 @@
 #include "editor/streameditor.h"
 
 #include "commands/document.h"
-#include "copyfrmfile.h"
+#include "editor/copyfromfiledialog.h"
 #include "model/files.h"
 #include "model/publication.h"
 #include "model/streamtext.h"
@@ -778,7 +778,7 @@ void StreamEditor::copyFromFile()
 {
     if (text_->isReadOnly())
         return;
-    if (!TForm8::copyToClipboard(this, text_->font(), startFolder()))
+    if (!CopyFromFileDialog::copyToClipboard(this, text_->font(), startFolder()))
         return;
     text_->setFocus();
     text_->paste();

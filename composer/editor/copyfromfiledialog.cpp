@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "copyfrmfile.h"
+#include "editor/copyfromfiledialog.h"
 
 #include "model/streamtext.h"
 #include "platform/filedialog.h"
@@ -25,9 +25,9 @@ const QString textFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*
 
 }  // namespace
 
-TForm8::TForm8(const QFont &font, QWidget *parent) : QDialog(parent)
+CopyFromFileDialog::CopyFromFileDialog(const QFont &font, QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TForm8"));
+    setObjectName(QStringLiteral("CopyFromFileDialog"));
     setWindowTitle(QStringLiteral("Copy from another file..."));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -65,12 +65,12 @@ TForm8::TForm8(const QFont &font, QWidget *parent) : QDialog(parent)
     resize(520, 380);
 }
 
-void TForm8::setText(const QString &text)
+void CopyFromFileDialog::setText(const QString &text)
 {
     text_->setPlainText(text);
 }
 
-QString TForm8::selectedText() const
+QString CopyFromFileDialog::selectedText() const
 {
     QString selected = text_->textCursor().selectedText();
     selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -78,7 +78,7 @@ QString TForm8::selectedText() const
     return selected;
 }
 
-bool TForm8::copyToClipboard(QWidget *parent, const QFont &font, const QString &folder)
+bool CopyFromFileDialog::copyToClipboard(QWidget *parent, const QFont &font, const QString &folder)
 {
     const QString name = platform::FileDialog::choose(
         parent, {platform::FileRequest::Open, QStringLiteral("Copy from another file..."), folder, textFilter, {}, {}});
@@ -92,7 +92,7 @@ bool TForm8::copyToClipboard(QWidget *parent, const QFont &font, const QString &
     }
     if (!file->complete)
         MessageBox::tell(parent, Icon::Question, QStringLiteral("Large files cannot be used!"));
-    TForm8 window(font, parent);
+    CopyFromFileDialog window(font, parent);
     window.setText(file->content.text);
     platform::runModal(window);
     // However the window was closed, its selection is what the user chose.

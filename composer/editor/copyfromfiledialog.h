@@ -8,11 +8,11 @@
 
 class QPlainTextEdit;
 
-class TForm8 : public QDialog {
+class CopyFromFileDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TForm8(const QFont &font, QWidget *parent = nullptr);
+    CopyFromFileDialog(const QFont &font, QWidget *parent = nullptr);
 
     void setText(const QString &text);
     QPlainTextEdit *textArea() const { return text_; }
