@@ -11,7 +11,6 @@
 #include "model/numbers.h"
 #include "model/publication.h"
 #include "pagetabs.h"
-#include "pdffont.h"
 #include "pdfview.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
@@ -23,6 +22,7 @@
 #include "platform/tray.h"
 #include "preview/pagepreview.h"
 #include "saveClip.h"
+#include "statements/statementsdialog.h"
 #include "version.h"
 #include "workspace/snippetframe.h"
 
@@ -410,7 +410,7 @@ Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
     readSettings();
     editor_ = new StreamEditor(*document_, [this] { return workingFolder_; }, this);
     editor_->setStatementSource([this](QWidget *parent, const composer::Inches &snippet) {
-        return TForm7::runOnce(parent, snippet, workingFolder_);
+        return StatementsDialog::runOnce(parent, snippet, workingFolder_);
     });
     connect(editor_, &StreamEditor::fileSaved, this, [this](const QByteArray &name) {
         for (SnippetFrame *frame : std::as_const(frames_))

@@ -10,13 +10,13 @@
 #include "model/publication.h"
 #include "model/statements.h"
 #include "moviepreview.h"
-#include "pdffont.h"
 #include "platform/datafolders.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "plugins/runner.h"
+#include "statements/statementsdialog.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 
@@ -48,15 +48,15 @@ using platform::MessageBox;
 
 namespace {
 
-using Fill = std::function<void(TForm7 &)>;
+using Fill = std::function<void(StatementsDialog &)>;
 
 // A field of a tab's border box: 0 to 3 for X, Y, Width and Height.
-QLineEdit *boxField(TForm7 &dialog, const char *box, int index)
+QLineEdit *boxField(StatementsDialog &dialog, const char *box, int index)
 {
     return child<BorderBoxFields>(&dialog, box)->field(index);
 }
 
-void setBox(TForm7 &dialog, const char *box, const char *x, const char *y, const char *width, const char *height)
+void setBox(StatementsDialog &dialog, const char *box, const char *x, const char *y, const char *width, const char *height)
 {
     child<BorderBoxFields>(&dialog, box)->setTexts({QString::fromLatin1(x), QString::fromLatin1(y),
                                                     QString::fromLatin1(width), QString::fromLatin1(height)});
@@ -64,7 +64,7 @@ void setBox(TForm7 &dialog, const char *box, const char *x, const char *y, const
 
 // Selects the plug-in of that file name in the Plugins tab's list, as a
 // click does.
-bool selectPlugin(TForm7 &dialog, const QString &name)
+bool selectPlugin(StatementsDialog &dialog, const QString &name)
 {
     auto *list = child<QListWidget>(&dialog, "pluginList");
     const QList<QListWidgetItem *> found = list->findItems(name, Qt::MatchExactly);
@@ -127,7 +127,7 @@ private slots:
     {
         parent_.reset();
         // The kept dialog went with its parent window.
-        QVERIFY(!TForm7::kept());
+        QVERIFY(!StatementsDialog::kept());
         QCOMPARE(platform::unansweredModals(), 0);
     }
 
@@ -138,138 +138,138 @@ private slots:
         QTest::addColumn<QStringList>("warnings");
         const QStringList none;
 
-        QTest::newRow("font Times-Bold 12 on 14") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Font);
+        QTest::newRow("font Times-Bold 12 on 14") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Font);
             child<QComboBox>(&d, "fontList")->setCurrentText(QStringLiteral("Times-Bold (/F6)"));
             child<QComboBox>(&d, "fontSize")->setCurrentText(QStringLiteral("12"));
             child<QComboBox>(&d, "leading")->setCurrentText(QStringLiteral("14"));
         }) << QStringLiteral("pdf(\" /F6 12 Tf 14 TL \")\n") << none;
         QTest::newRow("font as made: Helvetica 10 on 10")
-            << Fill([](TForm7 &d) { d.tabs()->setCurrentIndex(TForm7::Font); })
+            << Fill([](StatementsDialog &d) { d.tabs()->setCurrentIndex(StatementsDialog::Font); })
             << QStringLiteral("pdf(\" /F9 10 Tf 10 TL \")\n") << none;
-        QTest::newRow("font size typed, not checked") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Font);
+        QTest::newRow("font size typed, not checked") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Font);
             child<QComboBox>(&d, "fontList")->setCurrentIndex(13);
             child<QComboBox>(&d, "fontSize")->setCurrentText(QStringLiteral("7.5"));
         }) << QStringLiteral("pdf(\" /F14 7.5 Tf 10 TL \")\n") << none;
         QTest::newRow("colour as made: black")
-            << Fill([](TForm7 &d) { d.tabs()->setCurrentIndex(TForm7::FontColor); })
+            << Fill([](StatementsDialog &d) { d.tabs()->setCurrentIndex(StatementsDialog::FontColor); })
             << QStringLiteral("pdf(\" 0.0 0.0 0.0 rg \")\n") << none;
-        QTest::newRow("colour rounded to one decimal") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::FontColor);
+        QTest::newRow("colour rounded to one decimal") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::FontColor);
             d.setColour(QColor(128, 64, 255));
         }) << QStringLiteral("pdf(\" 0.5 0.3 1.0 rg \")\n") << none;
-        QTest::newRow("command with the default border") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Command);
+        QTest::newRow("command with the default border") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Command);
             setBox(d, "commandBox", "1", "2", "3", "0.5");
             child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("setup.exe"));
         }) << QStringLiteral("link([-0.5,-0.3,2.5,0.3],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n") << none;
-        QTest::newRow("command typed with quotes, as typed") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Command);
+        QTest::newRow("command typed with quotes, as typed") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Command);
             child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("run \\\"a b\\\" 100%"));
         }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-1,\"run \\\"a b\\\" 100%\"))\n") << none;
-        QTest::newRow("annotation first: empty border") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Annotation);
+        QTest::newRow("annotation first: empty border") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Annotation);
             child<QPlainTextEdit>(&d, "annotationText")->setPlainText(QStringLiteral("Look here"));
         }) << QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"\",\"Look here\\r\\n\")\n") << none;
-        QTest::newRow("annotation lines stay on the statement's line") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Annotation);
+        QTest::newRow("annotation lines stay on the statement's line") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Annotation);
             child<QPlainTextEdit>(&d, "annotationText")->setPlainText(QStringLiteral("one\ntwo\n"));
         }) << QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"\",\"one\\r\\ntwo\\r\\n\")\n") << none;
-        QTest::newRow("empty annotation") << Fill([](TForm7 &d) { d.tabs()->setCurrentIndex(TForm7::Annotation); })
+        QTest::newRow("empty annotation") << Fill([](StatementsDialog &d) { d.tabs()->setCurrentIndex(StatementsDialog::Annotation); })
                                           << QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"\",\"\")\n") << none;
-        QTest::newRow("\"x\" in a box field: the default box") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Url);
+        QTest::newRow("\"x\" in a box field: the default box") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Url);
             boxField(d, "urlBox", 2)->setText(QStringLiteral("x"));
             child<QLineEdit>(&d, "urlField")->setText(QStringLiteral("https://example.com/a?b=1&c=2"));
         }) << QStringLiteral("link([0.0,-0.8,1.8,1.0],\"/Border [0 0 1]\",go(0,\"https://example.com/a?b=1&c=2\"))\n")
            << QStringList{annotationWarning};
-        QTest::newRow("a decimal comma does not convert") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Movie);
+        QTest::newRow("a decimal comma does not convert") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Movie);
             boxField(d, "movieBox", 0)->setText(QStringLiteral("1,5"));
             child<QLineEdit>(&d, "movieName")->setText(QStringLiteral("clip.avi"));
         }) << QStringLiteral("annot([0.0,-0.8,1.8,1.0],\"/Border [0 0 1]\",\"clip.avi\")\n")
            << QStringList{annotationWarning};
-        QTest::newRow("url as made: a mail") << Fill([](TForm7 &d) { d.tabs()->setCurrentIndex(TForm7::Url); })
+        QTest::newRow("url as made: a mail") << Fill([](StatementsDialog &d) { d.tabs()->setCurrentIndex(StatementsDialog::Url); })
                                              << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(0,"
                                                                "\"mailto:info@example.com?subject=Hello&bcc="
                                                                "archive@example.com&cc=office@example.com&body="
                                                                "Hello\"))\n")
                                              << none;
-        QTest::newRow("link to page 3") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::LinkPage);
+        QTest::newRow("link to page 3") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::LinkPage);
             child<QLineEdit>(&d, "pageField")->setText(QStringLiteral("3"));
         }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",goto(3,\"\"))\n") << none;
         const QStringList pageWarning{QStringLiteral("The page to link to was not given correctly\nNothing inserted!")};
         for (const char *page : {"abc", "0", "-2", "2.5", ""})
-            QTest::addRow("link to page \"%s\": nothing", page) << Fill([page](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::LinkPage);
+            QTest::addRow("link to page \"%s\": nothing", page) << Fill([page](StatementsDialog &d) {
+                d.tabs()->setCurrentIndex(StatementsDialog::LinkPage);
                 child<QLineEdit>(&d, "pageField")->setText(QString::fromLatin1(page));
                 // The box is not even read.
                 boxField(d, "pageBox", 0)->setText(QStringLiteral("x"));
             }) << QString() << pageWarning;
-        QTest::newRow("boiler plates: each checked line between line breaks") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::BoilerPlates);
+        QTest::newRow("boiler plates: each checked line between line breaks") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::BoilerPlates);
             auto *list = child<QListWidget>(&d, "boilerList");
             list->item(0)->setCheckState(Qt::Checked);
             list->item(2)->setCheckState(Qt::Checked);
         }) << QStringLiteral("\r\npdf(\" 1 0 0 rg \") red\r\n\r\npdf(\" 0 0 1 rg \") blue\r\n") << none;
-        QTest::newRow("boiler plates: none checked") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::BoilerPlates);
+        QTest::newRow("boiler plates: none checked") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::BoilerPlates);
         }) << QString() << none;
-        QTest::newRow("sound with rate and encoding") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Sound);
+        QTest::newRow("sound with rate and encoding") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Sound);
             child<QLineEdit>(&d, "soundFile")->setText(QStringLiteral("/snd/a.snd"));
             child<QComboBox>(&d, "rateList")->setCurrentText(QStringLiteral("10000"));
             child<QComboBox>(&d, "encodingList")->setCurrentText(QStringLiteral("RAW"));
         }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-2,\"10000 RAW /snd/a.snd\"))\n") << none;
-        QTest::newRow("sound file alone") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Sound);
+        QTest::newRow("sound file alone") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Sound);
             child<QLineEdit>(&d, "soundFile")->setText(QStringLiteral("/snd/a.snd"));
         }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-2,\"/snd/a.snd\"))\n") << none;
         const QStringList soundWarning{
             QStringLiteral("Encoding and sample rate go together: give both or neither\nNothing inserted!")};
-        QTest::newRow("sound with only the rate: nothing") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Sound);
+        QTest::newRow("sound with only the rate: nothing") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Sound);
             child<QLineEdit>(&d, "soundFile")->setText(QStringLiteral("/snd/a.snd"));
             child<QComboBox>(&d, "rateList")->setCurrentText(QStringLiteral("10000"));
         }) << QString() << soundWarning;
-        QTest::newRow("sound with only the encoding: nothing") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Sound);
+        QTest::newRow("sound with only the encoding: nothing") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Sound);
             child<QComboBox>(&d, "encodingList")->setCurrentText(QStringLiteral("RAW"));
         }) << QString() << soundWarning;
-        QTest::newRow("movie") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Movie);
+        QTest::newRow("movie") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Movie);
             setBox(d, "movieBox", "-1", " 2.25 ", "1e1", "0.05");
             child<QLineEdit>(&d, "movieName")->setText(QStringLiteral("320 240 clip.avi"));
         }) << QStringLiteral("annot([-2.5,0.0,7.5,0.1],\"/Border [0 0 1]\",\"320 240 clip.avi\")\n") << none;
-        QTest::newRow("plug-in") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
+        QTest::newRow("plug-in") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Plugins);
             QVERIFY(selectPlugin(d, QStringLiteral("good.so")));
         }) << QStringLiteral("good 2.0 1.5 2.25 3 0.5") << none;
-        QTest::newRow("plug-in's line breaks unchanged") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
+        QTest::newRow("plug-in's line breaks unchanged") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Plugins);
             QVERIFY(selectPlugin(d, QStringLiteral("lines.so")));
         }) << QStringLiteral("first\nsecond\r\nthird\n") << none;
-        QTest::newRow("plug-in's text read as Windows-1252") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
+        QTest::newRow("plug-in's text read as Windows-1252") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Plugins);
             QVERIFY(selectPlugin(d, QStringLiteral("high_bytes.so")));
         }) << QStringLiteral("caf\u00e9 \u20ac 5") << none;
-        QTest::newRow("plug-in leaving the pointer null") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
+        QTest::newRow("plug-in leaving the pointer null") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Plugins);
             QVERIFY(selectPlugin(d, QStringLiteral("null_text.so")));
         }) << QString() << none;
         const QString plugins = dir_.filePath(QStringLiteral("program/plugins/"));
-        QTest::newRow("plug-in without initsimplugin") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
+        QTest::newRow("plug-in without initsimplugin") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Plugins);
             QVERIFY(selectPlugin(d, QStringLiteral("only_main.so")));
         }) << QString() << QStringList{exportsMessage + plugins + QStringLiteral("only_main.so")};
-        QTest::newRow("plug-in that crashes") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
+        QTest::newRow("plug-in that crashes") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Plugins);
             QVERIFY(selectPlugin(d, QStringLiteral("crash.so")));
         }) << QString() << QStringList{exportsMessage + plugins + QStringLiteral("crash.so")};
-        QTest::newRow("file that is not a library") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
+        QTest::newRow("file that is not a library") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Plugins);
             QVERIFY(selectPlugin(d, QStringLiteral("not_a_library.so")));
         }) << QString() << QStringList{loadMessage + plugins + QStringLiteral("not_a_library.so")};
     }
@@ -280,10 +280,10 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(QStringList, warnings);
         platform::queueModalHandler([&](QDialog &dialog) {
-            fill(static_cast<TForm7 &>(dialog));
+            fill(static_cast<StatementsDialog &>(dialog));
             child<QPushButton>(&dialog, "applyBtn")->click();
         });
-        const std::optional<QString> inserted = TForm7::runOnce(parent_.get(), snippet, work_);
+        const std::optional<QString> inserted = StatementsDialog::runOnce(parent_.get(), snippet, work_);
         QVERIFY(inserted.has_value());
         QCOMPARE(*inserted, statement);
         QCOMPARE(shownTexts(), warnings);
@@ -295,14 +295,14 @@ private slots:
     void aBadBoxIsShownAsTheDefaultBox()
     {
         platform::queueModalHandler([](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
-            d.tabs()->setCurrentIndex(TForm7::Command);
+            auto &d = static_cast<StatementsDialog &>(dialog);
+            d.tabs()->setCurrentIndex(StatementsDialog::Command);
             boxField(d, "commandBox", 0)->setText(QStringLiteral("x"));
             child<QPushButton>(&d, "applyBtn")->click();
         });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_),
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_),
                  QStringLiteral("link([0.0,-0.8,1.8,1.0],\"/Border [0 0 1]\",go(-1,\"\"))\n"));
-        TForm7 &d = *TForm7::kept();
+        StatementsDialog &d = *StatementsDialog::kept();
         const std::array<QString, 4> shown = child<BorderBoxFields>(&d, "commandBox")->texts();
         QCOMPARE(QStringList(shown.begin(), shown.end()).join(u' '), QStringLiteral("1.5 1.5 1.8 1.8"));
         // The other tabs' boxes are their own.
@@ -312,39 +312,39 @@ private slots:
 
     void theDialogIsKeptBetweenRounds()
     {
-        TForm7 *first = nullptr;
+        StatementsDialog *first = nullptr;
         platform::queueModalHandler([&](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
+            auto &d = static_cast<StatementsDialog &>(dialog);
             first = &d;
             QCOMPARE(d.windowTitle(), QStringLiteral("Insert PDF statements..."));
             QCOMPARE(d.parentWidget(), parent_.get());
-            QCOMPARE(d.tabs()->currentIndex(), int(TForm7::Plugins));
+            QCOMPARE(d.tabs()->currentIndex(), int(StatementsDialog::Plugins));
             // Command with no border chosen puts the default border in.
-            d.tabs()->setCurrentIndex(TForm7::Command);
+            d.tabs()->setCurrentIndex(StatementsDialog::Command);
             child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("setup.exe"));
             child<QPushButton>(&d, "applyBtn")->click();
         });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_),
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_),
                  QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n"));
         // The next round finds the tab, the field and the border as left; the
         // annotation now takes that border.
         platform::queueModalHandler([&](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
+            auto &d = static_cast<StatementsDialog &>(dialog);
             QCOMPARE(&d, first);
-            QCOMPARE(d.tabs()->currentIndex(), int(TForm7::Command));
+            QCOMPARE(d.tabs()->currentIndex(), int(StatementsDialog::Command));
             QCOMPARE(child<QLineEdit>(&d, "commandField")->text(), QStringLiteral("setup.exe"));
             QCOMPARE(d.border(), QStringLiteral("/Border [0 0 1]"));
-            d.tabs()->setCurrentIndex(TForm7::Annotation);
+            d.tabs()->setCurrentIndex(StatementsDialog::Annotation);
             child<QPushButton>(&d, "applyBtn")->click();
         });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_),
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_),
                  QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",\"\")\n"));
         // Done, and closing the dialog, end the editor's loop.
         platform::queueModalHandler([](QDialog &dialog) { child<QPushButton>(&dialog, "doneBtn")->click(); });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_), std::nullopt);
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_), std::nullopt);
         platform::queueModalHandler([](QDialog &dialog) { dialog.reject(); });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_), std::nullopt);
-        QCOMPARE(TForm7::kept(), first);
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_), std::nullopt);
+        QCOMPARE(StatementsDialog::kept(), first);
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
@@ -352,24 +352,24 @@ private slots:
     {
         for (int round = 0; round < 2; ++round) {
             platform::queueModalHandler([round](QDialog &dialog) {
-                auto &d = static_cast<TForm7 &>(dialog);
+                auto &d = static_cast<StatementsDialog &>(dialog);
                 auto *list = child<QListWidget>(&d, "boilerList");
                 QCOMPARE(list->count(), 3);
                 QCOMPARE(list->item(1)->text(), QStringLiteral("Plain \u201cquoted\u201d line"));
                 if (round == 0) {
-                    d.tabs()->setCurrentIndex(TForm7::BoilerPlates);
+                    d.tabs()->setCurrentIndex(StatementsDialog::BoilerPlates);
                     list->item(1)->setCheckState(Qt::Checked);
                 }
                 child<QPushButton>(&d, "applyBtn")->click();
             });
-            QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_),
+            QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_),
                      QStringLiteral("\r\nPlain \u201cquoted\u201d line\r\n"));
         }
     }
 
     void theBorderDialogChoosesTheBorder()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         // Its list: borders.txt split at the first semicolon, the first entry
         // selected.
         platform::queueModalHandler([](QDialog &d) {
@@ -406,7 +406,7 @@ private slots:
         });
         dialog.chooseBorder();
         QCOMPARE(dialog.border(), QString());
-        dialog.tabs()->setCurrentIndex(TForm7::Movie);
+        dialog.tabs()->setCurrentIndex(StatementsDialog::Movie);
         QCOMPARE(dialog.statement(snippet), QStringLiteral("annot([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",\"\")\n"));
         QCOMPARE(dialog.border(), QStringLiteral("/Border [0 0 1]"));
     }
@@ -436,7 +436,7 @@ private slots:
 
     void theColourDialogSetsTheColour()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         QCOMPARE(dialog.colour(), QColor(Qt::black));
         // It opens on the panel's colour; OK takes the chosen one.
         platform::queueModalHandler([](QDialog &d) {
@@ -447,7 +447,7 @@ private slots:
         });
         child<QAbstractButton>(&dialog, "colourPanel")->click();
         QCOMPARE(dialog.colour(), QColor(Qt::red));
-        dialog.tabs()->setCurrentIndex(TForm7::FontColor);
+        dialog.tabs()->setCurrentIndex(StatementsDialog::FontColor);
         QCOMPARE(dialog.statement(snippet), QStringLiteral("pdf(\" 1.0 0.0 0.0 rg \")\n"));
         // Cancel keeps the colour.
         platform::queueModalHandler([](QDialog &d) {
@@ -460,7 +460,7 @@ private slots:
 
     void browsingFillsTheNames()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         dialog.setWorkingFolder(work_);
         platform::FileDialog::queueName(QStringLiteral("/movies/summer/clip.avi"));
         child<QPushButton>(&dialog, "movieBrowse")->click();
@@ -483,7 +483,7 @@ private slots:
 
     void theMoviePreviewExplainsWhatItCannotPlay()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         dialog.setWorkingFolder(work_);
         auto *preview = child<MoviePreview>(&dialog, "moviePreview");
         auto *play = child<QPushButton>(&dialog, "playBtn");
@@ -533,7 +533,7 @@ private slots:
 
     void theMovieNoteIsShown()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         child<QPushButton>(&dialog, "movieNote")->click();
         QCOMPARE(MessageBox::shown().size(), 1);
         QCOMPARE(MessageBox::shown().at(0).icon, platform::Icon::Information);
@@ -547,7 +547,7 @@ private slots:
 
     void theTabsCaptionsAndHints()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         QStringList tabs;
         for (int i = 0; i < dialog.tabs()->count(); ++i)
             tabs << dialog.tabs()->tabText(i);
@@ -599,9 +599,9 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("button");
-        QTest::newRow("sound") << int(TForm7::Sound) << QStringLiteral("soundBox") << QStringLiteral("soundFile")
+        QTest::newRow("sound") << int(StatementsDialog::Sound) << QStringLiteral("soundBox") << QStringLiteral("soundFile")
                                << QStringLiteral("soundBrowse");
-        QTest::newRow("movie") << int(TForm7::Movie) << QStringLiteral("movieBox") << QStringLiteral("movieName")
+        QTest::newRow("movie") << int(StatementsDialog::Movie) << QStringLiteral("movieBox") << QStringLiteral("movieName")
                                << QStringLiteral("movieBrowse");
     }
 
@@ -611,11 +611,11 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, name);
         QFETCH(QString, button);
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         // Ctrl+Tab from the Plugins tab on: the keyboard lands in the box.
-        for (int i = TForm7::Plugins; i != tab; i = (i + 1) % dialog.tabs()->count())
+        for (int i = StatementsDialog::Plugins; i != tab; i = (i + 1) % dialog.tabs()->count())
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(dialog.tabs()->currentIndex(), tab);
         QCOMPARE(QApplication::focusWidget(), boxField(dialog, qPrintable(box), 0));
@@ -628,10 +628,10 @@ private slots:
 
     void enterInTheAnnotationPressesApply()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.tabs()->setCurrentIndex(TForm7::Annotation);
+        dialog.tabs()->setCurrentIndex(StatementsDialog::Annotation);
         auto *text = child<QPlainTextEdit>(&dialog, "annotationText");
         text->setFocus();
         QTest::keyClicks(text, QStringLiteral("note"));
@@ -643,7 +643,7 @@ private slots:
 
     void theSizeStaysFixedWhateverTabsWereSeen()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QSize first = dialog.size();
@@ -661,7 +661,7 @@ private slots:
 
     void thePluginListIsReadForEachRound()
     {
-        const auto names = [](TForm7 &d) {
+        const auto names = [](StatementsDialog &d) {
             QStringList texts;
             auto *list = child<QListWidget>(&d, "pluginList");
             for (int i = 0; i < list->count(); ++i)
@@ -669,26 +669,26 @@ private slots:
             return texts.join(u' ');
         };
         platform::queueModalHandler([&](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
+            auto &d = static_cast<StatementsDialog &>(dialog);
             QCOMPARE(names(d), QStringLiteral("crash.so good.so high_bytes.so lines.so not_a_library.so "
                                               "null_text.so only_main.so"));
             QVERIFY(selectPlugin(d, QStringLiteral("lines.so")));
             d.reject();
         });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_), std::nullopt);
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_), std::nullopt);
         // A plug-in copied in meanwhile is there the next time; the selection
         // stays with its name.
         const QString added = program_ + QStringLiteral("/plugins/added.so");
         QVERIFY(QFile::link(QStringLiteral(KORVEL_TEST_PLUGINS "/good.so"), added));
         platform::queueModalHandler([&](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
+            auto &d = static_cast<StatementsDialog &>(dialog);
             QVERIFY(names(d).startsWith(QStringLiteral("added.so crash.so")));
             const QList<QListWidgetItem *> selected = child<QListWidget>(&d, "pluginList")->selectedItems();
             QCOMPARE(selected.size(), 1);
             QCOMPARE(selected.first()->text(), QStringLiteral("lines.so"));
             d.reject();
         });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_), std::nullopt);
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_), std::nullopt);
         QVERIFY(QFile::remove(added));
         // Without a plugins folder the list shows the program's folder.
         QTemporaryDir bare;
@@ -728,8 +728,8 @@ private slots:
                                 program.filePath(QStringLiteral("plugins/%1.so").arg(name))));
         platform::DataFolders::setProgramFolder(program.path());
         platform::queueModalHandler([&](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
-            QCOMPARE(d.tabs()->currentIndex(), int(TForm7::Plugins));
+            auto &d = static_cast<StatementsDialog &>(dialog);
+            QCOMPARE(d.tabs()->currentIndex(), int(StatementsDialog::Plugins));
             auto *list = child<QListWidget>(&d, "pluginList");
             if (deselected)
                 list->clearSelection();
@@ -742,7 +742,7 @@ private slots:
             }
             child<QPushButton>(&d, "applyBtn")->click();
         });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_), inserted);
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_), inserted);
         const QStringList expected =
             message.isEmpty() ? QStringList() : QStringList{message.arg(program.path())};
         QCOMPARE(shownTexts(), expected);
@@ -777,57 +777,57 @@ private slots:
         const QString sound = QDir(work_).filePath(QStringLiteral("bell.snd"));
         platform::DataFolders::setProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR));
         const QList<Fill> rounds = {
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::Font);
+            [](StatementsDialog &d) {
+                d.tabs()->setCurrentIndex(StatementsDialog::Font);
                 child<QComboBox>(&d, "fontList")->setCurrentIndex(5);
                 child<QComboBox>(&d, "fontSize")->setCurrentText(QStringLiteral("12"));
                 child<QComboBox>(&d, "leading")->setCurrentText(QStringLiteral("14"));
             },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::FontColor);
+            [](StatementsDialog &d) {
+                d.tabs()->setCurrentIndex(StatementsDialog::FontColor);
                 d.setColour(Qt::red);
             },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::Annotation);
+            [](StatementsDialog &d) {
+                d.tabs()->setCurrentIndex(StatementsDialog::Annotation);
                 child<QPlainTextEdit>(&d, "annotationText")->setPlainText(QStringLiteral("First (line)\nSecond"));
             },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::Command);
+            [](StatementsDialog &d) {
+                d.tabs()->setCurrentIndex(StatementsDialog::Command);
                 child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("setup.exe /quiet"));
             },
-            [](TForm7 &d) { d.tabs()->setCurrentIndex(TForm7::Url); },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::LinkPage);
+            [](StatementsDialog &d) { d.tabs()->setCurrentIndex(StatementsDialog::Url); },
+            [](StatementsDialog &d) {
+                d.tabs()->setCurrentIndex(StatementsDialog::LinkPage);
                 child<QLineEdit>(&d, "pageField")->setText(QStringLiteral("3"));
             },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::BoilerPlates);
+            [](StatementsDialog &d) {
+                d.tabs()->setCurrentIndex(StatementsDialog::BoilerPlates);
                 auto *list = child<QListWidget>(&d, "boilerList");
                 for (int i = 0; i < list->count(); ++i)
                     list->item(i)->setCheckState(Qt::Checked);
             },
-            [sound](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::Sound);
+            [sound](StatementsDialog &d) {
+                d.tabs()->setCurrentIndex(StatementsDialog::Sound);
                 child<QLineEdit>(&d, "soundFile")->setText(sound);
                 child<QComboBox>(&d, "rateList")->setCurrentText(QStringLiteral("10000"));
                 child<QComboBox>(&d, "encodingList")->setCurrentText(QStringLiteral("RAW"));
             },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::Movie);
+            [](StatementsDialog &d) {
+                d.tabs()->setCurrentIndex(StatementsDialog::Movie);
                 child<QLineEdit>(&d, "movieName")->setText(QStringLiteral("320 240 clip.avi"));
             },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::Plugins);
+            [](StatementsDialog &d) {
+                d.tabs()->setCurrentIndex(StatementsDialog::Plugins);
                 QVERIFY(selectPlugin(d, QStringLiteral("plug.so")));
             },
         };
         QString stream = QStringLiteral("Statements follow\n");
         for (const Fill &fill : rounds) {
             platform::queueModalHandler([&](QDialog &dialog) {
-                fill(static_cast<TForm7 &>(dialog));
+                fill(static_cast<StatementsDialog &>(dialog));
                 child<QPushButton>(&dialog, "applyBtn")->click();
             });
-            const std::optional<QString> inserted = TForm7::runOnce(parent_.get(), snippet, work_);
+            const std::optional<QString> inserted = StatementsDialog::runOnce(parent_.get(), snippet, work_);
             QVERIFY(inserted && !inserted->isEmpty());
             stream += *inserted;
         }
@@ -886,15 +886,15 @@ private slots:
         cursor.setPosition(2, QTextCursor::KeepAnchor);
         editor->textArea()->setTextCursor(cursor);
         platform::queueModalHandler([&](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
+            auto &d = static_cast<StatementsDialog &>(dialog);
             QCOMPARE(d.parentWidget(), editor);
-            d.tabs()->setCurrentIndex(TForm7::Font);
+            d.tabs()->setCurrentIndex(StatementsDialog::Font);
             child<QComboBox>(&d, "fontList")->setCurrentIndex(5);
             child<QPushButton>(&d, "applyBtn")->click();
         });
         platform::queueModalHandler([](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
+            auto &d = static_cast<StatementsDialog &>(dialog);
+            d.tabs()->setCurrentIndex(StatementsDialog::Plugins);
             QVERIFY(selectPlugin(d, QStringLiteral("good.so")));
             child<QPushButton>(&d, "applyBtn")->click();
         });

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "pdffont.h"
+#include "statements/statementsdialog.h"
 
 #include "borders.h"
 #include "moviepreview.h"
@@ -245,9 +245,9 @@ void explain(const BoxTab &page, const QString &text)
 
 }  // namespace
 
-TForm7::TForm7(QWidget *parent) : QDialog(parent)
+StatementsDialog::StatementsDialog(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TForm7"));
+    setObjectName(QStringLiteral("StatementsDialog"));
     setWindowTitle(QStringLiteral("Insert PDF statements..."));
     // A fixed-size dialog: a title and a close button, nothing to resize.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -279,7 +279,7 @@ TForm7::TForm7(QWidget *parent) : QDialog(parent)
     borders->setObjectName(QStringLiteral("bordersBtn"));
     borders->setAutoDefault(false);
     setHint(borders, QStringLiteral("Select borders, wherever applicable"));
-    connect(borders, &QPushButton::clicked, this, &TForm7::chooseBorder);
+    connect(borders, &QPushButton::clicked, this, &StatementsDialog::chooseBorder);
     auto *apply = new QPushButton(QStringLiteral("&Apply"), this);
     apply->setObjectName(QStringLiteral("applyBtn"));
     apply->setDefault(true);
@@ -303,7 +303,7 @@ TForm7::TForm7(QWidget *parent) : QDialog(parent)
     connect(previous, &QShortcut::activated, this, [this] { stepTab(-1); });
 }
 
-QWidget *TForm7::fontTab()
+QWidget *StatementsDialog::fontTab()
 {
     auto *tab = new QWidget;
     auto *form = new QFormLayout(tab);
@@ -322,18 +322,18 @@ QWidget *TForm7::fontTab()
     return tab;
 }
 
-QWidget *TForm7::colourTab()
+QWidget *StatementsDialog::colourTab()
 {
     auto *tab = new QWidget;
     auto *column = new QVBoxLayout(tab);
     colourPanel_ = new ColourPanel(tab);
     setHint(colourPanel_, QStringLiteral("Click here to change color of font"));
-    connect(colourPanel_, &QAbstractButton::clicked, this, &TForm7::chooseColour);
+    connect(colourPanel_, &QAbstractButton::clicked, this, &StatementsDialog::chooseColour);
     column->addWidget(colourPanel_, 0, Qt::AlignCenter);
     return tab;
 }
 
-QWidget *TForm7::commandTab()
+QWidget *StatementsDialog::commandTab()
 {
     const BoxTab page = boxTab(commandBox_, "commandBox");
     commandField_ = lineField(page.column, "commandField", QStringLiteral("Command"));
@@ -343,7 +343,7 @@ QWidget *TForm7::commandTab()
     return page.tab;
 }
 
-QWidget *TForm7::annotationTab()
+QWidget *StatementsDialog::annotationTab()
 {
     const BoxTab page = boxTab(annotationBox_, "annotationBox");
     annotationText_ = new NoReturnEdit(page.tab);
@@ -354,7 +354,7 @@ QWidget *TForm7::annotationTab()
     return page.tab;
 }
 
-QWidget *TForm7::urlTab()
+QWidget *StatementsDialog::urlTab()
 {
     const BoxTab page = boxTab(urlBox_, "urlBox");
     urlField_ = lineField(page.column, "urlField", QStringLiteral("URL"),
@@ -367,7 +367,7 @@ QWidget *TForm7::urlTab()
     return page.tab;
 }
 
-QWidget *TForm7::linkPageTab()
+QWidget *StatementsDialog::linkPageTab()
 {
     const BoxTab page = boxTab(pageBox_, "pageBox");
     pageField_ = lineField(page.column, "pageField", QStringLiteral("Link to this page"), QStringLiteral("1"));
@@ -376,7 +376,7 @@ QWidget *TForm7::linkPageTab()
     return page.tab;
 }
 
-QWidget *TForm7::boilerTab()
+QWidget *StatementsDialog::boilerTab()
 {
     auto *tab = new QWidget;
     auto *column = new QVBoxLayout(tab);
@@ -399,7 +399,7 @@ QWidget *TForm7::boilerTab()
     return tab;
 }
 
-QWidget *TForm7::soundTab()
+QWidget *StatementsDialog::soundTab()
 {
     const BoxTab page = boxTab(soundBox_, "soundBox");
     QWidget *tab = page.tab;
@@ -408,7 +408,7 @@ QWidget *TForm7::soundTab()
     browse->setObjectName(QStringLiteral("soundBrowse"));
     browse->setText(QStringLiteral("..."));
     browse->setAccessibleName(QStringLiteral("Choose a sound file"));
-    connect(browse, &QToolButton::clicked, this, &TForm7::browseSound);
+    connect(browse, &QToolButton::clicked, this, &StatementsDialog::browseSound);
     soundFile_ = fileField(form, "soundFile", QStringLiteral("Sound file"), browse);
 
     auto *optional = new QGroupBox(QStringLiteral("Optional"), tab);
@@ -437,7 +437,7 @@ QWidget *TForm7::soundTab()
     return tab;
 }
 
-QWidget *TForm7::pluginsTab()
+QWidget *StatementsDialog::pluginsTab()
 {
     auto *tab = new QWidget;
     auto *row = new QHBoxLayout(tab);
@@ -463,7 +463,7 @@ QWidget *TForm7::pluginsTab()
     return tab;
 }
 
-QWidget *TForm7::movieTab()
+QWidget *StatementsDialog::movieTab()
 {
     const BoxTab page = boxTab(movieBox_, "movieBox");
     QWidget *tab = page.tab;
@@ -472,7 +472,7 @@ QWidget *TForm7::movieTab()
     browse->setObjectName(QStringLiteral("movieBrowse"));
     browse->setAutoDefault(false);
     setHint(browse, QStringLiteral("Movies can be played in PDF, but the file is kept separately"));
-    connect(browse, &QPushButton::clicked, this, &TForm7::browseMovie);
+    connect(browse, &QPushButton::clicked, this, &StatementsDialog::browseMovie);
     movieName_ = fileField(form, "movieName", QStringLiteral("Movie file:"), browse);
     preview_ = new MoviePreview(tab);
     preview_->setFixedSize(240, 120);
@@ -482,11 +482,11 @@ QWidget *TForm7::movieTab()
     auto *play = new QPushButton(QStringLiteral("&Play"), tab);
     play->setObjectName(QStringLiteral("playBtn"));
     play->setAutoDefault(false);
-    connect(play, &QPushButton::clicked, this, &TForm7::playMovie);
+    connect(play, &QPushButton::clicked, this, &StatementsDialog::playMovie);
     auto *stop = new QPushButton(QStringLiteral("&Stop"), tab);
     stop->setObjectName(QStringLiteral("stopBtn"));
     stop->setAutoDefault(false);
-    connect(stop, &QPushButton::clicked, this, &TForm7::stopMovie);
+    connect(stop, &QPushButton::clicked, this, &StatementsDialog::stopMovie);
     buttons->addWidget(play);
     buttons->addWidget(stop);
     buttons->addStretch(1);
@@ -496,31 +496,31 @@ QWidget *TForm7::movieTab()
     note->setObjectName(QStringLiteral("movieNote"));
     note->setAutoDefault(false);
     setHint(note, QStringLiteral("Read this note, at least once!"));
-    connect(note, &QPushButton::clicked, this, &TForm7::showMovieNote);
+    connect(note, &QPushButton::clicked, this, &StatementsDialog::showMovieNote);
     form->addWidget(note, 0, Qt::AlignLeft);
     return tab;
 }
 
 namespace {
 
-QPointer<TForm7> &keptDialog()
+QPointer<StatementsDialog> &keptDialog()
 {
-    static QPointer<TForm7> dialog;
+    static QPointer<StatementsDialog> dialog;
     return dialog;
 }
 
 }  // namespace
 
-TForm7 *TForm7::kept()
+StatementsDialog *StatementsDialog::kept()
 {
     return keptDialog();
 }
 
-std::optional<QString> TForm7::runOnce(QWidget *parent, const Inches &snippet, const QString &workingFolder)
+std::optional<QString> StatementsDialog::runOnce(QWidget *parent, const Inches &snippet, const QString &workingFolder)
 {
     if (!keptDialog())
-        keptDialog() = new TForm7(parent ? parent->window() : nullptr);
-    TForm7 &dialog = *keptDialog();
+        keptDialog() = new StatementsDialog(parent ? parent->window() : nullptr);
+    StatementsDialog &dialog = *keptDialog();
     dialog.setWorkingFolder(workingFolder);
     dialog.refreshPlugins();
     const int result = platform::runModal(dialog);
@@ -530,22 +530,22 @@ std::optional<QString> TForm7::runOnce(QWidget *parent, const Inches &snippet, c
     return dialog.statement(snippet);
 }
 
-QColor TForm7::colour() const
+QColor StatementsDialog::colour() const
 {
     return colourPanel_->colour();
 }
 
-void TForm7::setColour(const QColor &colour)
+void StatementsDialog::setColour(const QColor &colour)
 {
     colourPanel_->setColour(colour);
 }
 
-void TForm7::warn(const QString &text)
+void StatementsDialog::warn(const QString &text)
 {
     MessageBox::tell(parentWidget(), Icon::Warning, text);
 }
 
-BorderBox TForm7::readBox(BorderBoxFields *box)
+BorderBox StatementsDialog::readBox(BorderBoxFields *box)
 {
     if (const std::optional<BorderBox> read = composer::readBorderBox(box->texts()))
         return *read;
@@ -554,14 +554,14 @@ BorderBox TForm7::readBox(BorderBoxFields *box)
     return composer::defaultBorderBox;
 }
 
-const QString &TForm7::linkBorder()
+const QString &StatementsDialog::linkBorder()
 {
     if (border_.isEmpty())
         border_ = composer::defaultBorder;
     return border_;
 }
 
-QString TForm7::statement(const Inches &snippet)
+QString StatementsDialog::statement(const Inches &snippet)
 {
     namespace statement = composer::statement;
     switch (tabs_->currentIndex()) {
@@ -619,7 +619,7 @@ QString TForm7::statement(const Inches &snippet)
     return {};
 }
 
-QString TForm7::pluginText(const Inches &snippet)
+QString StatementsDialog::pluginText(const Inches &snippet)
 {
     const QList<QListWidgetItem *> selected = pluginList_->selectedItems();
     if (selected.isEmpty()) {
@@ -653,13 +653,13 @@ QString TForm7::pluginText(const Inches &snippet)
     return {};
 }
 
-void TForm7::chooseBorder()
+void StatementsDialog::chooseBorder()
 {
     if (const std::optional<QString> chosen = TForm13::choose(this))
         border_ = *chosen;
 }
 
-void TForm7::chooseColour()
+void StatementsDialog::chooseColour()
 {
     QColorDialog dialog(colour(), this);
     dialog.setObjectName(QStringLiteral("colourDialog"));
@@ -667,7 +667,7 @@ void TForm7::chooseColour()
         setColour(dialog.selectedColor());
 }
 
-void TForm7::browseSound()
+void StatementsDialog::browseSound()
 {
     platform::FileRequest request;
     request.title = QStringLiteral("Sound file");
@@ -678,7 +678,7 @@ void TForm7::browseSound()
         soundFile_->setText(chosen);
 }
 
-void TForm7::browseMovie()
+void StatementsDialog::browseMovie()
 {
     platform::FileRequest request;
     request.title = QStringLiteral("Browse for movies");
@@ -691,7 +691,7 @@ void TForm7::browseMovie()
     movieName_->setText(QFileInfo(chosen).fileName());
 }
 
-QString TForm7::movieFile() const
+QString StatementsDialog::movieFile() const
 {
     QString name = movieName_->text().trimmed();
     // Two numbers before the name ask for a floating window of that size.
@@ -707,22 +707,22 @@ QString TForm7::movieFile() const
     return QFileInfo(name).isAbsolute() ? name : QDir(workingFolder_).filePath(name);
 }
 
-void TForm7::playMovie()
+void StatementsDialog::playMovie()
 {
     preview_->play(movieFile());
 }
 
-void TForm7::stopMovie()
+void StatementsDialog::stopMovie()
 {
     preview_->stop();
 }
 
-void TForm7::showMovieNote()
+void StatementsDialog::showMovieNote()
 {
     MessageBox::tell(this, Icon::Information, movieNote);
 }
 
-void TForm7::refreshPlugins()
+void StatementsDialog::refreshPlugins()
 {
     // Read afresh for each round, so that a plug-in just copied into the
     // folder is there; the selection stays with its name.
@@ -745,7 +745,7 @@ void TForm7::refreshPlugins()
     pluginList_->setCurrentItem(current);
 }
 
-QString TForm7::noPluginChosen() const
+QString StatementsDialog::noPluginChosen() const
 {
     if (pluginList_->count() == 0)
         return QStringLiteral("No plugin is installed.\nPlugins are shared libraries (.so files) kept in:\n") +
@@ -761,7 +761,7 @@ QString TForm7::noPluginChosen() const
            names.join(QLatin1Char('\n'));
 }
 
-void TForm7::showEvent(QShowEvent *event)
+void StatementsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // Each round starts in the first control of the showing tab, so the
@@ -769,14 +769,14 @@ void TForm7::showEvent(QShowEvent *event)
     focusFirstField();
 }
 
-void TForm7::stepTab(int step)
+void StatementsDialog::stepTab(int step)
 {
     const int count = tabs_->count();
     tabs_->setCurrentIndex((tabs_->currentIndex() + step + count) % count);
     focusFirstField();
 }
 
-void TForm7::focusFirstField()
+void StatementsDialog::focusFirstField()
 {
     QWidget *page = tabs_->currentWidget();
     for (QWidget *w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
@@ -789,7 +789,7 @@ void TForm7::focusFirstField()
     }
 }
 
-void TForm7::hideEvent(QHideEvent *event)
+void StatementsDialog::hideEvent(QHideEvent *event)
 {
     stopMovie();
     QDialog::hideEvent(event);

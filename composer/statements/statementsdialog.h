@@ -37,14 +37,14 @@ private:
     std::array<QLineEdit *, 4> fields_{};
 };
 
-class TForm7 : public QDialog {
+class StatementsDialog : public QDialog {
     Q_OBJECT
 
 public:
     // The tabs, by position: the position chooses the statement.
     enum Tab { Font, FontColor, Command, Annotation, Url, LinkPage, BoilerPlates, Sound, Plugins, Movie };
 
-    explicit TForm7(QWidget *parent = nullptr);
+    explicit StatementsDialog(QWidget *parent = nullptr);
 
     // One round of the dialog for the stream editor: shows the kept dialog
     // (made at the first call, as a child of parent's window) modally. After
@@ -53,7 +53,7 @@ public:
     static std::optional<QString> runOnce(QWidget *parent, const composer::Inches &snippet,
                                           const QString &workingFolder);
     // The kept dialog, once runOnce has made it.
-    static TForm7 *kept();
+    static StatementsDialog *kept();
 
     // The statement of the showing tab. Warnings about what was typed go to
     // the dialog's parent, since the dialog has closed by then.
