@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "statements/statementsdialog.h"
 
-#include "borders.h"
 #include "moviepreview.h"
 #include "platform/datafolders.h"
 #include "platform/encoding.h"
@@ -10,6 +9,7 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "plugins/runner.h"
+#include "statements/borderchooser.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -655,7 +655,7 @@ QString StatementsDialog::pluginText(const Inches &snippet)
 
 void StatementsDialog::chooseBorder()
 {
-    if (const std::optional<QString> chosen = TForm13::choose(this))
+    if (const std::optional<QString> chosen = BorderChooser::choose(this))
         border_ = *chosen;
 }
 

@@ -3,7 +3,6 @@
 // them: one round per Apply, fields filled and buttons pressed by the test,
 // every box and dialog answered through the seams. What each tab writes is
 // then produced by the engine and checked by the PDF readers.
-#include "borders.h"
 #include "composertest.h"
 #include "editor/streameditor.h"
 #include "engine/binding.h"
@@ -16,6 +15,7 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "plugins/runner.h"
+#include "statements/borderchooser.h"
 #include "statements/statementsdialog.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
@@ -429,7 +429,7 @@ private slots:
         if (setup == QStringLiteral("blank"))
             composertest::writeBytes(file, "\r\n  \r\n");
         platform::DataFolders::setProgramFolder(elsewhere.path());
-        QCOMPARE(TForm13::shippedEntries(), QList<BorderEntry>{composer::defaultBorderEntry()});
+        QCOMPARE(BorderChooser::shippedEntries(), QList<BorderEntry>{composer::defaultBorderEntry()});
         QCOMPARE(composer::defaultBorderEntry(),
                  (BorderEntry{QStringLiteral("/Border [0 0 1]"), QStringLiteral("Thin outline in blue")}));
     }
@@ -755,7 +755,7 @@ private slots:
         // The lists the build puts beside the program: every border has its
         // help, and every boilerplate line is a line of its own.
         platform::DataFolders::setProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR));
-        const QList<BorderEntry> borders = TForm13::shippedEntries();
+        const QList<BorderEntry> borders = BorderChooser::shippedEntries();
         QVERIFY(borders.size() >= 5);
         QCOMPARE(borders.first(), composer::defaultBorderEntry());
         for (const BorderEntry &entry : borders) {

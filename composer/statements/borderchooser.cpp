@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "borders.h"
+#include "statements/borderchooser.h"
 
 #include "platform/datafolders.h"
 #include "platform/modal.h"
@@ -12,9 +12,9 @@
 
 using composer::BorderEntry;
 
-TForm13::TForm13(const QList<BorderEntry> &entries, QWidget *parent) : QDialog(parent)
+BorderChooser::BorderChooser(const QList<BorderEntry> &entries, QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TForm13"));
+    setObjectName(QStringLiteral("BorderChooser"));
     setWindowTitle(QStringLiteral("Box borders..."));
     // A fixed-size dialog: a title and a close button, nothing to resize.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -55,7 +55,7 @@ TForm13::TForm13(const QList<BorderEntry> &entries, QWidget *parent) : QDialog(p
     column->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-QList<BorderEntry> TForm13::shippedEntries()
+QList<BorderEntry> BorderChooser::shippedEntries()
 {
     QList<BorderEntry> entries;
     if (const auto bytes = composer::readListFile(platform::DataFolders::findDataFile(QStringLiteral("borders.txt"))))
@@ -65,15 +65,15 @@ QList<BorderEntry> TForm13::shippedEntries()
     return entries;
 }
 
-QString TForm13::selectedBorder() const
+QString BorderChooser::selectedBorder() const
 {
     const QList<QTreeWidgetItem *> selected = list_->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text(0);
 }
 
-std::optional<QString> TForm13::choose(QWidget *parent)
+std::optional<QString> BorderChooser::choose(QWidget *parent)
 {
-    TForm13 dialog(shippedEntries(), parent);
+    BorderChooser dialog(shippedEntries(), parent);
     if (platform::runModal(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedBorder();

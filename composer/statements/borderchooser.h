@@ -12,11 +12,11 @@
 
 class QTreeWidget;
 
-class TForm13 : public QDialog {
+class BorderChooser : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm13(const QList<composer::BorderEntry> &entries, QWidget *parent = nullptr);
+    explicit BorderChooser(const QList<composer::BorderEntry> &entries, QWidget *parent = nullptr);
 
     // The border list: the lines of borders.txt beside the program (or in
     // the installed data folder), or the single default entry when there is
