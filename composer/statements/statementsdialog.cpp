@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "statements/statementsdialog.h"
 
-#include "moviepreview.h"
 #include "platform/datafolders.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
@@ -10,6 +9,7 @@
 #include "platform/modal.h"
 #include "plugins/runner.h"
 #include "statements/borderchooser.h"
+#include "statements/moviepreview.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "moviepreview.h"
+#include "statements/moviepreview.h"
 
 #include <algorithm>
 
