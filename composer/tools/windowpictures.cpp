@@ -13,7 +13,6 @@
 #include "minihelp.h"
 #include "model/publication.h"
 #include "pagetabs.h"
-#include "pdfview.h"
 #include "platform/filedialog.h"
 #include "platform/settings.h"
 #include "preview/pagepreview.h"
@@ -21,6 +20,7 @@
 #include "splash.h"
 #include "startup.h"
 #include "version.h"
+#include "viewer/pdfviewer.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
 
     platform::FileDialog::queueName(QDir(examples).filePath(QStringLiteral("tour.pdf")));
     workspace.actions().createPdf({});
-    TForm11 *viewer = workspace.viewer();
+    PdfViewer *viewer = workspace.viewer();
     viewer->resize(760, 560);
     if (!QTest::qWaitFor([viewer] { return viewer->document()->status() == QPdfDocument::Status::Ready; }, 10000))
         fail(QStringLiteral("the viewer did not load tour.pdf"));

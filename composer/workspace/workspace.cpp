@@ -11,7 +11,6 @@
 #include "model/numbers.h"
 #include "model/publication.h"
 #include "pagetabs.h"
-#include "pdfview.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
@@ -24,6 +23,7 @@
 #include "saveClip.h"
 #include "statements/statementsdialog.h"
 #include "version.h"
+#include "viewer/pdfviewer.h"
 #include "workspace/snippetframe.h"
 
 #include <QApplication>
@@ -1221,10 +1221,10 @@ bool Workspace::closeEditor()
     return !editor_->isVisible();
 }
 
-TForm11 *Workspace::viewer()
+PdfViewer *Workspace::viewer()
 {
     if (!viewer_) {
-        viewer_ = new TForm11(this);
+        viewer_ = new PdfViewer(this);
         viewer_->setGenerateEnabled(publication_->controlsOn());
         QuickBar *bar = viewer_->quickBar();
         connect(bar, &QuickBar::workspaceRequested, this, &Workspace::toWorkspace);

@@ -37,7 +37,7 @@ class QToolButton;
 class SnippetFrame;
 class StreamEditor;
 class TForm5;
-class TForm11;
+class PdfViewer;
 
 namespace composer {
 class EngineBinding;
@@ -147,7 +147,7 @@ public:
     bool hintsShown() const;
     // The frame showing a snippet use, if it has been made.
     SnippetFrame *frameOf(composer::SnippetUse *use) const { return frames_.value(use); }
-    TForm11 *viewer();
+    PdfViewer *viewer();
     // The stream editor: one for the run, hidden until first used.
     StreamEditor *editor() const { return editor_; }
     // Opens the stream editor on a snippet window.
@@ -320,7 +320,7 @@ private:
     QHBoxLayout *undoRow_ = nullptr;
     // Selects a row again once the file list has seen a deleted file go.
     QMetaObject::Connection reselect_;
-    QPointer<TForm11> viewer_;
+    QPointer<PdfViewer> viewer_;
     StreamEditor *editor_ = nullptr;
     QPointer<TForm5> miniHelp_;
     bool helpShown_ = false;

@@ -7,7 +7,6 @@
 #include "minihelp.h"
 #include "model/publication.h"
 #include "pagetabs.h"
-#include "pdfview.h"
 #include "platform/datafolders.h"
 #include "platform/desktop.h"
 #include "platform/filedialog.h"
@@ -16,6 +15,7 @@
 #include "splash.h"
 #include "startup.h"
 #include "version.h"
+#include "viewer/pdfviewer.h"
 #include "workspace/workspace.h"
 
 #include <QCheckBox>
@@ -338,7 +338,7 @@ private slots:
         QVERIFY(!helpVisible(w));
         QVERIFY(w.helpShownThisRun());
         QCOMPARE(shownTexts(), QStringList());
-        TForm11 *viewer = w.viewer();
+        PdfViewer *viewer = w.viewer();
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->windowTitle(), document);
         QCOMPARE(viewer->document()->status(), QPdfDocument::Status::Ready);

@@ -5,11 +5,11 @@
 #include "composertest.h"
 #include "engine/actions.h"
 #include "model/publication.h"
-#include "pdfview.h"
 #include "platform/filedialog.h"
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
 #include "platform/tray.h"
+#include "viewer/pdfviewer.h"
 #include "workspace/workspace.h"
 
 #include <QCheckBox>
@@ -97,7 +97,7 @@ private slots:
 
     void showsTheProducedPdfAndItsBookmarks()
     {
-        TForm11 *viewer = createBook();
+        PdfViewer *viewer = createBook();
         QCOMPARE(viewer->windowTitle(), pdf());
         QCOMPARE(viewer->document()->pageCount(), 3);
         QCOMPARE(composertest::pdfReadersComplaint(pdf()), QString());
@@ -124,7 +124,7 @@ private slots:
 
     void pageButtonsAndZoom()
     {
-        TForm11 *viewer = createBook();
+        PdfViewer *viewer = createBook();
         auto *next = child<QToolButton>(viewer, "nextPage");
         auto *previous = child<QToolButton>(viewer, "previousPage");
         previous->click();
@@ -169,7 +169,7 @@ private slots:
     // middle. What the user makes of it is written when the program ends.
     void theViewerOpensLargeAndCentred()
     {
-        TForm11 *viewer = createBook();
+        PdfViewer *viewer = createBook();
         const QRect room = viewer->screen()->availableGeometry();
         const QRect frame = viewer->frameGeometry();
         // QTest::toString's text would be ours to free: a QString frees itself.
@@ -219,7 +219,7 @@ private slots:
         workspace_ = std::make_unique<Workspace>();
         workspace_->show();
         QVERIFY(QTest::qWaitForWindowExposed(workspace_.get()));
-        TForm11 *viewer = createBook();
+        PdfViewer *viewer = createBook();
         const QRect room(0, 0, 800, 800);
         QCOMPARE(viewer->screen()->availableGeometry(), room);
         if (shown.isEmpty())
@@ -247,7 +247,7 @@ private slots:
         QFile::remove(name);
         if (!bytes.isEmpty())
             composertest::writeBytes(name, bytes);
-        TForm11 *viewer = workspace_->viewer();
+        PdfViewer *viewer = workspace_->viewer();
         viewer->showPdf(name);
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->windowTitle(), name);
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(!bar->generateButton()->isEnabled());
 
         // Shown and hidden with the viewer.
-        TForm11 *viewer = createBook();
+        PdfViewer *viewer = createBook();
         QVERIFY(bar->isVisible());
         QVERIFY(bar->generateButton()->isEnabled());
         child<QCheckBox>(&w, "showPdfBox")->click();
@@ -311,7 +311,7 @@ private slots:
 
     void theMaximiseMessageOncePerViewerWindow()
     {
-        TForm11 *viewer = createBook();
+        PdfViewer *viewer = createBook();
         const QString message =
             QStringLiteral("Your main workspace is now hidden\rUse the quick buttons to navigate\rto the workspace and here");
         viewer->showMaximized();
@@ -329,7 +329,7 @@ private slots:
     {
         platform::Tray::setAvailableForTests(true);
         Workspace &w = *workspace_;
-        TForm11 *viewer = createBook();
+        PdfViewer *viewer = createBook();
         QuickBar *bar = viewer->quickBar();
         w.minimizeToTray();
         QVERIFY(!w.isVisible());
@@ -355,7 +355,7 @@ private:
     QString pdf() const { return dir_.filePath(QStringLiteral("book.pdf")); }
 
     // The book opened in the workspace and made into a PDF with Create PDF.
-    TForm11 *createBook()
+    PdfViewer *createBook()
     {
         Workspace &w = *workspace_;
         w.actions().openSimFile(dir_.filePath(QStringLiteral("book.sim")));
@@ -365,7 +365,7 @@ private:
         QTest::mouseClick(child<QPushButton>(&w, "generatePDF"), Qt::LeftButton);
         if (shownTexts().size() != boxes)
             qWarning() << "boxes shown:" << shownTexts().mid(boxes);
-        TForm11 *viewer = w.viewer();
+        PdfViewer *viewer = w.viewer();
         if (!viewer->isVisible() || !QTest::qWaitForWindowExposed(viewer))
             qFatal("the viewer did not show the PDF");
         return viewer;

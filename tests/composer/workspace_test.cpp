@@ -9,7 +9,6 @@
 #include "model/publication.h"
 #include "model/simtext.h"
 #include "pagetabs.h"
-#include "pdfview.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
 #include "platform/keystate.h"
@@ -17,6 +16,7 @@
 #include "platform/modal.h"
 #include "platform/tray.h"
 #include "saveClip.h"
+#include "viewer/pdfviewer.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(MessageBox::shown().isEmpty());
         QCOMPARE(composertest::pdfReadersComplaint(pdf), QString());
         QVERIFY(composertest::pdfText(pdf).contains(QStringLiteral("Made in the workspace")));
-        TForm11 *viewer = w.viewer();
+        PdfViewer *viewer = w.viewer();
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->windowTitle(), pdf);
         QCOMPARE(viewer->document()->pageCount(), 1);

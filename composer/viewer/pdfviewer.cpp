@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "pdfview.h"
+#include "viewer/pdfviewer.h"
 
 #include "platform/hints.h"
 #include "platform/messagebox.h"
@@ -149,9 +149,9 @@ void QuickBar::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-TForm11::TForm11(QWidget *parent) : QWidget(parent, Qt::Window)
+PdfViewer::PdfViewer(QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    setObjectName(QStringLiteral("TForm11"));
+    setObjectName(QStringLiteral("PdfViewer"));
     setWindowTitle(QStringLiteral("PDF Viewer"));
     resize(designedSize);
 
@@ -203,8 +203,8 @@ TForm11::TForm11(QWidget *parent) : QWidget(parent, Qt::Window)
     column->addWidget(toolBar_);
     column->addWidget(split, 1);
 
-    connect(document_, &QPdfDocument::statusChanged, this, &TForm11::documentChanged);
-    connect(document_, &QPdfDocument::pageCountChanged, this, &TForm11::documentChanged);
+    connect(document_, &QPdfDocument::statusChanged, this, &PdfViewer::documentChanged);
+    connect(document_, &QPdfDocument::pageCountChanged, this, &PdfViewer::documentChanged);
     connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this](int page) {
         const QSignalBlocker quiet(pageNumber_);
         pageNumber_->setValue(page + 1);
@@ -213,7 +213,7 @@ TForm11::TForm11(QWidget *parent) : QWidget(parent, Qt::Window)
     quickBar_ = new QuickBar(this);
 }
 
-TForm11::~TForm11()
+PdfViewer::~PdfViewer()
 {
     writePlace();
     // The document announces its closing: the viewer, half gone, must not
@@ -224,7 +224,7 @@ TForm11::~TForm11()
     delete document_;
 }
 
-void TForm11::buildToolBar()
+void PdfViewer::buildToolBar()
 {
     toolBar_ = new QWidget(this);
     toolBar_->setObjectName(QStringLiteral("viewerTools"));
@@ -282,7 +282,7 @@ void TForm11::buildToolBar()
         row->addWidget(w);
 }
 
-void TForm11::zoomBy(double factor)
+void PdfViewer::zoomBy(double factor)
 {
     // A fitted page has a factor of its own: zooming starts from what is seen.
     double from = view_->zoomMode() == QPdfView::ZoomMode::Custom ? view_->zoomFactor() : 1.0;
@@ -300,19 +300,19 @@ void TForm11::zoomBy(double factor)
     view_->setZoomFactor(std::clamp(from * factor, smallestZoom, largestZoom));
 }
 
-int TForm11::currentPage() const
+int PdfViewer::currentPage() const
 {
     return view_->pageNavigator()->currentPage();
 }
 
-void TForm11::goToPage(int page)
+void PdfViewer::goToPage(int page)
 {
     if (page < 0 || page >= document_->pageCount())
         return;
     view_->pageNavigator()->jump(page, QPointF(), view_->pageNavigator()->currentZoom());
 }
 
-void TForm11::documentChanged()
+void PdfViewer::documentChanged()
 {
     const int count = document_->pageCount();
     pageNumber_->setRange(1, std::max(1, count));
@@ -324,7 +324,7 @@ void TForm11::documentChanged()
     }
 }
 
-void TForm11::showPdf(const QString &fileName)
+void PdfViewer::showPdf(const QString &fileName)
 {
     document_->close();
     const QPdfDocument::Error error = document_->load(fileName);
@@ -359,12 +359,12 @@ void TForm11::showPdf(const QString &fileName)
     raise();
 }
 
-void TForm11::setGenerateEnabled(bool on)
+void PdfViewer::setGenerateEnabled(bool on)
 {
     quickBar_->generateButton()->setEnabled(on);
 }
 
-void TForm11::setQuickBarEnabled(bool on)
+void PdfViewer::setQuickBarEnabled(bool on)
 {
     quickBarEnabled_ = on;
     quickBar_->setEnabled(on);
@@ -374,7 +374,7 @@ void TForm11::setQuickBarEnabled(bool on)
         quickBar_->hide();
 }
 
-std::optional<QRect> TForm11::keptPlace() const
+std::optional<QRect> PdfViewer::keptPlace() const
 {
     auto settings = platform::Settings::open();
     int values[4];
@@ -403,13 +403,13 @@ std::optional<QRect> TForm11::keptPlace() const
     return place;
 }
 
-void TForm11::notePlace()
+void PdfViewer::notePlace()
 {
     if (placed_ && isVisible() && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         place_ = QRect(pos(), size());
 }
 
-void TForm11::writePlace() const
+void PdfViewer::writePlace() const
 {
     if (!place_.isValid())
         return;
@@ -419,7 +419,7 @@ void TForm11::writePlace() const
         settings->setValue(QString::fromLatin1(placeNames[i]), values[i]);
 }
 
-void TForm11::placeWindows()
+void PdfViewer::placeWindows()
 {
     if (placed_)
         return;
@@ -451,7 +451,7 @@ void TForm11::placeWindows()
     quickBar_->move(at);
 }
 
-void TForm11::showEvent(QShowEvent *event)
+void PdfViewer::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeWindows();
@@ -459,19 +459,19 @@ void TForm11::showEvent(QShowEvent *event)
         quickBar_->show();
 }
 
-void TForm11::moveEvent(QMoveEvent *event)
+void PdfViewer::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     notePlace();
 }
 
-void TForm11::resizeEvent(QResizeEvent *event)
+void PdfViewer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     notePlace();
 }
 
-void TForm11::hideEvent(QHideEvent *event)
+void PdfViewer::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     // A minimised viewer keeps its quick bar: it is the way back.
@@ -479,7 +479,7 @@ void TForm11::hideEvent(QHideEvent *event)
         quickBar_->hide();
 }
 
-void TForm11::changeEvent(QEvent *event)
+void PdfViewer::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isMaximized() || toldAboutMaximise_)

@@ -47,12 +47,12 @@ private:
     QToolButton *view_;
 };
 
-class TForm11 : public QWidget {
+class PdfViewer : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm11(QWidget *parent = nullptr);
-    ~TForm11() override;
+    explicit PdfViewer(QWidget *parent = nullptr);
+    ~PdfViewer() override;
 
     // Loads a PDF by name, names the window after it and shows it; a file
     // that cannot be shown says why in the window.
