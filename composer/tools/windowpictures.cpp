@@ -21,6 +21,7 @@
 #include "startup.h"
 #include "version.h"
 #include "viewer/pdfviewer.h"
+#include "viewer/quickbar.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>

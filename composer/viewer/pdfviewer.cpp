@@ -4,6 +4,7 @@
 #include "platform/hints.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
+#include "viewer/quickbar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,8 +15,6 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPdfBookmarkModel>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
@@ -30,6 +29,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+using platform::iconButton;
 
 namespace {
 
@@ -48,106 +49,7 @@ constexpr double firstHeightShare = 0.85;
 // Where the viewer was left, in the settings beside the others.
 const char *const placeNames[] = {"Viewerx", "Viewery", "Viewerw", "Viewerh"};
 
-const QColor navy(0x1f, 0x2b, 0x54);
-const QColor orange(0xf2, 0x8f, 0x33);
-
-// A button without a caption: its hint is its name too.
-void setHint(QWidget *widget, const QString &text)
-{
-    platform::setHint(widget, text);
-    widget->setAccessibleName(text);
-}
-
-// The quick bar's glyphs: a page, and what the button does with it.
-enum class Glyph { Workspace, Generate, View };
-
-QIcon glyph(Glyph kind)
-{
-    if (kind == Glyph::Workspace)
-        return QIcon(QStringLiteral(":/korvel/korvel-composer.svg"));
-    QPixmap picture(32, 32);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath page;
-    page.moveTo(6, 2);
-    page.lineTo(20, 2);
-    page.lineTo(26, 8);
-    page.lineTo(26, 30);
-    page.lineTo(6, 30);
-    page.closeSubpath();
-    p.setPen(QPen(navy, 1.5));
-    p.setBrush(Qt::white);
-    p.drawPath(page);
-    p.setPen(Qt::NoPen);
-    p.setBrush(navy);
-    for (int y : {10, 14, 18})
-        p.drawRect(QRectF(10, y, 12, 1.5));
-    if (kind == Glyph::Generate) {
-        // An arrow into the page: a PDF being made.
-        p.setBrush(orange);
-        QPainterPath arrow;
-        arrow.moveTo(16, 31);
-        arrow.lineTo(8, 22);
-        arrow.lineTo(13, 22);
-        arrow.lineTo(13, 14);
-        arrow.lineTo(19, 14);
-        arrow.lineTo(19, 22);
-        arrow.lineTo(24, 22);
-        arrow.closeSubpath();
-        p.drawPath(arrow);
-    } else {
-        // A magnifying glass over the page.
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(orange, 3));
-        p.drawEllipse(QPointF(17, 20), 6, 6);
-        p.drawLine(QPointF(21.5, 24.5), QPointF(28, 31));
-    }
-    return QIcon(picture);
-}
-
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, const QIcon &icon)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icon);
-    button->setAutoRaise(true);
-    setHint(button, hint);
-    return button;
-}
-
 }  // namespace
-
-QuickBar::QuickBar(QWidget *viewer)
-    : QWidget(viewer, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-{
-    setObjectName(QStringLiteral("QuickBar"));
-    setWindowTitle(QStringLiteral("Quick buttons"));
-    setAccessibleName(QStringLiteral("Quick buttons"));
-    workspace_ = toolButton(this, "toWorkspaceBtn", QStringLiteral("Get to the main workspace"), glyph(Glyph::Workspace));
-    generate_ = toolButton(this, "generateBtn", QStringLiteral("Generate PDF from the loaded SIM file"),
-                           glyph(Glyph::Generate));
-    view_ = toolButton(this, "viewPdfBtn", QStringLiteral("View the PDF"), glyph(Glyph::View));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(3, 3, 3, 3);
-    row->setSpacing(2);
-    for (QToolButton *button : {workspace_, generate_, view_}) {
-        button->setIconSize(QSize(24, 24));
-        row->addWidget(button);
-    }
-    setFixedSize(sizeHint());
-    connect(workspace_, &QToolButton::clicked, this, &QuickBar::workspaceRequested);
-    connect(generate_, &QToolButton::clicked, this, &QuickBar::generateRequested);
-    connect(view_, &QToolButton::clicked, this, &QuickBar::viewRequested);
-}
-
-void QuickBar::closeEvent(QCloseEvent *event)
-{
-    // Only the window manager's close is refused: the program's own, when
-    // it quits, goes through.
-    if (event->spontaneous())
-        event->ignore();
-}
 
 PdfViewer::PdfViewer(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -232,7 +134,7 @@ void PdfViewer::buildToolBar()
     row->setContentsMargins(3, 2, 3, 2);
     row->setSpacing(2);
     QStyle *s = style();
-    QToolButton *outline = toolButton(toolBar_, "showBookmarks", QStringLiteral("Show or hide the bookmarks"),
+    QToolButton *outline = iconButton(toolBar_, "showBookmarks", QStringLiteral("Show or hide the bookmarks"),
                                       s->standardIcon(QStyle::SP_FileDialogListView));
     outline->setCheckable(true);
     connect(outline, &QToolButton::toggled, this, [this](bool on) { outline_->setVisible(on); });
@@ -241,9 +143,9 @@ void PdfViewer::buildToolBar()
         outline->setChecked(bookmarks_->rowCount() > 0);
         outline_->expandAll();
     });
-    QToolButton *previous = toolButton(toolBar_, "previousPage", QStringLiteral("Previous page"),
+    QToolButton *previous = iconButton(toolBar_, "previousPage", QStringLiteral("Previous page"),
                                        s->standardIcon(QStyle::SP_ArrowUp));
-    QToolButton *next = toolButton(toolBar_, "nextPage", QStringLiteral("Next page"),
+    QToolButton *next = iconButton(toolBar_, "nextPage", QStringLiteral("Next page"),
                                    s->standardIcon(QStyle::SP_ArrowDown));
     connect(previous, &QToolButton::clicked, this, [this] { goToPage(currentPage() - 1); });
     connect(next, &QToolButton::clicked, this, [this] { goToPage(currentPage() + 1); });
@@ -256,13 +158,13 @@ void PdfViewer::buildToolBar()
     connect(pageNumber_, &QSpinBox::valueChanged, this, [this](int page) { goToPage(page - 1); });
     pageCount_ = new QLabel(toolBar_);
     pageCount_->setObjectName(QStringLiteral("pageCount"));
-    QToolButton *zoomOut = toolButton(toolBar_, "zoomOut", QStringLiteral("Zoom out"), QIcon());
+    QToolButton *zoomOut = iconButton(toolBar_, "zoomOut", QStringLiteral("Zoom out"), QIcon());
     zoomOut->setText(QStringLiteral("\u2212"));
-    QToolButton *zoomIn = toolButton(toolBar_, "zoomIn", QStringLiteral("Zoom in"), QIcon());
+    QToolButton *zoomIn = iconButton(toolBar_, "zoomIn", QStringLiteral("Zoom in"), QIcon());
     zoomIn->setText(QStringLiteral("+"));
-    QToolButton *fitWidth = toolButton(toolBar_, "fitWidth", QStringLiteral("Fit the page width"), QIcon());
+    QToolButton *fitWidth = iconButton(toolBar_, "fitWidth", QStringLiteral("Fit the page width"), QIcon());
     fitWidth->setText(QStringLiteral("&Width"));
-    QToolButton *fitPage = toolButton(toolBar_, "fitPage", QStringLiteral("Show whole pages"), QIcon());
+    QToolButton *fitPage = iconButton(toolBar_, "fitPage", QStringLiteral("Show whole pages"), QIcon());
     fitPage->setText(QStringLiteral("W&hole"));
     connect(zoomOut, &QToolButton::clicked, this, [this] { zoomBy(1 / zoomStep); });
     connect(zoomIn, &QToolButton::clicked, this, [this] { zoomBy(zoomStep); });

@@ -2,8 +2,8 @@
 // The PDF viewer: shows the PDF the composer just created, with page
 // navigation, zoom and the document's bookmarks beside it, so the outline
 // the engine writes can be checked where it is made. With it floats the
-// quick bar, a small window above all others with the way back to the
-// workspace, Create PDF and the viewer itself.
+// quick bar (viewer/quickbar.h), a small window above all others with the
+// way back to the workspace, Create PDF and the viewer itself.
 #pragma once
 
 #include <QRect>
@@ -19,33 +19,7 @@ class QSpinBox;
 class QStackedWidget;
 class QToolButton;
 class QTreeView;
-
-// "Quick buttons": no close button; shown and hidden with the viewer.
-class QuickBar : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit QuickBar(QWidget *viewer);
-
-    QToolButton *workspaceButton() const { return workspace_; }
-    QToolButton *generateButton() const { return generate_; }
-    QToolButton *viewButton() const { return view_; }
-
-signals:
-    void workspaceRequested();
-    void generateRequested();
-    void viewRequested();
-
-protected:
-    // It has no close button, and a window manager's own close does nothing
-    // either: the bar is the way between the windows. Quitting closes it.
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    QToolButton *workspace_;
-    QToolButton *generate_;
-    QToolButton *view_;
-};
+class QuickBar;
 
 class PdfViewer : public QWidget {
     Q_OBJECT

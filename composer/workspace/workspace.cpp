@@ -24,6 +24,7 @@
 #include "statements/statementsdialog.h"
 #include "version.h"
 #include "viewer/pdfviewer.h"
+#include "viewer/quickbar.h"
 #include "workspace/snippetframe.h"
 
 #include <QApplication>

@@ -10,6 +10,7 @@
 #include "platform/messagebox.h"
 #include "platform/tray.h"
 #include "viewer/pdfviewer.h"
+#include "viewer/quickbar.h"
 #include "workspace/workspace.h"
 
 #include <QCheckBox>
