@@ -5,7 +5,7 @@
 // bar, and the small windows. scripts/help-pictures.sh runs it under a
 // private X server and puts the pictures into docs/composer/.
 //   korvel_window_pictures EXAMPLES OUTPUT
-#include "aboutthis.h"
+#include "aboutbox.h"
 #include "commands/document.h"
 #include "editor/streameditor.h"
 #include "engine/actions.h"
@@ -140,7 +140,7 @@ int main(int argc, char *argv[])
     QImage picture(QDir(examples).filePath(QStringLiteral("sunset.jpg")));
     TForm12 clip(picture, examples, &workspace);
     take(&clip, output, QStringLiteral("saveclip"));
-    TForm3 about(workspace.homepage(), &workspace);
+    AboutBox about(workspace.homepage(), &workspace);
     take(&about, output, QStringLiteral("about"));
 
     workspace.document().markSaved();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "workspace/workspace.h"
 
-#include "aboutthis.h"
+#include "aboutbox.h"
 #include "commands/document.h"
 #include "editor/streameditor.h"
 #include "engine/binding.h"
@@ -1263,7 +1263,7 @@ void Workspace::editExtras()
 
 void Workspace::showAbout()
 {
-    TForm3::showAbout(this, homepage_);
+    AboutBox::showAbout(this, homepage_);
 }
 
 TForm5 *Workspace::miniHelp() const

@@ -2,7 +2,7 @@
 // The composer's start as the program makes it: the workspace, the splash
 // over it and, once the splash has gone, the mini help; the help button,
 // the help document and the About box.
-#include "aboutthis.h"
+#include "aboutbox.h"
 #include "composertest.h"
 #include "minihelp.h"
 #include "model/publication.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "aboutthis.h"
+#include "aboutbox.h"
 
 #include "platform/desktop.h"
 #include "platform/hints.h"
@@ -31,10 +31,10 @@ QPushButton *link(const QString &text, const QString &name, QWidget *parent)
 
 }  // namespace
 
-TForm3::TForm3(const QString &homepage, QWidget *parent) : QDialog(parent), homepage_(homepage)
+AboutBox::AboutBox(const QString &homepage, QWidget *parent) : QDialog(parent), homepage_(homepage)
 {
     using namespace composer;
-    setObjectName(QStringLiteral("TForm3"));
+    setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About..."));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -95,13 +95,13 @@ TForm3::TForm3(const QString &homepage, QWidget *parent) : QDialog(parent), home
                                                     : column->totalSizeHint().height());
 }
 
-void TForm3::showAbout(QWidget *parent, const QString &homepage)
+void AboutBox::showAbout(QWidget *parent, const QString &homepage)
 {
-    TForm3 box(homepage, parent);
+    AboutBox box(homepage, parent);
     platform::runModal(box);
 }
 
-void TForm3::openAddress(const QUrl &url)
+void AboutBox::openAddress(const QUrl &url)
 {
     // The desktop says nothing when no browser or mail program can be
     // started; the user learns it here instead of waiting in vain.

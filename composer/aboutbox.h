@@ -5,12 +5,12 @@
 
 #include <QDialog>
 
-class TForm3 : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 
 public:
     // homepage: the address the workspace's settings name.
-    explicit TForm3(const QString &homepage, QWidget *parent = nullptr);
+    explicit AboutBox(const QString &homepage, QWidget *parent = nullptr);
 
     // Shows the box once, modally.
     static void showAbout(QWidget *parent, const QString &homepage);
