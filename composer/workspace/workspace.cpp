@@ -1266,17 +1266,17 @@ void Workspace::showAbout()
     AboutBox::showAbout(this, homepage_);
 }
 
-TForm5 *Workspace::miniHelp() const
+MiniHelp *Workspace::miniHelp() const
 {
     return miniHelp_;
 }
 
-TForm5 *Workspace::makeMiniHelp()
+MiniHelp *Workspace::makeMiniHelp()
 {
     if (!miniHelp_) {
-        miniHelp_ = new TForm5(this);
-        connect(miniHelp_, &TForm5::closed, this, [this] { helpShown_ = true; });
-        connect(miniHelp_, &TForm5::pdfToShow, this, [this](const QString &file) {
+        miniHelp_ = new MiniHelp(this);
+        connect(miniHelp_, &MiniHelp::closed, this, [this] { helpShown_ = true; });
+        connect(miniHelp_, &MiniHelp::pdfToShow, this, [this](const QString &file) {
             viewer()->showPdf(file);
             viewer()->activateWindow();
         });
@@ -1288,7 +1288,7 @@ void Workspace::showHelp()
 {
     // Modal from the help button, and gone afterwards: its box is written
     // back into the settings then.
-    TForm5 *help = makeMiniHelp();
+    MiniHelp *help = makeMiniHelp();
     help->hide();
     platform::runModal(*help);
     delete help;
@@ -1297,7 +1297,7 @@ void Workspace::showHelp()
 void Workspace::splashClosed()
 {
     productLabel_->show();
-    TForm5 *help = makeMiniHelp();
+    MiniHelp *help = makeMiniHelp();
     if (!helpShown_ && help->showAtStartup()) {
         help->show();
         help->raise();

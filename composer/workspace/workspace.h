@@ -36,7 +36,7 @@ class QTimer;
 class QToolButton;
 class SnippetFrame;
 class StreamEditor;
-class TForm5;
+class MiniHelp;
 class PdfViewer;
 
 namespace composer {
@@ -159,7 +159,7 @@ public:
     // asked not to see it at start.
     void splashClosed();
     // The mini help, made when first needed; shown (or closed) in this run.
-    TForm5 *miniHelp() const;
+    MiniHelp *miniHelp() const;
     bool helpShownThisRun() const { return helpShown_; }
 
     // The workspace's buttons, as the user presses them.
@@ -238,7 +238,7 @@ private:
     void fileTypeChosen(int index);
     void chooseFolder();
     PageTab *tabOf(const composer::Page *page) const;
-    TForm5 *makeMiniHelp();
+    MiniHelp *makeMiniHelp();
     void buildZoom();
     void syncZoomBox();
     void setShowStreams(bool on);
@@ -322,7 +322,7 @@ private:
     QMetaObject::Connection reselect_;
     QPointer<PdfViewer> viewer_;
     StreamEditor *editor_ = nullptr;
-    QPointer<TForm5> miniHelp_;
+    QPointer<MiniHelp> miniHelp_;
     bool helpShown_ = false;
     QSystemTrayIcon *tray_ = nullptr;
     bool viewerBeforeTray_ = false;

@@ -172,7 +172,7 @@ private slots:
         Workspace &w = run->workspace();
         QVERIFY(child<QLabel>(&w, "productLabel")->isVisible());
         QVERIFY(helpVisible(w));
-        TForm5 *help = w.miniHelp();
+        MiniHelp *help = w.miniHelp();
         QCOMPARE(help->windowTitle(), QStringLiteral("To get you started..."));
         QVERIFY(!help->isModal());
         QVERIFY(help->showAtStartupBox()->isChecked());
@@ -239,7 +239,7 @@ private slots:
         Workspace &w = run->workspace();
         bool modal = false;
         platform::queueModalHandler([&modal](QDialog &dialog) {
-            modal = dialog.objectName() == QStringLiteral("TForm5");
+            modal = dialog.objectName() == QStringLiteral("MiniHelp");
             child<QPushButton>(&dialog, "okBtn")->click();
         });
         child<QToolButton>(&w, "helpBtn")->click();
@@ -257,7 +257,7 @@ private slots:
         auto run = start();
         QVERIFY(clickSplash(*run));
         Workspace &w = run->workspace();
-        TForm5 *help = w.miniHelp();
+        MiniHelp *help = w.miniHelp();
         help->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(help));
         w.activateWindow();
@@ -290,7 +290,7 @@ private slots:
             document = folder + QStringLiteral("/composer.pdf");
             composertest::writeBytes(document, "%PDF-1.2");
         }
-        TForm5 help;
+        MiniHelp help;
         child<QPushButton>(&help, "readHelpBtn")->click();
         platform::DataFolders::setProgramFolder(QString());
         if (placed.isEmpty()) {
