@@ -29,15 +29,15 @@ Startup::Startup(const QList<QByteArray> &arguments)
     workspace_ = std::make_unique<Workspace>();
     if (arguments.size() == 2)
         workspace_->setStartupSim(arguments.at(1));
-    splash_ = new TForm9(workspace_.get());
-    QObject::connect(splash_, &TForm9::finished, workspace_.get(), &Workspace::splashClosed);
+    splash_ = new Splash(workspace_.get());
+    QObject::connect(splash_, &Splash::finished, workspace_.get(), &Workspace::splashClosed);
     // The stream editor belongs to the workspace, which made it hidden and
     // shows it when a stream is first edited.
 }
 
 Startup::~Startup() = default;
 
-TForm9 *Startup::splash() const
+Splash *Startup::splash() const
 {
     return splash_;
 }

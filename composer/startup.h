@@ -13,7 +13,7 @@
 
 class QApplication;
 class Workspace;
-class TForm9;
+class Splash;
 
 namespace composer {
 
@@ -31,11 +31,11 @@ public:
 
     Workspace &workspace() const { return *workspace_; }
     // The splash until it has closed.
-    TForm9 *splash() const;
+    Splash *splash() const;
 
 private:
     std::unique_ptr<Workspace> workspace_;
-    QPointer<TForm9> splash_;
+    QPointer<Splash> splash_;
 };
 
 }  // namespace composer

@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
     workspace.showNormal();
     workspace.resize(1120, 720);
     // The splash as it stands once its lower panel has slid into place.
-    while (start.splash()->lowerPanel()->y() > TForm9::slideEnd)
+    while (start.splash()->lowerPanel()->y() > Splash::slideEnd)
         start.splash()->tick();
     take(start.splash(), output, QStringLiteral("splash"));
     start.splash()->close();

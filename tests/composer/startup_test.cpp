@@ -56,7 +56,7 @@ std::unique_ptr<composer::Startup> start(const QList<QByteArray> &arguments = {}
 // Clicks the splash and waits until it has gone.
 bool clickSplash(composer::Startup &run)
 {
-    QPointer<TForm9> splash = run.splash();
+    QPointer<Splash> splash = run.splash();
     if (!splash)
         return false;
     QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(20, 20));
@@ -124,7 +124,7 @@ private slots:
     void theSplashComesOverTheWorkspace()
     {
         auto run = start();
-        TForm9 *splash = run->splash();
+        Splash *splash = run->splash();
         QVERIFY(splash);
         QVERIFY(splash->isVisible());
         QCOMPARE(splash->windowTitle(), QString());
@@ -143,21 +143,21 @@ private slots:
     void theSplashTimer()
     {
         auto run = start();
-        QPointer<TForm9> splash = run->splash();
+        QPointer<Splash> splash = run->splash();
         // Ticked by hand from here: on a busy machine its own timer has
         // already ticked a few times while the window came up.
         QTimer *own = splash->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(own);
         own->stop();
         int top = splash->lowerPanel()->y();
-        QVERIFY(top > TForm9::slideEnd);
-        while (splash->counter() < TForm9::counterEnd - TForm9::counterStep) {
+        QVERIFY(top > Splash::slideEnd);
+        while (splash->counter() < Splash::counterEnd - Splash::counterStep) {
             splash->tick();
             const int now = splash->lowerPanel()->y();
-            QCOMPARE(now, top > TForm9::slideEnd ? top - 2 : top);
+            QCOMPARE(now, top > Splash::slideEnd ? top - 2 : top);
             top = now;
         }
-        QVERIFY(top <= TForm9::slideEnd);
+        QVERIFY(top <= Splash::slideEnd);
         QVERIFY(splash->isVisible());
         QCOMPARE(splash->counter(), 2490);
         splash->tick();
