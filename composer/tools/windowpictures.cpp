@@ -9,7 +9,7 @@
 #include "commands/document.h"
 #include "editor/streameditor.h"
 #include "engine/actions.h"
-#include "extraSim.h"
+#include "extraseditor.h"
 #include "minihelp.h"
 #include "model/publication.h"
 #include "pagetabs.h"
@@ -135,7 +135,7 @@ int main(int argc, char *argv[])
     take(viewer->quickBar(), output, QStringLiteral("quickbar"));
     viewer->hide();
 
-    TForm6 extras(workspace.document(), &workspace);
+    ExtrasEditor extras(workspace.document(), &workspace);
     take(&extras, output, QStringLiteral("extras"));
     QImage picture(QDir(examples).filePath(QStringLiteral("sunset.jpg")));
     TForm12 clip(picture, examples, &workspace);

@@ -5,7 +5,7 @@
 #include "commands/document.h"
 #include "editor/streameditor.h"
 #include "engine/binding.h"
-#include "extraSim.h"
+#include "extraseditor.h"
 #include "minihelp.h"
 #include "model/files.h"
 #include "model/numbers.h"
@@ -1258,7 +1258,7 @@ void Workspace::viewFromQuickBar()
 
 void Workspace::editExtras()
 {
-    TForm6::edit(this, *document_);
+    ExtrasEditor::edit(this, *document_);
 }
 
 void Workspace::showAbout()

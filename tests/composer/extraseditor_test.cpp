@@ -4,7 +4,7 @@
 // engine at the next push.
 #include "composertest.h"
 #include "engine/actions.h"
-#include "extraSim.h"
+#include "extraseditor.h"
 #include "model/publication.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
@@ -22,14 +22,14 @@ namespace {
 
 // Opens the editor from the workspace's button; the handler acts in it as
 // the user would.
-void withEditor(Workspace &workspace, std::function<void(TForm6 &)> act)
+void withEditor(Workspace &workspace, std::function<void(ExtrasEditor &)> act)
 {
-    platform::queueModalHandler([act](QDialog &dialog) { act(static_cast<TForm6 &>(dialog)); });
+    platform::queueModalHandler([act](QDialog &dialog) { act(static_cast<ExtrasEditor &>(dialog)); });
     child<QPushButton>(&workspace, "extraBtn")->click();
     QCOMPARE(platform::unansweredModals(), 0);
 }
 
-void press(TForm6 &editor, const char *button)
+void press(ExtrasEditor &editor, const char *button)
 {
     child<QPushButton>(&editor, button)->click();
 }
@@ -43,7 +43,7 @@ QList<QByteArray> pushed(const Publication &publication)
 
 }  // namespace
 
-class ExtrasTest : public QObject {
+class ExtrasEditorTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -79,7 +79,7 @@ private slots:
         w.actions().openSimFile(sim);
         QCOMPARE(shownTexts(), QStringList());
         QString shown;
-        withEditor(w, [&shown](TForm6 &editor) {
+        withEditor(w, [&shown](ExtrasEditor &editor) {
             QCOMPARE(editor.windowTitle(), QStringLiteral("Edit Extra SIM info"));
             shown = editor.lines()->toPlainText();
             press(editor, "cancelBtn");
@@ -102,12 +102,12 @@ private slots:
         p.setExtras({"info(\"a\",\"b\",\"c\",\"d\",\"e\")"});
         p.setModified(false);
         const QByteArray toc = "toc(1,\"Caf\xE9 \x80\",goto(1,\"\"),0,1,1,empty)";
-        withEditor(w, [](TForm6 &editor) {
+        withEditor(w, [](ExtrasEditor &editor) {
             editor.lines()->setPlainText(QStringLiteral("catalog(\"/PageMode /UseNone\")"));
             press(editor, "cancelBtn");
         });
         QCOMPARE(p.extras(), QList<QByteArray>{"info(\"a\",\"b\",\"c\",\"d\",\"e\")"});
-        withEditor(w, [](TForm6 &editor) {
+        withEditor(w, [](ExtrasEditor &editor) {
             editor.lines()->appendPlainText(QStringLiteral("toc(1,\"Caf\u00E9 \u20AC\",goto(1,\"\"),0,1,1,empty)\n"));
             press(editor, "okBtn");
         });
@@ -124,7 +124,7 @@ private slots:
         const QList<QByteArray> pageOnly = pushed(p);
         p.setExtras({"info(\"a\",\"b\",\"c\",\"d\",\"e\")", "toc(1,\"T\",goto(1,\"\"),0,1,1,empty)"});
         QCOMPARE(pushed(p).size(), pageOnly.size() + 2);
-        withEditor(w, [](TForm6 &editor) {
+        withEditor(w, [](ExtrasEditor &editor) {
             editor.lines()->clear();
             press(editor, "okBtn");
         });
@@ -143,7 +143,7 @@ private slots:
         const QString typed = QStringLiteral("toc(1,\"\u4E2D\",goto(1,\"\"),0,1,1,empty)");
         bool stayedOpen = false;
         QString selected;
-        withEditor(w, [&](TForm6 &editor) {
+        withEditor(w, [&](ExtrasEditor &editor) {
             editor.lines()->setPlainText(typed);
             press(editor, "okBtn");
             stayedOpen = editor.result() != QDialog::Accepted;
@@ -175,7 +175,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, lines);
-        QCOMPARE(QStringList(TForm6::linesOf(text)), lines);
+        QCOMPARE(QStringList(ExtrasEditor::linesOf(text)), lines);
     }
 
 private:
@@ -183,5 +183,5 @@ private:
     std::unique_ptr<Workspace> workspace_;
 };
 
-QTEST_MAIN(ExtrasTest)
-#include "extras_test.moc"
+QTEST_MAIN(ExtrasEditorTest)
+#include "extraseditor_test.moc"

@@ -16,11 +16,11 @@ namespace composer {
 class PublicationDocument;
 }
 
-class TForm6 : public QDialog {
+class ExtrasEditor : public QDialog {
     Q_OBJECT
 
 public:
-    TForm6(composer::PublicationDocument &document, QWidget *parent = nullptr);
+    ExtrasEditor(composer::PublicationDocument &document, QWidget *parent = nullptr);
 
     // Runs the editor once, modally, on the publication's extras.
     static void edit(QWidget *parent, composer::PublicationDocument &document);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "extraSim.h"
+#include "extraseditor.h"
 
 #include "commands/document.h"
 #include "platform/encoding.h"
@@ -13,9 +13,9 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-TForm6::TForm6(composer::PublicationDocument &document, QWidget *parent) : QDialog(parent), document_(document)
+ExtrasEditor::ExtrasEditor(composer::PublicationDocument &document, QWidget *parent) : QDialog(parent), document_(document)
 {
-    setObjectName(QStringLiteral("TForm6"));
+    setObjectName(QStringLiteral("ExtrasEditor"));
     setWindowTitle(QStringLiteral("Edit Extra SIM info"));
     // A fixed dialog: no resizing, no minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -38,7 +38,7 @@ TForm6::TForm6(composer::PublicationDocument &document, QWidget *parent) : QDial
     ok->setObjectName(QStringLiteral("okBtn"));
     QPushButton *cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelBtn"));
-    connect(ok, &QPushButton::clicked, this, &TForm6::accepted);
+    connect(ok, &QPushButton::clicked, this, &ExtrasEditor::accepted);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *column = new QVBoxLayout(this);
@@ -47,13 +47,13 @@ TForm6::TForm6(composer::PublicationDocument &document, QWidget *parent) : QDial
     setFixedSize(560, 360);
 }
 
-void TForm6::edit(QWidget *parent, composer::PublicationDocument &document)
+void ExtrasEditor::edit(QWidget *parent, composer::PublicationDocument &document)
 {
-    TForm6 editor(document, parent);
+    ExtrasEditor editor(document, parent);
     platform::runModal(editor);
 }
 
-QList<QString> TForm6::linesOf(const QString &text)
+QList<QString> ExtrasEditor::linesOf(const QString &text)
 {
     if (text.isEmpty())
         return {};
@@ -68,7 +68,7 @@ QList<QString> TForm6::linesOf(const QString &text)
     return lines;
 }
 
-void TForm6::accepted()
+void ExtrasEditor::accepted()
 {
     QList<QByteArray> extras;
     for (const QString &line : linesOf(lines_->toPlainText())) {
