@@ -16,7 +16,7 @@
 #include "platform/filedialog.h"
 #include "platform/settings.h"
 #include "preview/pagepreview.h"
-#include "saveClip.h"
+#include "savepicturedialog.h"
 #include "splash.h"
 #include "startup.h"
 #include "version.h"
@@ -138,7 +138,7 @@ int main(int argc, char *argv[])
     ExtrasEditor extras(workspace.document(), &workspace);
     take(&extras, output, QStringLiteral("extras"));
     QImage picture(QDir(examples).filePath(QStringLiteral("sunset.jpg")));
-    TForm12 clip(picture, examples, &workspace);
+    SavePictureDialog clip(picture, examples, &workspace);
     take(&clip, output, QStringLiteral("saveclip"));
     AboutBox about(workspace.homepage(), &workspace);
     take(&about, output, QStringLiteral("about"));

@@ -20,7 +20,7 @@
 #include "platform/settings.h"
 #include "platform/tray.h"
 #include "preview/pagepreview.h"
-#include "saveClip.h"
+#include "savepicturedialog.h"
 #include "statements/statementsdialog.h"
 #include "version.h"
 #include "viewer/pdfviewer.h"
@@ -1536,7 +1536,7 @@ void Workspace::saveClipboardImage()
         MessageBox::tell(this, Icon::Warning, QStringLiteral("Could not save Jpeg"));
         return;
     }
-    TForm12::saveImage(this, image, workingFolder_);
+    SavePictureDialog::saveImage(this, image, workingFolder_);
 }
 
 void Workspace::deleteSelectedFile()
@@ -1580,7 +1580,7 @@ void Workspace::snippetFromSelectedFile()
 
 void Workspace::pictureDropped(const QImage &image)
 {
-    const std::optional<QString> typed = TForm12::saveImage(this, image, workingFolder_);
+    const std::optional<QString> typed = SavePictureDialog::saveImage(this, image, workingFolder_);
     if (!typed)
         return;
     if (const PageTab *tab = currentTab())

@@ -15,7 +15,7 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "platform/tray.h"
-#include "saveClip.h"
+#include "savepicturedialog.h"
 #include "viewer/pdfviewer.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
@@ -763,7 +763,7 @@ private slots:
         w.copyFileToClipboard();
         QCOMPARE(QApplication::clipboard()->image().size(), QSize(40, 20));
         platform::queueModalHandler([](QDialog &d) {
-            auto &dialog = static_cast<TForm12 &>(d);
+            auto &dialog = static_cast<SavePictureDialog &>(d);
             dialog.nameField()->setText(QStringLiteral("clip"));
             child<QPushButton>(&dialog, "saveBtn")->click();
         });
@@ -790,7 +790,7 @@ private slots:
         QApplication::sendEvent(viewport, &enter);
         QVERIFY(enter.isAccepted());
         platform::queueModalHandler([](QDialog &d) {
-            static_cast<TForm12 &>(d).nameField()->setText(QStringLiteral("dropped.jpg"));
+            static_cast<SavePictureDialog &>(d).nameField()->setText(QStringLiteral("dropped.jpg"));
             child<QPushButton>(&d, "saveBtn")->click();
         });
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -810,7 +810,7 @@ private slots:
         // A name that exists, answered No: nothing written, no snippet.
         composertest::writeBytes(folder_->filePath(QStringLiteral("taken.jpg")), "old");
         platform::queueModalHandler([](QDialog &d) {
-            static_cast<TForm12 &>(d).nameField()->setText(QStringLiteral("taken.jpg"));
+            static_cast<SavePictureDialog &>(d).nameField()->setText(QStringLiteral("taken.jpg"));
             child<QPushButton>(&d, "saveBtn")->click();
         });
         MessageBox::queueAnswer(platform::No);

@@ -6,7 +6,7 @@
 #include "model/publication.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
-#include "saveClip.h"
+#include "savepicturedialog.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 
@@ -40,7 +40,7 @@ QImage noisyPicture()
 void fillAndSave(const QString &name, int quality)
 {
     platform::queueModalHandler([name, quality](QDialog &dialog) {
-        auto &clip = static_cast<TForm12 &>(dialog);
+        auto &clip = static_cast<SavePictureDialog &>(dialog);
         QCOMPARE(clip.windowTitle(), QStringLiteral("Save Clip As Jpeg"));
         clip.nameField()->setText(name);
         clip.qualitySlider()->setValue(quality);
@@ -50,7 +50,7 @@ void fillAndSave(const QString &name, int quality)
 
 }  // namespace
 
-class SaveClipTest : public QObject {
+class SavePictureDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -72,7 +72,7 @@ private slots:
 
     void theDialogAsItOpens()
     {
-        TForm12 dialog(noisyPicture(), folder_->path());
+        SavePictureDialog dialog(noisyPicture(), folder_->path());
         QCOMPARE(dialog.nameField()->text(), QString());
         const QSlider *quality = dialog.qualitySlider();
         QCOMPARE(quality->minimum(), 1);
@@ -169,7 +169,7 @@ private slots:
         for (int quality : {1, 40, 85, 100}) {
             const QString name = QStringLiteral("q%1.jpg").arg(quality);
             fillAndSave(name, quality);
-            QCOMPARE(TForm12::saveImage(workspace_.get(), picture, folder_->path()),
+            QCOMPARE(SavePictureDialog::saveImage(workspace_.get(), picture, folder_->path()),
                      std::optional<QString>(folder_->filePath(name)));
             const qint64 size = QFileInfo(folder_->filePath(name)).size();
             QVERIFY2(size > previous, qPrintable(QStringLiteral("quality %1 gave %2 bytes").arg(quality).arg(size)));
@@ -184,5 +184,5 @@ private:
     std::unique_ptr<Workspace> workspace_;
 };
 
-QTEST_MAIN(SaveClipTest)
-#include "saveclip_test.moc"
+QTEST_MAIN(SavePictureDialogTest)
+#include "savepicturedialog_test.moc"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "saveClip.h"
+#include "savepicturedialog.h"
 
 #include "platform/messagebox.h"
 #include "platform/modal.h"
@@ -17,10 +17,10 @@
 #include <QSaveFile>
 #include <QSlider>
 
-TForm12::TForm12(const QImage &image, const QString &folder, QWidget *parent)
+SavePictureDialog::SavePictureDialog(const QImage &image, const QString &folder, QWidget *parent)
     : QDialog(parent), image_(image), folder_(folder)
 {
-    setObjectName(QStringLiteral("TForm12"));
+    setObjectName(QStringLiteral("SavePictureDialog"));
     setWindowTitle(QStringLiteral("Save Clip As Jpeg"));
     auto *form = new QFormLayout(this);
     name_ = new QLineEdit(this);
@@ -51,21 +51,21 @@ TForm12::TForm12(const QImage &image, const QString &folder, QWidget *parent)
     saveButton->setDefault(true);
     QPushButton *cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelBtn"));
-    connect(saveButton, &QPushButton::clicked, this, &TForm12::save);
+    connect(saveButton, &QPushButton::clicked, this, &SavePictureDialog::save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     form->addRow(buttons);
     setMinimumWidth(320);
 }
 
-std::optional<QString> TForm12::saveImage(QWidget *parent, const QImage &image, const QString &folder)
+std::optional<QString> SavePictureDialog::saveImage(QWidget *parent, const QImage &image, const QString &folder)
 {
-    TForm12 dialog(image, folder, parent);
+    SavePictureDialog dialog(image, folder, parent);
     if (platform::runModal(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.written_;
 }
 
-void TForm12::save()
+void SavePictureDialog::save()
 {
     QString typed = name_->text().trimmed();
     if (typed.isEmpty())
@@ -96,7 +96,7 @@ void TForm12::save()
     accept();
 }
 
-bool TForm12::writeJpeg(const QImage &image, const QString &fileName, int quality)
+bool SavePictureDialog::writeJpeg(const QImage &image, const QString &fileName, int quality)
 {
     if (image.isNull() || QFileInfo(fileName).isDir())
         return false;

@@ -12,11 +12,11 @@
 class QLineEdit;
 class QSlider;
 
-class TForm12 : public QDialog {
+class SavePictureDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TForm12(const QImage &image, const QString &folder, QWidget *parent = nullptr);
+    SavePictureDialog(const QImage &image, const QString &folder, QWidget *parent = nullptr);
 
     // Runs the dialog once. Returns the full name of the file written, or
     // nothing when none was.
