@@ -14,10 +14,10 @@
 #include "engine/actions.h"
 #include "engine/binding.h"
 #include "model/publication.h"
-#include "pagetabs.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
+#include "workspace/pagetabs.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>

@@ -33,11 +33,11 @@
 #include "engine/actions.h"
 #include "engine/binding.h"
 #include "model/publication.h"
-#include "pagetabs.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
 #include "preview/pagepreview.h"
+#include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 

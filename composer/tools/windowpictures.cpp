@@ -12,7 +12,6 @@
 #include "extraseditor.h"
 #include "minihelp.h"
 #include "model/publication.h"
-#include "pagetabs.h"
 #include "platform/filedialog.h"
 #include "platform/settings.h"
 #include "preview/pagepreview.h"
@@ -22,6 +21,7 @@
 #include "version.h"
 #include "viewer/pdfviewer.h"
 #include "viewer/quickbar.h"
+#include "workspace/pagetabs.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>

@@ -10,7 +10,6 @@
 #include "model/files.h"
 #include "model/numbers.h"
 #include "model/publication.h"
-#include "pagetabs.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
@@ -25,6 +24,7 @@
 #include "version.h"
 #include "viewer/pdfviewer.h"
 #include "viewer/quickbar.h"
+#include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
 
 #include <QApplication>

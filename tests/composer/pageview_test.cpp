@@ -9,10 +9,10 @@
 #include "engine/binding.h"
 #include "model/publication.h"
 #include "model/simtext.h"
-#include "pagetabs.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "preview/pagepreview.h"
+#include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 

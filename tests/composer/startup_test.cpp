@@ -6,7 +6,6 @@
 #include "composertest.h"
 #include "minihelp.h"
 #include "model/publication.h"
-#include "pagetabs.h"
 #include "platform/datafolders.h"
 #include "platform/desktop.h"
 #include "platform/filedialog.h"
@@ -16,6 +15,7 @@
 #include "startup.h"
 #include "version.h"
 #include "viewer/pdfviewer.h"
+#include "workspace/pagetabs.h"
 #include "workspace/workspace.h"
 
 #include <QCheckBox>

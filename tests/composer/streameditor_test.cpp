@@ -8,12 +8,12 @@
 #include "editor/streameditor.h"
 #include "model/publication.h"
 #include "model/streamtext.h"
-#include "pagetabs.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
+#include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 

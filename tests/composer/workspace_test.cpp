@@ -8,7 +8,6 @@
 #include "model/numbers.h"
 #include "model/publication.h"
 #include "model/simtext.h"
-#include "pagetabs.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
 #include "platform/keystate.h"
@@ -17,6 +16,7 @@
 #include "platform/tray.h"
 #include "savepicturedialog.h"
 #include "viewer/pdfviewer.h"
+#include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "pagetabs.h"
+#include "workspace/pagetabs.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
