@@ -37,6 +37,7 @@
 #include "platform/messagebox.h"
 #include "platform/settings.h"
 #include "preview/pagepreview.h"
+#include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"

@@ -21,6 +21,7 @@
 #include "version.h"
 #include "viewer/pdfviewer.h"
 #include "viewer/quickbar.h"
+#include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
 #include "workspace/workspace.h"
 

@@ -12,6 +12,7 @@
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "preview/pagepreview.h"
+#include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"

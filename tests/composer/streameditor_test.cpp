@@ -13,6 +13,7 @@
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
+#include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"

@@ -16,6 +16,7 @@
 #include "platform/tray.h"
 #include "savepicturedialog.h"
 #include "viewer/pdfviewer.h"
+#include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
