@@ -37,6 +37,7 @@
 #include "platform/messagebox.h"
 #include "platform/settings.h"
 #include "preview/pagepreview.h"
+#include "workspace/pagearea.h"
 #include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
@@ -328,7 +329,7 @@ void workspaceDrag(Workspace &workspace, int moves)
     SnippetFrame *frame = nullptr;
     for (const auto &use : publication.currentPage()->uses())
         if (publication.pictureOf(use->number()))
-            frame = workspace.frameOf(use.get());
+            frame = workspace.pageArea().frameOf(use.get());
     if (!frame) {
         std::fprintf(stderr, "no picture to drag\n");
         return;

@@ -467,7 +467,7 @@ void PageTabs::clear()
     emit currentChanged(-1);
 }
 
-QSize PageTabs::pageArea() const
+QSize PageTabs::clientSize() const
 {
     return stack_->contentsRect().size();
 }

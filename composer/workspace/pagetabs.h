@@ -124,7 +124,7 @@ public:
     // Every tab gone at once.
     void clear();
     // The client area every page has.
-    QSize pageArea() const;
+    QSize clientSize() const;
 
     // How many pages keep their widgets.
     static constexpr int kept = 16;

@@ -25,8 +25,7 @@
 #include "viewer/pdfviewer.h"
 #include "viewer/quickbar.h"
 #include "workspace/filelistmodel.h"
-#include "workspace/pagetabs.h"
-#include "workspace/snippetframe.h"
+#include "workspace/pagearea.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,15 +68,6 @@ constexpr int stripHeight = 42;
 // How long the workspace waits for its first activation before it reads
 // the command line's sim all the same, in milliseconds.
 constexpr int startupSimDelay = 1500;
-// While the mouse drags a window the page is rendered at most this often,
-// in milliseconds: the window follows the mouse at once, the page beneath
-// a few times a second, and a render never holds the drag up.
-constexpr int previewDuringDrag = 150;
-// How many of the pages shown last keep their previews for when they are
-// shown again: each holds an image of its panel's size, and one of a page
-// zoomed far in (more pixels than this) is not kept at all.
-constexpr int keptPreviews = 3;
-constexpr qint64 largestKeptPreview = 4'000'000;
 
 const QString fileFilter = QStringLiteral("Text and JPG files (*.txt)|*.txt;*.jpg;*.jpeg;*.jif|All files (*.*)|*.*");
 
@@ -106,9 +96,6 @@ Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
     composer::ActionsHost &host = *this;
     actions_ = std::make_unique<composer::PublicationActions>(*document_, *binding_, host);
     preview_ = std::make_unique<composer::PagePreview>(*binding_);
-    previewDue_ = new QTimer(this);
-    previewDue_->setSingleShot(true);
-    connect(previewDue_, &QTimer::timeout, this, &Workspace::requestPreview);
     programFolder_ = QCoreApplication::applicationDirPath();
     workingFolder_ = programFolder_;
 
@@ -128,13 +115,7 @@ Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
     editor_->setStatementSource([this](QWidget *parent, const composer::Inches &snippet) {
         return StatementsDialog::runOnce(parent, snippet, workingFolder_);
     });
-    connect(editor_, &StreamEditor::fileSaved, this, [this](const QByteArray &name) {
-        for (SnippetFrame *frame : std::as_const(frames_))
-            if (publication_->stream(frame->use().number()) == name)
-                frame->refreshPreview();
-        // The file's new text prints: the page shows it.
-        schedulePreview();
-    });
+    connect(editor_, &StreamEditor::fileSaved, pageArea_, &PageArea::reloadFile);
     publication_->setChooserIndex(publication_->chooser().size() - 1);
     syncChooser();
     switchControls(false);
@@ -146,13 +127,12 @@ Workspace::~Workspace()
     writeSettings();
     // No preview arrives for tabs that are going; its files go with it.
     preview_.reset();
-    // The editor writes its own settings as it goes; it, the frames and the
-    // tabs go before the publication they show.
+    // The editor writes its own settings as it goes; it and the page area
+    // go before the publication they show.
     delete editor_;
     editor_ = nullptr;
-    frames_.clear();
-    delete pages_;
-    pages_ = nullptr;
+    delete pageArea_;
+    pageArea_ = nullptr;
     // The controls go while what they report to is still whole: a field
     // losing the focus as the window closes tells the workspace so.
     delete central_;
@@ -346,7 +326,7 @@ void Workspace::buildControlPanel()
     column->addWidget(showSaveBox_);
     column->addWidget(hintsBox_);
     column->addWidget(showStreamsBox_);
-    connect(showStreamsBox_, &QCheckBox::toggled, this, &Workspace::setShowStreams);
+    connect(showStreamsBox_, &QCheckBox::toggled, this, [this](bool on) { pageArea_->setShowStreams(on); });
 
     connect(hintsBox_, &QCheckBox::toggled, this, &Workspace::setHints);
     connect(showPdfBox_, &QCheckBox::clicked, this, [this](bool checked) {
@@ -401,20 +381,10 @@ void Workspace::buildPagesArea()
     auto *column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    pages_ = new PageTabs(area);
-    pages_->setObjectName(QStringLiteral("pages"));
-    pages_->setMaker([this](int index) { return makeTab(index); });
-    // A page let go takes its windows with it; they are made again with it.
-    connect(pages_, &PageTabs::discarding, this, [this](int index, QWidget *) {
-        for (const auto &use : publication_->page(index)->uses())
-            frames_.remove(use.get());
-    });
-    column->addWidget(pages_, 1);
-    connect(pages_, &PageTabs::currentChanged, this, [this](int index) {
-        if (!publication_->readingBack())
-            publication_->setCurrentPage(index);
-        pageShown();
-    });
+    pageArea_ = new PageArea(*document_, *preview_, area);
+    column->addWidget(pageArea_, 1);
+    connect(pageArea_, &PageArea::editRequested, this, &Workspace::editStream);
+    connect(pageArea_, &PageArea::zoomChanged, this, &Workspace::syncZoomBox);
 
     strip_ = new QWidget(area);
     strip_->setObjectName(QStringLiteral("KakaGooGoo"));
@@ -496,58 +466,20 @@ void Workspace::buildPagesArea()
 void Workspace::connectModel()
 {
     Publication &p = *publication_;
-    connect(&p, &Publication::pageAdded, this, &Workspace::addTab);
-    connect(&p, &Publication::pageRemoved, this, [this](int index) { pages_->removeTab(index); });
-    connect(&p, &Publication::pageChanged, this, [this](int index) {
-        pages_->setTabText(index, publication_->page(index)->caption(index + 1));
-        if (auto *tab = static_cast<PageTab *>(pages_->madeWidget(index)))
-            tab->layOut();
-    });
-    connect(&p, &Publication::allPagesAboutToBeDeleted, this, [this] {
-        // The windows go with their pages.
-        frames_.clear();
-        pages_->clear();
-    });
-    connect(&p, &Publication::publicationReset, this, &Workspace::rebuildPages);
-    connect(&p, &Publication::modifiedChanged, this, &QWidget::setWindowModified);
-    // While a sim is read back the tabs stay where they are: switching to
-    // each new page would show (and make the windows of) every page in
-    // turn. The page current when the read-back ends is shown then.
-    connect(&p, &Publication::currentPageChanged, this, [this](int index) {
-        if (!publication_->readingBack())
-            pages_->setCurrentIndex(index);
-    });
-    connect(&p, &Publication::readBackEnded, this, [this] {
-        pages_->setCurrentIndex(publication_->currentPageIndex());
+    connect(&p, &Publication::pageAdded, this, [this] { delBtn_->setEnabled(true); });
+    connect(&p, &Publication::publicationReset, this, [this] {
+        delBtn_->setEnabled(publication_->pageCount() > 0);
+        syncChooser();
         syncStrip();
     });
-    connect(&p, &Publication::useAdded, this, [this](SnippetUse *use) {
-        PageTab *tab = tabOf(use->page());
-        if (tab && tab->populated())
-            createFrame(use);
-    });
-    connect(&p, &Publication::useAboutToBeRemoved, this, [this](SnippetUse *use) { delete frames_.take(use); });
+    connect(&p, &Publication::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(&p, &Publication::readBackEnded, this, &Workspace::syncStrip);
     connect(&p, &Publication::snippetChanged, this, [this](int number) {
-        for (SnippetUse *use : publication_->usesOf(number))
-            if (SnippetFrame *frame = frames_.value(use))
-                frame->sync();
         const SnippetUse *current = publication_->currentUse();
         if (current && current->number() == number && !publication_->readingBack())
             syncStrip();
     });
-    connect(&p, &Publication::useRaised, this, [this](SnippetUse *use) {
-        if (SnippetFrame *frame = frames_.value(use)) {
-            frame->raise();
-            frame->setFocus();
-        }
-    });
-    connect(&p, &Publication::currentUseChanged, this, [this](SnippetUse *use) {
-        // The new current window is marked, the one before dimmed again.
-        if (marked_)
-            marked_->showMarking();
-        marked_ = use ? frames_.value(use) : nullptr;
-        if (marked_)
-            marked_->showMarking();
+    connect(&p, &Publication::currentUseChanged, this, [this] {
         if (!publication_->readingBack())
             syncStrip();
     });
@@ -562,25 +494,6 @@ void Workspace::connectModel()
             heightField_->setText(publication_->heightField());
     });
     connect(&p, &Publication::controlsSwitched, this, &Workspace::switchControls);
-    // Whatever the engine is given changes what the page looks like.
-    for (auto changed : {&Publication::streamsChanged, &Publication::extrasChanged, &Publication::publicationReset,
-                         &Publication::readBackEnded})
-        connect(&p, changed, this, &Workspace::schedulePreview);
-    connect(&p, &Publication::snippetChanged, this, &Workspace::schedulePreview);
-    connect(&p, &Publication::pageChanged, this, &Workspace::schedulePreview);
-    connect(&p, &Publication::useAdded, this, &Workspace::schedulePreview);
-    connect(&p, &Publication::useAboutToBeRemoved, this, &Workspace::schedulePreview);
-    connect(preview_.get(), &composer::PagePreview::rendered, this,
-            [this](const composer::PagePreview::Result &result) {
-                // Only the page shown is rendered, and a switch drops what
-                // was made for the page before.
-                PageTab *tab = previewTab_;
-                if (!tab)
-                    return;
-                if (!result.image.isNull())
-                    tab->showPreview(result.image);
-                tab->showPreviewMessage(result.error);
-            });
     // The title shows unsaved changes as desktop programs do.
     connect(actions_.get(), &composer::PublicationActions::titleChanged, this,
             [this](const QString &title) { setWindowTitle(title + QStringLiteral("[*]")); });
@@ -590,117 +503,12 @@ void Workspace::connectModel()
             [this](const QString &text) { setHint(saveBtn_, text); });
 }
 
-PageTab *Workspace::tabOf(const composer::Page *page) const
-{
-    return static_cast<PageTab *>(pages_->madeWidget(publication_->indexOf(page)));
-}
-
-void Workspace::populate(PageTab *tab)
-{
-    // Snippet windows are made when their page is first shown, so a sim of
-    // thousands of pages opens without making all of its windows at once.
-    tab->setPopulated();
-    const int index = pages_->indexOf(tab);
-    if (index < 0)
-        return;
-    for (const auto &use : publication_->page(index)->uses())
-        createFrame(use.get());
-}
-
-void Workspace::createFrame(SnippetUse *use)
-{
-    if (frames_.contains(use))
-        return;
-    PageTab *tab = tabOf(use->page());
-    if (!tab)
-        return;
-    auto *frame = new SnippetFrame(*document_, *use, tab->panel());
-    frame->setShowStreams(showStreamsBox_->isChecked());
-    connect(frame, &SnippetFrame::editRequested, this, &Workspace::editStream);
-    // While a window is dragged the page follows a few times a second; once
-    // it is let go, at once.
-    connect(frame, &SnippetFrame::dragChanged, this, [this, frame](bool dragging) {
-        dragged_ = dragging ? frame : nullptr;
-        if (!dragging)
-            previewDue_->start(0);
-    });
-    frames_.insert(use, frame);
-    if (use == publication_->currentUse())
-        marked_ = frame;
-    frame->show();
-}
-
-void Workspace::setShowStreams(bool on)
-{
-    for (SnippetFrame *frame : std::as_const(frames_))
-        frame->setShowStreams(on);
-}
-
-void Workspace::schedulePreview()
-{
-    if (!previewDue_->isActive())
-        previewDue_->start(dragged_ ? previewDuringDrag : 0);
-}
-
-void Workspace::requestPreview()
-{
-    PageTab *tab = currentTab();
-    // A sim being read back shows its page once it is read; a hidden
-    // workspace shows nothing.
-    if (!tab || !tab->isVisible() || publication_->readingBack())
-        return;
-    previewTab_ = tab;
-    preview_->request(*publication_, publication_->currentPageIndex(), tab->previewPixels());
-}
-
-void Workspace::pageShown()
-{
-    // Nothing made for the page shown before may arrive on this one.
-    preview_->cancel();
-    previewTab_ = nullptr;
-    previewed_.removeIf([](const QPointer<PageTab> &tab) { return tab.isNull(); });
-    if (PageTab *tab = static_cast<PageTab *>(pages_->widget(pages_->currentIndex()))) {
-        previewed_.removeAll(tab);
-        previewed_.prepend(tab);
-    }
-    while (previewed_.size() > keptPreviews)
-        if (PageTab *old = previewed_.takeLast())
-            old->dropPreview();
-    for (qsizetype i = 1; i < previewed_.size(); ++i) {
-        const QSize kept = previewed_[i]->preview().size();
-        if (qint64(kept.width()) * kept.height() > largestKeptPreview)
-            previewed_[i]->dropPreview();
-    }
-    previewDue_->start(0);
-}
-
-void Workspace::setZoom(const composer::Zoom &zoom)
-{
-    zoom_ = zoom;
-    syncZoomBox();
-    // The page tabs read the zoom when they are laid out: the others when
-    // they are next shown.
-    if (PageTab *tab = currentTab())
-        tab->zoomAround(tab->viewport()->rect().center());
-}
-
-void Workspace::zoomStep(int direction, std::optional<QPoint> at)
-{
-    PageTab *tab = currentTab();
-    if (!tab)
-        return;
-    const double now = zoom_.mode == composer::Zoom::Mode::Percent ? zoom_.percent : tab->zoomPercent();
-    zoom_ = {composer::Zoom::Mode::Percent, direction > 0 ? composer::zoomStepIn(now) : composer::zoomStepOut(now)};
-    syncZoomBox();
-    tab->zoomAround(at.value_or(tab->viewport()->rect().center()));
-}
-
-void Workspace::syncZoomBox()
+void Workspace::syncZoomBox(const composer::Zoom &zoom)
 {
     using Mode = composer::Zoom::Mode;
-    zoomBox_->setCurrentIndex(zoom_.mode == Mode::FitPage    ? 0
-                              : zoom_.mode == Mode::FitWidth ? 1
-                                                             : zoomBox_->findData(zoom_.percent));
+    zoomBox_->setCurrentIndex(zoom.mode == Mode::FitPage    ? 0
+                              : zoom.mode == Mode::FitWidth ? 1
+                                                            : zoomBox_->findData(zoom.percent));
 }
 
 void Workspace::buildZoom()
@@ -720,21 +528,10 @@ void Workspace::buildZoom()
     connect(zoomBox_, &QComboBox::activated, this, [this](int index) {
         using Mode = composer::Zoom::Mode;
         const int chosen = zoomBox_->itemData(index).toInt();
-        setZoom(chosen == 0  ? composer::Zoom{Mode::FitPage}
-                : chosen < 0 ? composer::Zoom{Mode::FitWidth}
-                             : composer::Zoom{Mode::Percent, chosen});
+        pageArea_->setZoom(chosen == 0  ? composer::Zoom{Mode::FitPage}
+                           : chosen < 0 ? composer::Zoom{Mode::FitWidth}
+                                        : composer::Zoom{Mode::Percent, chosen});
     });
-
-    auto keys = [this](const QList<QKeySequence> &sequences, int direction) {
-        for (const QKeySequence &sequence : sequences) {
-            auto *shortcut = new QShortcut(sequence, this);
-            shortcut->setContext(Qt::WindowShortcut);
-            connect(shortcut, &QShortcut::activated, this, [this, direction] { zoomStep(direction); });
-        }
-    };
-    // Ctrl+= is Ctrl++ on keyboards where + needs Shift.
-    keys({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, 1);
-    keys({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, -1);
 }
 
 void Workspace::syncChooser()
@@ -1035,9 +832,7 @@ void Workspace::editStream(SnippetUse *use)
     if (!use)
         return;
     editor_->openOn(use);
-    for (SnippetUse *twin : publication_->usesOf(use->number()))
-        if (SnippetFrame *frame = frames_.value(twin))
-            frame->refreshPreview();
+    pageArea_->reloadStreams(use->number());
 }
 
 void Workspace::addPage()
@@ -1076,9 +871,9 @@ void Workspace::insertSnippet()
     publication_->setChooserIndex(chooser_->currentIndex());
     // A snippet placed nowhere yet, with no window to start from, takes
     // this place and size on the page as it is shown now.
-    const PageTab *tab = currentTab();
-    const composer::Inches start = tab ? composer::inchesOf(QRect(55, 55, 300, 300), tab->scale())
-                                       : composer::Inches{0.5, 0.5, 3, 3};
+    const std::optional<composer::PageScale> scale = pageArea_->currentScale();
+    const composer::Inches start = scale ? composer::inchesOf(QRect(55, 55, 300, 300), *scale)
+                                         : composer::Inches{0.5, 0.5, 3, 3};
     document_->insertSnippet(start);
     QApplication::restoreOverrideCursor();
 }
@@ -1098,53 +893,12 @@ void Workspace::openSim()
     actions_->openSim();
 }
 
-void Workspace::addTab(int index)
-{
-    pages_->insertTab(index, publication_->page(index)->caption(index + 1));
-    delBtn_->setEnabled(true);
-}
-
-PageTab *Workspace::makeTab(int index)
-{
-    // Made when the page is first shown: a sim of thousands of pages makes
-    // only the pages the user looks at.
-    auto *tab = new PageTab(*publication_->page(index), zoom_, pages_);
-    connect(tab, &PageTab::firstShown, this, &Workspace::populate);
-    // A new size, a new zoom: the preview is made again at the new size.
-    connect(tab, &PageTab::laidOut, this, [this](PageTab *laid) {
-        if (laid->isVisible())
-            schedulePreview();
-    });
-    connect(tab, &PageTab::zoomWheel, this, [this](int steps, QPoint at) {
-        for (int i = 0; i < std::abs(steps); ++i)
-            zoomStep(steps, at);
-    });
-    connect(tab, &PageTab::fileDropped, this, [this, tab](const QString &name, QPoint at) {
-        document_->dropFile(QFile::encodeName(name),
-                            composer::inchesOf(QRect(at, composer::droppedSnippetSize), tab->scale()));
-    });
-    return tab;
-}
-
 int Workspace::stripGesture(QLineEdit *field)
 {
     auto it = stripGestures_.find(field);
     if (it == stripGestures_.end())
         it = stripGestures_.insert(field, document_->newGesture());
     return *it;
-}
-
-void Workspace::rebuildPages()
-{
-    // The windows go with their pages.
-    frames_.clear();
-    pages_->clear();
-    for (int i = 0; i < publication_->pageCount(); ++i)
-        addTab(i);
-    pages_->setCurrentIndex(publication_->currentPageIndex());
-    delBtn_->setEnabled(publication_->pageCount() > 0);
-    syncChooser();
-    syncStrip();
 }
 
 namespace {
@@ -1200,11 +954,6 @@ void Workspace::buildUndo()
     };
     keys({QKeySequence(Qt::CTRL | Qt::Key_Z)}, true);
     keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, false);
-}
-
-PageTab *Workspace::currentTab() const
-{
-    return static_cast<PageTab *>(pages_->widget(publication_->currentPageIndex()));
 }
 
 QString Workspace::selectedFile() const
@@ -1285,11 +1034,10 @@ void Workspace::deleteSelectedFile()
 void Workspace::snippetFromSelectedFile()
 {
     const QString name = selectedFile();
-    const PageTab *tab = currentTab();
-    if (name.isEmpty() || !tab)
+    const std::optional<composer::PageScale> scale = pageArea_->currentScale();
+    if (name.isEmpty() || !scale)
         return;
-    const composer::Inches window =
-        composer::inchesOf(QRect(QPoint(20, 120), composer::droppedSnippetSize), tab->scale());
+    const composer::Inches window = composer::inchesOf(QRect(QPoint(20, 120), composer::droppedSnippetSize), *scale);
     document_->dropFile(QFile::encodeName(name), publication_->freePlace(publication_->currentPage(), window));
 }
 
@@ -1298,9 +1046,9 @@ void Workspace::pictureDropped(const QImage &image)
     const std::optional<QString> typed = SavePictureDialog::saveImage(this, image, workingFolder_);
     if (!typed)
         return;
-    if (const PageTab *tab = currentTab())
+    if (const std::optional<composer::PageScale> scale = pageArea_->currentScale())
         document_->dropFile(QFile::encodeName(*typed),
-                               composer::inchesOf(QRect(QPoint(20, 120), composer::droppedSnippetSize), tab->scale()));
+                            composer::inchesOf(QRect(QPoint(20, 120), composer::droppedSnippetSize), *scale));
 }
 
 void Workspace::minimizeToTray()

@@ -9,7 +9,6 @@
 
 #include "engine/actions.h"
 #include "model/geometry.h"
-#include "workspace/pagetab.h"
 
 #include <QFile>
 #include <QHash>
@@ -34,7 +33,7 @@ class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
-class SnippetFrame;
+class PageArea;
 class StreamEditor;
 class MiniHelp;
 class PdfViewer;
@@ -47,8 +46,6 @@ class PagePreview;
 class Publication;
 class SnippetUse;
 }  // namespace composer
-
-class PageTabs;
 
 class Workspace : public QMainWindow, private composer::ActionsHost {
     Q_OBJECT
@@ -71,8 +68,6 @@ public:
     // way to the program's folder.
     void setWorkingFolder(const QString &folder);
     bool hintsShown() const;
-    // The frame showing a snippet use, if it has been made.
-    SnippetFrame *frameOf(composer::SnippetUse *use) const { return frames_.value(use); }
     PdfViewer *viewer();
     // The stream editor: one for the run, hidden until first used.
     StreamEditor *editor() const { return editor_; }
@@ -114,13 +109,8 @@ public:
     // page, as a drop makes it.
     void snippetFromSelectedFile();
 
-    // The zoom every page is shown at, and the zoom control.
-    const composer::Zoom &zoom() const { return zoom_; }
-    void setZoom(const composer::Zoom &zoom);
-    // One step in (direction > 0) or out, keeping a point of the current
-    // page tab's visible area (its middle, when none is given) in place:
-    // Ctrl++, Ctrl+- and Ctrl+wheel.
-    void zoomStep(int direction, std::optional<QPoint> at = std::nullopt);
+    // The pages with their frames, the zoom and the page as it will print.
+    PageArea &pageArea() const { return *pageArea_; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -142,37 +132,22 @@ private:
     void switchControls(bool on);
     void setHints(bool on);
     void placeControlPanel(bool left);
-    void populate(PageTab *tab);
     void readStartupSim();
-    void createFrame(composer::SnippetUse *use);
     void syncStrip();
     void syncChooser();
     void placeFromStrip();
-    // The current page's tab, if there is a page.
-    PageTab *currentTab() const;
     // The gesture a strip field's typing belongs to: one undoable step per
     // value typed, until the user leaves the field.
     int stripGesture(QLineEdit *field);
-    // Every page shown afresh, as the publication now is.
-    void rebuildPages();
-    void addTab(int index);
-    PageTab *makeTab(int index);
     void buildUndo();
     void pictureDropped(const QImage &image);
     void selectFileRow(int row);
     QString selectedFile() const;
     void fileTypeChosen(int index);
     void chooseFolder();
-    PageTab *tabOf(const composer::Page *page) const;
     MiniHelp *makeMiniHelp();
     void buildZoom();
-    void syncZoomBox();
-    void setShowStreams(bool on);
-    // The current page, rendered again soon: at once after a click, at most
-    // every few frames while the mouse drags a window.
-    void schedulePreview();
-    void requestPreview();
-    void pageShown();
+    void syncZoomBox(const composer::Zoom &zoom);
 
     std::unique_ptr<composer::Publication> publication_;
     std::unique_ptr<composer::PublicationDocument> document_;
@@ -218,7 +193,7 @@ private:
     QToolButton *exitBtn_ = nullptr;
     QToolButton *trayBtn_ = nullptr;
 
-    PageTabs *pages_ = nullptr;
+    PageArea *pageArea_ = nullptr;
     QWidget *strip_ = nullptr;
     QLineEdit *rotField_ = nullptr;
     QLineEdit *streamField_ = nullptr;
@@ -229,16 +204,6 @@ private:
     QLineEdit *hField_ = nullptr;
     QLabel *productLabel_ = nullptr;
 
-    QHash<composer::SnippetUse *, SnippetFrame *> frames_;
-    composer::Zoom zoom_;
-    QTimer *previewDue_ = nullptr;
-    // The tab the preview in the making is for; the window a drag moves;
-    // the window marked as the current one.
-    QPointer<PageTab> previewTab_;
-    QPointer<SnippetFrame> dragged_;
-    QPointer<SnippetFrame> marked_;
-    // The last pages shown keep their previews, the newest first.
-    QList<QPointer<PageTab>> previewed_;
     QHash<QLineEdit *, int> stripGestures_;
     QStringList shownChooser_;
     QAction *undo_ = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "preview/pagepreview.h"
+#include "workspace/pagearea.h"
 #include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
@@ -199,7 +200,7 @@ private slots:
         int renders = 0;
         connect(&w.preview(), &composer::PagePreview::rendered, this, [&renders] { ++renders; });
         SnippetUse *use = w.publication().page(0)->uses().front().get();
-        SnippetFrame *frame = w.frameOf(use);
+        SnippetFrame *frame = w.pageArea().frameOf(use);
         QWidget *bar = child<QWidget>(frame, "caption");
         const QPoint grabbed = bar->mapToGlobal(QPoint(10, 5));
         QElapsedTimer dragging;
@@ -242,7 +243,7 @@ private slots:
         const QList<composer::Zoom> zooms{{Mode::FitWidth}, {Mode::Percent, 50}, {Mode::Percent, 400},
                                           {Mode::Percent, 125}, {Mode::FitPage}, {Mode::Percent, 200}};
         for (const composer::Zoom &zoom : zooms) {
-            w.setZoom(zoom);
+            w.pageArea().setZoom(zoom);
             QCOMPARE(box->currentIndex(), zoom.mode == Mode::FitPage    ? 0
                                           : zoom.mode == Mode::FitWidth ? 1
                                                                         : box->findData(zoom.percent));
@@ -262,7 +263,7 @@ private slots:
                 QTRY_COMPARE(page->verticalScrollBar()->isVisible() || page->horizontalScrollBar()->isVisible(),
                              !fits);
                 for (const auto &use : shown.uses()) {
-                    SnippetFrame *frame = w.frameOf(use.get());
+                    SnippetFrame *frame = w.pageArea().frameOf(use.get());
                     QTRY_VERIFY(frame);
                     QCOMPARE(frame->geometry(),
                              composer::pixelsOf(w.publication().inchesOf(use.get()), page->scale()));
@@ -279,7 +280,7 @@ private slots:
         // hundredth of an inch places are written with: a pixel is less
         // than that here, and every press still moves it by a step.
         pages->setCurrentIndex(0);
-        SnippetFrame *frame = w.frameOf(w.publication().page(0)->uses().front().get());
+        SnippetFrame *frame = w.pageArea().frameOf(w.publication().page(0)->uses().front().get());
         const double pixel = 8.5 / tab(0)->panel()->width();
         QVERIFY(pixel < 0.01);
         frame->setFocus();
@@ -321,7 +322,7 @@ private slots:
         // Chosen in the box: the percentage, or a fit.
         box->setCurrentIndex(box->findData(400));
         QMetaObject::invokeMethod(box, "activated", Q_ARG(int, box->currentIndex()));
-        QCOMPARE(w.zoom(), (composer::Zoom{composer::Zoom::Mode::Percent, 400}));
+        QCOMPARE(w.pageArea().zoom(), (composer::Zoom{composer::Zoom::Mode::Percent, 400}));
         QTRY_VERIFY(page->verticalScrollBar()->isVisible());
         // Ctrl and the wheel zoom out around the mouse: the point of the
         // page under it stays under it.
@@ -354,7 +355,7 @@ private slots:
         // The page keeps its last picture, stretched, until the new one
         // comes.
         QTRY_COMPARE(page->preview().size(), page->previewPixels());
-        w.setZoom({composer::Zoom::Mode::FitPage});
+        w.pageArea().setZoom({composer::Zoom::Mode::FitPage});
         QVERIFY(!page->preview().isNull());
         QTRY_COMPARE(page->preview().size(), page->previewPixels());
     }
@@ -371,9 +372,9 @@ private slots:
         QVERIFY(red.save(jpeg, "JPEG"));
         open("snippet(1,0,[0,0,3,1],[1,0,0,1,1,8],\"Some text\")\nsnippet(2,0,[0,0,72,72],[1,0,0,1,5,2],\"" +
              QFile::encodeName(jpeg) + "\")\napage([paper(0,0,8.5,11)],[1,2])\n");
-        QTRY_VERIFY(w.frameOf(w.publication().page(0)->uses()[1].get()));
-        SnippetFrame *text = w.frameOf(w.publication().page(0)->uses()[0].get());
-        SnippetFrame *picture = w.frameOf(w.publication().page(0)->uses()[1].get());
+        QTRY_VERIFY(w.pageArea().frameOf(w.publication().page(0)->uses()[1].get()));
+        SnippetFrame *text = w.pageArea().frameOf(w.publication().page(0)->uses()[0].get());
+        SnippetFrame *picture = w.pageArea().frameOf(w.publication().page(0)->uses()[1].get());
         QTRY_VERIFY(text->isVisible());
         auto *streams = child<QCheckBox>(&w, "showStreamsBox");
         QVERIFY(!streams->isChecked());
@@ -409,7 +410,7 @@ private slots:
         // Windows made later follow the box.
         w.publication().setChooserIndex(w.publication().chooser().size() - 1);
         w.insertSnippet();
-        SnippetFrame *made = w.frameOf(w.publication().currentUse());
+        SnippetFrame *made = w.pageArea().frameOf(w.publication().currentUse());
         QVERIFY(made && made->showsStreams());
         // Nothing of this is a change to the publication.
         QCOMPARE(w.document().undoStack().count(), 2);  // the opening and the new snippet

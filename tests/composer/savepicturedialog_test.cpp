@@ -7,6 +7,7 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "savepicturedialog.h"
+#include "workspace/pagearea.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 
@@ -152,7 +153,7 @@ private slots:
         QCOMPARE(QDir::currentPath(), currentBefore);
         QCOMPARE(p.page(0)->uses().size(), std::size_t(1));
         // Dropped at left 20, top 120, at the size it prints.
-        SnippetFrame *frame = w.frameOf(p.page(0)->uses().front().get());
+        SnippetFrame *frame = w.pageArea().frameOf(p.page(0)->uses().front().get());
         QVERIFY(frame);
         QCOMPARE(frame->geometry().topLeft(), QPoint(20, 120));
         QCOMPARE(p.inchesOf(p.page(0)->uses().front().get()).width, 160 / 72.0);

@@ -13,6 +13,7 @@
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
+#include "workspace/pagearea.h"
 #include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
@@ -953,7 +954,7 @@ private:
 
     SnippetFrame *frame(SnippetUse *use)
     {
-        SnippetFrame *f = workspace_->frameOf(use);
+        SnippetFrame *f = workspace_->pageArea().frameOf(use);
         if (!f)
             qFatal("no window for the snippet");
         return f;

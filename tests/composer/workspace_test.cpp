@@ -16,6 +16,7 @@
 #include "platform/tray.h"
 #include "savepicturedialog.h"
 #include "viewer/pdfviewer.h"
+#include "workspace/pagearea.h"
 #include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
@@ -167,7 +168,7 @@ private slots:
         Publication &p = w.publication();
         QCOMPARE(p.streams(), QList<QByteArray>{QFile::encodeName(folder_->filePath(QStringLiteral("hello.txt")))});
         SnippetUse *use = p.page(0)->uses().front().get();
-        SnippetFrame *frame = w.frameOf(use);
+        SnippetFrame *frame = w.pageArea().frameOf(use);
         QVERIFY(frame);
         // The window starts where it was dropped, at the default size in
         // the tenths of an inch a text's size is written with.
@@ -317,9 +318,9 @@ private slots:
         Workspace &w = *workspace_;
         auto *pages = child<PageTabs>(&w, "pages");
         // Make the page area exactly 800 by 500 pixels.
-        QTRY_VERIFY(pages->pageArea().width() > 0);
-        w.resize(w.size() + (QSize(800, 500) - pages->pageArea()));
-        QTRY_COMPARE(pages->pageArea(), QSize(800, 500));
+        QTRY_VERIFY(pages->clientSize().width() > 0);
+        w.resize(w.size() + (QSize(800, 500) - pages->clientSize()));
+        QTRY_COMPARE(pages->clientSize(), QSize(800, 500));
         child<QLineEdit>(&w, "pageWidth")->setText(QStringLiteral("11"));
         child<QLineEdit>(&w, "pageHeight")->setText(QStringLiteral("8.5"));
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
@@ -327,8 +328,8 @@ private slots:
         QCOMPARE(panel->size(), QSize(647, 500));
         // A smaller window lays the current page out again.
         w.resize(w.size() - QSize(200, 100));
-        QTRY_VERIFY(pages->pageArea().height() < 500);
-        QTRY_COMPARE(panel->size(), composer::panelSize(11, 8.5, pages->pageArea()));
+        QTRY_VERIFY(pages->clientSize().height() < 500);
+        QTRY_COMPARE(panel->size(), composer::panelSize(11, 8.5, pages->clientSize()));
         QVERIFY(panel->height() < 500);
     }
 
@@ -363,7 +364,7 @@ private slots:
                                                                                    .arg(size.width())
                                                                                    .arg(size.height())));
                 // The footer stands on the page's bottom edge.
-                SnippetFrame *footer = w.frameOf(p.page(page)->uses().front().get());
+                SnippetFrame *footer = w.pageArea().frameOf(p.page(page)->uses().front().get());
                 QVERIFY(footer);
                 QCOMPARE(footer->geometry().bottom(), tab->panel()->height() - 1);
             }
@@ -408,7 +409,7 @@ private slots:
         QCOMPARE(p.page(0)->uses().size(), std::size_t(2));
         QVERIFY(!p.isModified());  // bringing a window to the front changes nothing
         QWidget *panel = static_cast<PageTab *>(child<PageTabs>(&w, "pages")->widget(0))->panel();
-        QCOMPARE(panel->children().constLast(), w.frameOf(two));  // the top-most child
+        QCOMPARE(panel->children().constLast(), w.pageArea().frameOf(two));  // the top-most child
         // Snippet 2 on page 3: the same place and size, angle 30.00.
         QTest::mouseClick(add, Qt::LeftButton);
         QTest::mouseClick(add, Qt::LeftButton);
@@ -418,10 +419,10 @@ private slots:
         QCOMPARE(copy->page(), p.page(2));
         QCOMPARE(p.inchesOf(copy), (composer::Inches{1, 2, 2, 1.5}));
         QCOMPARE(p.shape(2).angle, QStringLiteral("30"));
-        QTRY_VERIFY(w.frameOf(copy));
-        const QRect onPageThree = w.frameOf(copy)->geometry();
+        QTRY_VERIFY(w.pageArea().frameOf(copy));
+        const QRect onPageThree = w.pageArea().frameOf(copy)->geometry();
         child<PageTabs>(&w, "pages")->setCurrentIndex(0);
-        QCOMPARE(w.frameOf(two)->geometry(), onPageThree);
+        QCOMPARE(w.pageArea().frameOf(two)->geometry(), onPageThree);
     }
 
     void propertiesStrip()
@@ -484,7 +485,7 @@ private slots:
         SnippetUse *twin = p.currentUse();
         QVERIFY(twin != first);
         child<PageTabs>(&w, "pages")->setCurrentIndex(0);
-        SnippetFrame *frame = w.frameOf(first);
+        SnippetFrame *frame = w.pageArea().frameOf(first);
         QTRY_VERIFY(frame && frame->isVisible());
         // Drag the frame by its caption bar 40 pixels right, 30 down.
         QWidget *bar = child<QWidget>(frame, "caption");
@@ -537,7 +538,7 @@ private slots:
         auto *pages = child<PageTabs>(&w, "pages");
         dropListedFile(w, QStringLiteral("note.txt"), pages->widget(0), QPoint(40, 60));
         SnippetUse *use = p.page(0)->uses().front().get();
-        SnippetFrame *frame = w.frameOf(use);
+        SnippetFrame *frame = w.pageArea().frameOf(use);
         QVERIFY(frame);
         const composer::Inches placed = p.inchesOf(use);
         w.document().markSaved();
@@ -575,14 +576,14 @@ private slots:
         frame->setFocus();
         QTest::keyClick(frame, Qt::Key_Delete);
         QTRY_VERIFY(p.page(0)->uses().empty());
-        QVERIFY(!w.frameOf(use));
+        QVERIFY(!w.pageArea().frameOf(use));
         QVERIFY(p.isModified());
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(p.page(0)->uses().size(), std::size_t(1));
         QCOMPARE(p.page(0)->uses().front()->number(), 1);
         QCOMPARE(p.stream(1), QFile::encodeName(folder_->filePath(QStringLiteral("note.txt"))));
         QCOMPARE(p.inchesOf(1), placed);
-        QTRY_VERIFY(w.frameOf(p.page(0)->uses().front().get()));
+        QTRY_VERIFY(w.pageArea().frameOf(p.page(0)->uses().front().get()));
         QVERIFY(!p.isModified());
         // A text field keeps Ctrl+Z for itself while it has the focus: it
         // takes back the typing, and the angle follows the field.
@@ -634,7 +635,7 @@ private slots:
             QTest::keyClicks(child<QLineEdit>(&w, "RlocNo"), QStringLiteral("1"));
             break;
         case 3:
-            child<QToolButton>(w.frameOf(w.publication().currentUse()), "closeBox")->click();
+            child<QToolButton>(w.pageArea().frameOf(w.publication().currentUse()), "closeBox")->click();
             QTRY_VERIFY(w.publication().page(0)->uses().empty());
             break;
         }
@@ -676,10 +677,10 @@ private slots:
         }
         SnippetUse *first = p.page(0)->uses().front().get();
         QVERIFY(!pages->madeWidget(0));
-        QVERIFY(!w.frameOf(first));
+        QVERIFY(!w.pageArea().frameOf(first));
         pages->setCurrentIndex(0);
-        QTRY_VERIFY(w.frameOf(first));
-        SnippetFrame *frame = w.frameOf(first);
+        QTRY_VERIFY(w.pageArea().frameOf(first));
+        SnippetFrame *frame = w.pageArea().frameOf(first);
         QCOMPARE(frame->geometry(), composer::pixelsOf(p.inchesOf(first), frame->scale()));
     }
 
@@ -801,7 +802,7 @@ private slots:
         QCOMPARE(p.streams(), QList<QByteArray>{dropped});
         // The picture shows at the size it prints, 30 by 30 points, from
         // the drop's top-left corner.
-        SnippetFrame *frame = w.frameOf(p.page(0)->uses().front().get());
+        SnippetFrame *frame = w.pageArea().frameOf(p.page(0)->uses().front().get());
         QVERIFY(frame);
         const composer::Inches placed = p.inchesOf(p.page(0)->uses().front().get());
         QCOMPARE(placed.width, 30 / 72.0);
