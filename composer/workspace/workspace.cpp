@@ -7,10 +7,7 @@
 #include "engine/binding.h"
 #include "extraseditor.h"
 #include "minihelp.h"
-#include "model/files.h"
-#include "model/numbers.h"
 #include "model/publication.h"
-#include "platform/encoding.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
 #include "platform/keystate.h"
@@ -26,6 +23,7 @@
 #include "viewer/quickbar.h"
 #include "workspace/filelistmodel.h"
 #include "workspace/pagearea.h"
+#include "workspace/propertiesstrip.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,7 +42,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -64,7 +61,6 @@ using platform::MessageBox;
 namespace {
 
 constexpr int panelWidth = 137;
-constexpr int stripHeight = 42;
 // How long the workspace waits for its first activation before it reads
 // the command line's sim all the same, in milliseconds.
 constexpr int startupSimDelay = 1500;
@@ -75,14 +71,6 @@ const QString panelHint =
     QStringLiteral("Double click here to relocate \r\ncontrols to the opposite side\r\nof your monitor");
 
 using platform::setHint;
-
-QLineEdit *stripField(QWidget *parent, const char *name, const QString &text, const QString &tip)
-{
-    auto *field = new QLineEdit(text, parent);
-    field->setObjectName(QString::fromLatin1(name));
-    setHint(field, tip);
-    return field;
-}
 
 }  // namespace
 
@@ -386,79 +374,8 @@ void Workspace::buildPagesArea()
     connect(pageArea_, &PageArea::editRequested, this, &Workspace::editStream);
     connect(pageArea_, &PageArea::zoomChanged, this, &Workspace::syncZoomBox);
 
-    strip_ = new QWidget(area);
-    strip_->setObjectName(QStringLiteral("KakaGooGoo"));
-    strip_->setFixedHeight(stripHeight);
-    auto *row = new QHBoxLayout(strip_);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(4);
-    auto labelled = [&](const QString &label, QLineEdit *field, int width) {
-        auto *l = new QLabel(label, strip_);
-        l->setBuddy(field);
-        if (width > 0)
-            field->setFixedWidth(width);
-        row->addWidget(l);
-        row->addWidget(field, width > 0 ? 0 : 1);
-    };
-    rotField_ = stripField(strip_, "rotField", QStringLiteral("00.0"),
-                           QStringLiteral("The whole snippet would be \r\nrotated as per specified degrees"));
-    streamField_ = stripField(strip_, "streamField", QString(),
-                              QStringLiteral("The name of the stream file \r\nOR \r\nthe contents of the snippets"));
-    streamField_->setReadOnly(true);
-    relocField_ = stripField(strip_, "RlocNo", QStringLiteral("0"),
-                             QStringLiteral("If '1' then snippet is reused in \r\nautomatically generated pages \r\n"
-                                            "(Snippet which has <page> \r\nwritten on newlines)"));
-    relocField_->setMaxLength(1);
-    relocField_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]?")), relocField_));
-    xField_ = stripField(strip_, "xField", QStringLiteral("00.0"),
-                         QStringLiteral("Horizontal distance from the bottom \r\nleft corner of page (in inches)"));
-    yField_ = stripField(strip_, "yField", QStringLiteral("00.0"),
-                         QStringLiteral("Vertical distance from the bottom \r\nleft corner of page (in inches)"));
-    wField_ = stripField(strip_, "widthField", QStringLiteral("00.0"),
-                         QStringLiteral("The width of the \r\nsnippet in inches"));
-    hField_ = stripField(strip_, "heightField", QStringLiteral("00.0"),
-                         QStringLiteral("The height of the \r\nsnippet in inches"));
-    labelled(QStringLiteral("&Rot:"), rotField_, 44);
-    labelled(QStringLiteral("S&tream:"), streamField_, 0);
-    labelled(QStringLiteral("Re&loc:"), relocField_, 22);
-    labelled(QStringLiteral("&X:"), xField_, 44);
-    labelled(QStringLiteral("&Y:"), yField_, 44);
-    labelled(QStringLiteral("W&idth:"), wField_, 44);
-    labelled(QStringLiteral("Hei&ght:"), hField_, 44);
-    for (QLineEdit *f : {relocField_, xField_, yField_, wField_, hField_, streamField_})
-        f->installEventFilter(this);
-    productLabel_ = new QLabel(QStringLiteral("Korvel Composer "), strip_);
-    productLabel_->setObjectName(QStringLiteral("productLabel"));
-    QFont big = productLabel_->font();
-    big.setPixelSize(22);
-    big.setBold(true);
-    productLabel_->setFont(big);
-    productLabel_->setStyleSheet(QStringLiteral("color: #a0a0a0"));
-    // Shown once the splash window has closed.
-    productLabel_->hide();
-    row->addWidget(productLabel_);
-    connect(rotField_, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (const SnippetUse *use = publication_->currentUse())
-            document_->turnSnippet(use->number(), text, stripGesture(rotField_));
-    });
-    connect(relocField_, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (const SnippetUse *use = publication_->currentUse())
-            document_->setReloc(use->number(), text, stripGesture(relocField_));
-    });
-    // Once the user leaves them, the fields show what the snippet took.
-    for (QLineEdit *field : {rotField_, relocField_})
-        connect(field, &QLineEdit::editingFinished, this, [this, field] {
-            field->setModified(false);
-            stripGestures_.remove(field);
-            syncStrip();
-        });
-    // A typed place or size applies on Enter, or when the user moves on to
-    // something else, as well as on a double-click.
-    for (QLineEdit *field : {xField_, yField_, wField_, hField_})
-        connect(field, &QLineEdit::editingFinished, this, [this, field] {
-            if (field->isModified())
-                placeFromStrip();
-        });
+    strip_ = new PropertiesStrip(*document_, area);
+    connect(strip_, &PropertiesStrip::editRequested, this, &Workspace::editStream);
     column->addWidget(strip_);
     centralRow_->addWidget(area, 1);
 }
@@ -470,22 +387,8 @@ void Workspace::connectModel()
     connect(&p, &Publication::publicationReset, this, [this] {
         delBtn_->setEnabled(publication_->pageCount() > 0);
         syncChooser();
-        syncStrip();
     });
     connect(&p, &Publication::modifiedChanged, this, &QWidget::setWindowModified);
-    connect(&p, &Publication::readBackEnded, this, &Workspace::syncStrip);
-    connect(&p, &Publication::snippetChanged, this, [this](int number) {
-        const SnippetUse *current = publication_->currentUse();
-        if (current && current->number() == number && !publication_->readingBack())
-            syncStrip();
-    });
-    connect(&p, &Publication::currentUseChanged, this, [this] {
-        if (!publication_->readingBack())
-            syncStrip();
-    });
-    // A window follows its own number's stream (snippetChanged); the list
-    // growing or shrinking concerns only the strip.
-    connect(&p, &Publication::streamsChanged, this, &Workspace::syncStrip);
     connect(&p, &Publication::chooserChanged, this, &Workspace::syncChooser);
     connect(&p, &Publication::fieldsChanged, this, [this] {
         if (widthField_->text() != publication_->widthField())
@@ -564,66 +467,11 @@ void Workspace::syncChooser()
     chooser_->setCurrentIndex(publication_->chooserIndex());
 }
 
-void Workspace::syncStrip()
-{
-    SnippetUse *use = publication_->currentUse();
-    if (!use) {
-        // No snippet is current: the strip shows none.
-        for (QLineEdit *field : {rotField_, streamField_, relocField_, xField_, yField_, wField_, hField_})
-            field->setText(QString());
-        return;
-    }
-    // A field the user is typing into keeps what was typed until it is
-    // applied; everything else follows the snippet as it moves.
-    auto show = [](QLineEdit *field, const QString &text) {
-        if (!field->isModified() && field->text() != text)
-            field->setText(text);
-    };
-    const composer::Inches in = publication_->inchesOf(use);
-    show(xField_, composer::fixed(in.x, 2));
-    show(yField_, composer::fixed(in.y, 2));
-    show(wField_, composer::fixed(in.width, 2));
-    show(hField_, composer::fixed(in.height, 2));
-    const composer::Shape &shape = publication_->shape(use->number());
-    show(relocField_, shape.reloc);
-    show(rotField_, shape.angle);
-    // The strip shows a line's worth of a long inline stream, never all of it.
-    constexpr qsizetype shownBytes = 1024;
-    const QByteArray stream = publication_->stream(use->number());
-    QString shown = composer::isExistingFile(stream) ? QFile::decodeName(stream)
-                                                     : platform::fromWindows1252(stream.left(shownBytes));
-    shown.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    streamField_->setText(shown);
-    streamField_->setCursorPosition(0);
-}
-
-void Workspace::placeFromStrip()
-{
-    SnippetUse *use = publication_->currentUse();
-    if (!use)
-        return;
-    const composer::Inches now = publication_->inchesOf(use);
-    // A field that still shows the value as it was, rounded, stands for the
-    // value itself: placing from the strip changes only what was typed.
-    auto value = [](QLineEdit *field, double current) {
-        if (field->text() == composer::fixed(current, 2))
-            return current;
-        const double v = composer::toNumber(field->text()).value_or(current);
-        return v < 0.001 ? 1.5 : v;
-    };
-    document_->placeSnippet(use->number(), {value(xField_, now.x), value(yField_, now.y),
-                                              value(wField_, now.width), value(hField_, now.height)});
-    for (QLineEdit *field : {xField_, yField_, wField_, hField_})
-        field->setModified(false);
-    syncStrip();
-}
-
 void Workspace::switchControls(bool on)
 {
     for (QWidget *w : {static_cast<QWidget *>(snippetBtn_), static_cast<QWidget *>(createBtn_),
                        static_cast<QWidget *>(saveBtn_), static_cast<QWidget *>(chooser_),
-                       static_cast<QWidget *>(showSaveBox_), static_cast<QWidget *>(extraBtn_),
-                       static_cast<QWidget *>(strip_)})
+                       static_cast<QWidget *>(showSaveBox_), static_cast<QWidget *>(extraBtn_)})
         w->setEnabled(on);
     viewer()->setGenerateEnabled(on);
     if (on) {
@@ -808,7 +656,7 @@ void Workspace::showHelp()
 
 void Workspace::splashClosed()
 {
-    productLabel_->show();
+    strip_->showProductName();
     MiniHelp *help = makeMiniHelp();
     if (!helpShown_ && help->showAtStartup()) {
         help->show();
@@ -891,14 +739,6 @@ void Workspace::saveSim()
 void Workspace::openSim()
 {
     actions_->openSim();
-}
-
-int Workspace::stripGesture(QLineEdit *field)
-{
-    auto it = stripGestures_.find(field);
-    if (it == stripGestures_.end())
-        it = stripGestures_.insert(field, document_->newGesture());
-    return *it;
 }
 
 namespace {
@@ -1180,15 +1020,6 @@ bool Workspace::eventFilter(QObject *watched, QEvent *event)
             publication_->setPageFields(widthField_->text(), heightField_->text());
             document_->resizePage();
             return false;
-        }
-        if (watched == xField_ || watched == yField_ || watched == wField_ || watched == hField_ ||
-            watched == relocField_) {
-            placeFromStrip();
-            return false;
-        }
-        if (watched == streamField_) {
-            editStream(publication_->currentUse());
-            return true;
         }
         break;
     case QEvent::KeyPress:

@@ -34,6 +34,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class PageArea;
+class PropertiesStrip;
 class StreamEditor;
 class MiniHelp;
 class PdfViewer;
@@ -133,12 +134,7 @@ private:
     void setHints(bool on);
     void placeControlPanel(bool left);
     void readStartupSim();
-    void syncStrip();
     void syncChooser();
-    void placeFromStrip();
-    // The gesture a strip field's typing belongs to: one undoable step per
-    // value typed, until the user leaves the field.
-    int stripGesture(QLineEdit *field);
     void buildUndo();
     void pictureDropped(const QImage &image);
     void selectFileRow(int row);
@@ -194,17 +190,8 @@ private:
     QToolButton *trayBtn_ = nullptr;
 
     PageArea *pageArea_ = nullptr;
-    QWidget *strip_ = nullptr;
-    QLineEdit *rotField_ = nullptr;
-    QLineEdit *streamField_ = nullptr;
-    QLineEdit *relocField_ = nullptr;
-    QLineEdit *xField_ = nullptr;
-    QLineEdit *yField_ = nullptr;
-    QLineEdit *wField_ = nullptr;
-    QLineEdit *hField_ = nullptr;
-    QLabel *productLabel_ = nullptr;
+    PropertiesStrip *strip_ = nullptr;
 
-    QHash<QLineEdit *, int> stripGestures_;
     QStringList shownChooser_;
     QAction *undo_ = nullptr;
     QAction *redo_ = nullptr;
