@@ -1,50 +1,36 @@
 // SPDX-License-Identifier: Apache-2.0
-// The workspace, the composer's main window: the control panel with the
-// working folder, its file list and the publication buttons; the pages as
-// tabs, each with a page panel that shows the current page as it will print
-// and on it the snippet windows; and the properties strip that edits the
-// current snippet window. It owns the publication, the engine binding, the
-// page preview and the settings.
+// The workspace, the composer's main window. It holds its parts side by
+// side: the control panel (controlpanel.h), and beside it the page area
+// (pagearea.h) over the properties strip (propertiesstrip.h). It owns the
+// publication, its undoable document, the engine binding with the actions
+// that use it, the page preview, the stream editor, the viewer and the mini
+// help, and keeps the settings. The parts follow the publication's signals
+// themselves; the workspace wires what one part asks for to the part or
+// window that does it, so that no part touches another's widgets.
 #pragma once
 
 #include "engine/actions.h"
-#include "model/geometry.h"
 
 #include <QFile>
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
-#include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QFileSystemModel;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QMimeData;
-class QMenu;
-class QPushButton;
-class QStackedWidget;
-class QSystemTrayIcon;
-class QTimer;
-class QToolButton;
-class PageArea;
-class PropertiesStrip;
-class StreamEditor;
+class ControlPanel;
 class MiniHelp;
+class PageArea;
 class PdfViewer;
+class PropertiesStrip;
+class QHBoxLayout;
+class QSystemTrayIcon;
+class StreamEditor;
 
 namespace composer {
 class EngineBinding;
-class PublicationDocument;
-class Page;
 class PagePreview;
 class Publication;
+class PublicationDocument;
 class SnippetUse;
 }  // namespace composer
 
@@ -61,14 +47,15 @@ public:
     composer::PublicationActions &actions() { return *actions_; }
     composer::PagePreview &preview() { return *preview_; }
 
+    // The parts.
+    ControlPanel &controlPanel() const { return *panel_; }
+    PageArea &pageArea() const { return *pageArea_; }
+
     // A sim named on the command line, read at the first activation.
     void setStartupSim(const QByteArray &fileName) { startupSim_ = fileName; }
     void setStartupSim(const QString &fileName) { startupSim_ = QFile::encodeName(fileName); }
-    QString workingFolder() const override { return workingFolder_; }
-    // Points the file list at a folder; a folder that cannot be shown gives
-    // way to the program's folder.
-    void setWorkingFolder(const QString &folder);
-    bool hintsShown() const;
+    // The folder the file list shows and every dialog starts in.
+    QString workingFolder() const override;
     PdfViewer *viewer();
     // The stream editor: one for the run, hidden until first used.
     StreamEditor *editor() const { return editor_; }
@@ -85,7 +72,6 @@ public:
     bool helpShownThisRun() const { return helpShown_; }
 
     // The workspace's buttons, as the user presses them.
-    void addPage();
     void deletePage();
     void insertSnippet();
     void createPdf();
@@ -101,23 +87,11 @@ public:
     // The quick bar's buttons: back to the workspace, and the viewer.
     void toWorkspace();
     void viewFromQuickBar();
-    // The file list's commands on the selected file.
-    void copyFileToClipboard();
-    void saveClipboardImage();
-    // Deletes the selected file after asking.
-    void deleteSelectedFile();
-    // Enter on the file list: a snippet of the selected file on the current
-    // page, as a drop makes it.
-    void snippetFromSelectedFile();
-
-    // The pages with their frames, the zoom and the page as it will print.
-    PageArea &pageArea() const { return *pageArea_; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *dialogParent() override { return this; }
@@ -125,25 +99,18 @@ private:
     bool closeEditor() override;
     void showCreatedPdf(const QString &fileName) override;
 
-    void buildControlPanel();
-    void buildPagesArea();
+    void connectParts();
+    void buildUndoKeys();
     void readSettings();
     void writeSettings();
-    void connectModel();
     void switchControls(bool on);
-    void setHints(bool on);
     void placeControlPanel(bool left);
     void readStartupSim();
-    void syncChooser();
-    void buildUndo();
-    void pictureDropped(const QImage &image);
-    void selectFileRow(int row);
-    QString selectedFile() const;
-    void fileTypeChosen(int index);
-    void chooseFolder();
     MiniHelp *makeMiniHelp();
-    void buildZoom();
-    void syncZoomBox(const composer::Zoom &zoom);
+    // A file of the file list, or a picture just saved from another
+    // program, as a snippet on the current page.
+    void snippetOfFile(const QString &fileName);
+    void placePicture(const QString &fileName);
 
     std::unique_ptr<composer::Publication> publication_;
     std::unique_ptr<composer::PublicationDocument> document_;
@@ -153,51 +120,14 @@ private:
     QByteArray startupSim_;
     bool firstShown_ = false;
     bool startupRead_ = false;
-    QString programFolder_;
-    QString workingFolder_;
     QString homepage_;
     bool panelLeft_ = true;
 
     QWidget *central_ = nullptr;
     QHBoxLayout *centralRow_ = nullptr;
-    QWidget *panel2_ = nullptr;
-    QLineEdit *zeDir_ = nullptr;
-    QToolButton *browseDir_ = nullptr;
-    QComboBox *fileType_ = nullptr;
-    QListView *fileList_ = nullptr;
-    QFileSystemModel *files_ = nullptr;
-    QMenu *fileMenu_ = nullptr;
-    QPushButton *snippetBtn_ = nullptr;
-    QComboBox *chooser_ = nullptr;
-    QGroupBox *pagesGroup_ = nullptr;
-    QGroupBox *simGroup_ = nullptr;
-    QLineEdit *widthField_ = nullptr;
-    QLineEdit *heightField_ = nullptr;
-    QPushButton *addBtn_ = nullptr;
-    QPushButton *delBtn_ = nullptr;
-    QPushButton *extraBtn_ = nullptr;
-    QPushButton *openBtn_ = nullptr;
-    QPushButton *saveBtn_ = nullptr;
-    QPushButton *createBtn_ = nullptr;
-    QCheckBox *showPdfBox_ = nullptr;
-    QCheckBox *showSaveBox_ = nullptr;
-    QCheckBox *hintsBox_ = nullptr;
-    QCheckBox *showStreamsBox_ = nullptr;
-    QComboBox *zoomBox_ = nullptr;
-    QToolButton *helpBtn_ = nullptr;
-    QPushButton *aboutBtn_ = nullptr;
-    QToolButton *exitBtn_ = nullptr;
-    QToolButton *trayBtn_ = nullptr;
-
+    ControlPanel *panel_ = nullptr;
     PageArea *pageArea_ = nullptr;
     PropertiesStrip *strip_ = nullptr;
-
-    QStringList shownChooser_;
-    QAction *undo_ = nullptr;
-    QAction *redo_ = nullptr;
-    QHBoxLayout *undoRow_ = nullptr;
-    // Selects a row again once the file list has seen a deleted file go.
-    QMetaObject::Connection reselect_;
     QPointer<PdfViewer> viewer_;
     StreamEditor *editor_ = nullptr;
     QPointer<MiniHelp> miniHelp_;

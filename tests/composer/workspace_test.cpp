@@ -16,6 +16,7 @@
 #include "platform/tray.h"
 #include "savepicturedialog.h"
 #include "viewer/pdfviewer.h"
+#include "workspace/controlpanel.h"
 #include "workspace/pagearea.h"
 #include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
@@ -750,7 +751,7 @@ private slots:
     {
         Workspace &w = *workspace_;
         QApplication::clipboard()->clear();
-        w.saveClipboardImage();
+        w.controlPanel().saveClipboardImage();
         QCOMPARE(shownTexts(), QStringList{QStringLiteral("Suitable image not available on clipboard")});
         // Copy a picture file to the clipboard, then save it back as a JPEG.
         QImage red(40, 20, QImage::Format_RGB32);
@@ -762,7 +763,7 @@ private slots:
         QModelIndex entry;
         QTRY_VERIFY((entry = files->index(folder_->filePath(QStringLiteral("red.png")))).isValid());
         list->setCurrentIndex(entry);
-        w.copyFileToClipboard();
+        w.controlPanel().copyFileToClipboard();
         QCOMPARE(QApplication::clipboard()->image().size(), QSize(40, 20));
         platform::queueModalHandler([](QDialog &d) {
             auto &dialog = static_cast<SavePictureDialog &>(d);
@@ -770,7 +771,7 @@ private slots:
             child<QPushButton>(&dialog, "saveBtn")->click();
         });
         MessageBox::clearShown();
-        w.saveClipboardImage();
+        w.controlPanel().saveClipboardImage();
         QCOMPARE(QImage(folder_->filePath(QStringLiteral("clip.jpg"))).size(), QSize(40, 20));
         QVERIFY(MessageBox::shown().isEmpty());
     }
@@ -854,7 +855,7 @@ private slots:
     void vanishedWorkingFolderFallsBack()
     {
         const QString gone = folder_->filePath(QStringLiteral("gone"));
-        workspace_->setWorkingFolder(gone);
+        workspace_->controlPanel().setWorkingFolder(gone);
         QCOMPARE(workspace_->workingFolder(), QCoreApplication::applicationDirPath());
         QCOMPARE(child<QLineEdit>(workspace_.get(), "zeDir")->text(), QCoreApplication::applicationDirPath());
         QCOMPARE(child<QLineEdit>(workspace_.get(), "zeDir")->toolTip(), QCoreApplication::applicationDirPath());
