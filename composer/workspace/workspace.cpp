@@ -12,7 +12,6 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "platform/settings.h"
-#include "platform/tray.h"
 #include "preview/pagepreview.h"
 #include "statements/statementsdialog.h"
 #include "version.h"
@@ -21,6 +20,7 @@
 #include "workspace/controlpanel.h"
 #include "workspace/pagearea.h"
 #include "workspace/propertiesstrip.h"
+#include "workspace/workspacetray.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QShortcut>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -69,6 +68,7 @@ Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
     composer::ActionsHost &host = *this;
     actions_ = std::make_unique<composer::PublicationActions>(*document_, *binding_, host);
     preview_ = std::make_unique<composer::PagePreview>(*binding_);
+    tray_ = new WorkspaceTray(this, [this] { return viewer_.data(); });
 
     central_ = new QWidget(this);
     centralRow_ = new QHBoxLayout(central_);
@@ -140,7 +140,7 @@ void Workspace::connectParts()
     connect(&panel, &ControlPanel::helpRequested, this, &Workspace::showHelp);
     connect(&panel, &ControlPanel::aboutRequested, this, &Workspace::showAbout);
     connect(&panel, &ControlPanel::quitRequested, this, &QWidget::close);
-    connect(&panel, &ControlPanel::trayRequested, this, &Workspace::minimizeToTray);
+    connect(&panel, &ControlPanel::trayRequested, tray_, &WorkspaceTray::minimize);
     connect(&panel, &ControlPanel::sideChangeRequested, this, [this] { placeControlPanel(!panelLeft_); });
     connect(&panel, &ControlPanel::zoomChosen, pageArea_, &PageArea::setZoom);
     connect(&panel, &ControlPanel::snippetOfFileRequested, this, &Workspace::snippetOfFile);
@@ -403,52 +403,6 @@ void Workspace::placePicture(const QString &fileName)
     if (const std::optional<composer::PageScale> scale = pageArea_->currentScale())
         document_->dropFile(QFile::encodeName(fileName),
                             composer::inchesOf(QRect(QPoint(20, 120), composer::droppedSnippetSize), *scale));
-}
-
-void Workspace::minimizeToTray()
-{
-    if (!platform::Tray::available()) {
-        // Without a tray nothing may vanish without a way back: the windows
-        // are minimised as usual instead.
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowType() != Qt::Popup)
-                w->showMinimized();
-        return;
-    }
-    // Every other window goes; only the workspace and the viewer, as it was,
-    // come back.
-    viewerBeforeTray_ = viewer_ && viewer_->isVisible();
-    if (viewer_) {
-        viewer_->setQuickBarEnabled(false);
-        viewer_->hide();
-    }
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible() && w->windowType() != Qt::Popup)
-            w->hide();
-    if (!tray_) {
-        tray_ = new QSystemTrayIcon(QIcon(QStringLiteral(":/korvel/korvel-composer.svg")), this);
-        tray_->setToolTip(QStringLiteral("Double click to restore Korvel"));
-        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::DoubleClick)
-                restoreFromTray();
-        });
-    }
-    hide();
-    tray_->show();
-}
-
-void Workspace::restoreFromTray()
-{
-    showMaximized();
-    // The viewer comes back as it was; the other windows stay hidden.
-    if (viewer_) {
-        if (viewerBeforeTray_)
-            viewer_->show();
-        viewer_->setQuickBarEnabled(true);
-    }
-    if (tray_)
-        tray_->hide();
-    activateWindow();
 }
 
 void Workspace::showEvent(QShowEvent *event)

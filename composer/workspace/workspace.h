@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
-// The workspace, the composer's main window. It holds its parts side by
-// side: the control panel (controlpanel.h), and beside it the page area
-// (pagearea.h) over the properties strip (propertiesstrip.h). It owns the
-// publication, its undoable document, the engine binding with the actions
-// that use it, the page preview, the stream editor, the viewer and the mini
-// help, and keeps the settings. The parts follow the publication's signals
-// themselves; the workspace wires what one part asks for to the part or
-// window that does it, so that no part touches another's widgets.
+// The workspace, the composer's main window. It holds its parts: the
+// control panel (controlpanel.h), and beside it the page area (pagearea.h)
+// over the properties strip (propertiesstrip.h), and the tray it can hide
+// behind (workspacetray.h). It owns the publication, its undoable document,
+// the engine binding with the actions that use it, the page preview, the
+// stream editor, the viewer and the mini help, and keeps the settings. The
+// parts follow the publication's signals themselves; the workspace wires
+// what one part asks for to the part or window that does it, so that no
+// part touches another's widgets.
 #pragma once
 
 #include "engine/actions.h"
@@ -23,8 +24,8 @@ class PageArea;
 class PdfViewer;
 class PropertiesStrip;
 class QHBoxLayout;
-class QSystemTrayIcon;
 class StreamEditor;
+class WorkspaceTray;
 
 namespace composer {
 class EngineBinding;
@@ -50,6 +51,7 @@ public:
     // The parts.
     ControlPanel &controlPanel() const { return *panel_; }
     PageArea &pageArea() const { return *pageArea_; }
+    WorkspaceTray &tray() const { return *tray_; }
 
     // A sim named on the command line, read at the first activation.
     void setStartupSim(const QByteArray &fileName) { startupSim_ = fileName; }
@@ -77,8 +79,6 @@ public:
     void createPdf();
     void saveSim();
     void openSim();
-    void minimizeToTray();
-    void restoreFromTray();
     // The small windows: the extras editor, the mini help (modal, from the
     // help button) and the About box.
     void editExtras();
@@ -132,6 +132,5 @@ private:
     StreamEditor *editor_ = nullptr;
     QPointer<MiniHelp> miniHelp_;
     bool helpShown_ = false;
-    QSystemTrayIcon *tray_ = nullptr;
-    bool viewerBeforeTray_ = false;
+    WorkspaceTray *tray_ = nullptr;
 };

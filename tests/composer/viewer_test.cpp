@@ -12,6 +12,7 @@
 #include "viewer/pdfviewer.h"
 #include "viewer/quickbar.h"
 #include "workspace/workspace.h"
+#include "workspace/workspacetray.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -332,12 +333,12 @@ private slots:
         Workspace &w = *workspace_;
         PdfViewer *viewer = createBook();
         QuickBar *bar = viewer->quickBar();
-        w.minimizeToTray();
+        w.tray().minimize();
         QVERIFY(!w.isVisible());
         QVERIFY(!viewer->isVisible());
         QVERIFY(!bar->isVisible());
         QVERIFY(!bar->isEnabled());
-        w.restoreFromTray();
+        w.tray().restore();
         QVERIFY(w.isVisible());
         QVERIFY(viewer->isVisible());
         QVERIFY(bar->isVisible());
@@ -345,8 +346,8 @@ private slots:
 
         child<QCheckBox>(&w, "showPdfBox")->click();
         QVERIFY(!viewer->isVisible());
-        w.minimizeToTray();
-        w.restoreFromTray();
+        w.tray().minimize();
+        w.tray().restore();
         QVERIFY(!viewer->isVisible());
         QVERIFY(!bar->isVisible());
         QVERIFY(bar->isEnabled());

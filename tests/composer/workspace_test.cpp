@@ -22,6 +22,7 @@
 #include "workspace/pagetabs.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
+#include "workspace/workspacetray.h"
 
 #include <cmath>
 
@@ -871,16 +872,16 @@ private slots:
         // With a tray every window goes, and only the workspace and the
         // viewer come back.
         platform::Tray::setAvailableForTests(true);
-        w.minimizeToTray();
+        w.tray().minimize();
         QVERIFY(!w.isVisible());
         QVERIFY(!other.isVisible());
-        w.restoreFromTray();
+        w.tray().restore();
         QVERIFY(w.isVisible());
         QVERIFY(!other.isVisible());
         // Without one, nothing is hidden: the windows are minimised.
         platform::Tray::setAvailableForTests(false);
         other.show();
-        w.minimizeToTray();
+        w.tray().minimize();
         QVERIFY(w.isVisible());
         QVERIFY(other.isVisible());
         QVERIFY(w.windowState() & Qt::WindowMinimized);
