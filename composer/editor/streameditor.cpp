@@ -627,6 +627,15 @@ bool StreamEditor::settleChanges()
     return true;
 }
 
+bool StreamEditor::askToClose()
+{
+    if (isModified() && !isVisible())
+        show();
+    if (isVisible())
+        close();
+    return !isVisible();
+}
+
 void StreamEditor::closeEvent(QCloseEvent *event)
 {
     if (!settleChanges()) {

@@ -69,6 +69,12 @@ public:
     void cut();
     void deleteSelection();
 
+    // Asks the editor to close, as saving, deleting the pages or quitting
+    // do: changes an editor hidden by the tray holds are shown first, never
+    // dropped unseen, and its own question may keep it open. False while it
+    // stays open.
+    bool askToClose();
+
     // The snippet number being edited, -1 before the first use and after
     // the publication's streams were emptied.
     int number() const { return number_; }

@@ -4,6 +4,7 @@
 #include "aboutbox.h"
 #include "commands/document.h"
 #include "editor/streameditor.h"
+#include "engine/actions.h"
 #include "engine/binding.h"
 #include "extraseditor.h"
 #include "minihelp.h"
@@ -65,8 +66,12 @@ Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
     publication_ = std::make_unique<Publication>();
     document_ = std::make_unique<composer::PublicationDocument>(*publication_);
     binding_ = std::make_unique<composer::EngineBinding>(*publication_);
-    composer::ActionsHost &host = *this;
-    actions_ = std::make_unique<composer::PublicationActions>(*document_, *binding_, host);
+    composer::ActionsHost host;
+    host.dialogParent = this;
+    host.workingFolder = [this] { return panel_->workingFolder(); };
+    host.showSaveDialog = [this] { return panel_->showSaveDialog(); };
+    host.closeEditor = [this] { return editor_->askToClose(); };
+    actions_ = std::make_unique<composer::PublicationActions>(*document_, *binding_, std::move(host));
     preview_ = std::make_unique<composer::PagePreview>(*binding_);
     tray_ = new WorkspaceTray(this, [this] { return viewer_.data(); });
 
@@ -94,9 +99,9 @@ Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
     buildUndoKeys();
 
     readSettings();
-    editor_ = new StreamEditor(*document_, [this] { return workingFolder(); }, this);
+    editor_ = new StreamEditor(*document_, [this] { return panel_->workingFolder(); }, this);
     editor_->setStatementSource([this](QWidget *parent, const composer::Inches &snippet) {
-        return StatementsDialog::runOnce(parent, snippet, workingFolder());
+        return StatementsDialog::runOnce(parent, snippet, panel_->workingFolder());
     });
     connect(editor_, &StreamEditor::fileSaved, pageArea_, &PageArea::reloadFile);
     publication_->setChooserIndex(publication_->chooser().size() - 1);
@@ -152,6 +157,7 @@ void Workspace::connectParts()
     Publication &p = *publication_;
     connect(&p, &Publication::modifiedChanged, this, &QWidget::setWindowModified);
     connect(&p, &Publication::controlsSwitched, this, &Workspace::switchControls);
+    connect(actions_.get(), &composer::PublicationActions::pdfCreated, this, &Workspace::showCreatedPdf);
     // The title shows unsaved changes as desktop programs do.
     connect(actions_.get(), &composer::PublicationActions::titleChanged, this,
             [this](const QString &title) { setWindowTitle(title + QStringLiteral("[*]")); });
@@ -213,27 +219,6 @@ void Workspace::writeSettings()
     panel_->writeSettings(*settings);
     settings->setValue(QStringLiteral("Controls"), panelLeft_);
     settings->setValue(QStringLiteral("homepage"), homepage_);
-}
-
-QString Workspace::workingFolder() const
-{
-    return panel_->workingFolder();
-}
-
-bool Workspace::showSaveDialog() const
-{
-    return panel_->showSaveDialog();
-}
-
-bool Workspace::closeEditor()
-{
-    // Changes in an editor the tray hid are shown before they are asked
-    // about, never dropped unseen.
-    if (editor_->isModified() && !editor_->isVisible())
-        editor_->show();
-    if (editor_->isVisible())
-        editor_->close();
-    return !editor_->isVisible();
 }
 
 PdfViewer *Workspace::viewer()
@@ -354,7 +339,7 @@ void Workspace::deletePage()
         return;
     // The last page takes every stream with it: the editor's changes are
     // settled first.
-    if (publication_->pageCount() == 1 && !closeEditor())
+    if (publication_->pageCount() == 1 && !editor_->askToClose())
         return;
     document_->deletePage();
 }
@@ -448,7 +433,7 @@ void Workspace::closeEvent(QCloseEvent *event)
     }
     // The editor's own question comes first: what it applies makes the
     // publication modified, and its Cancel keeps the program open.
-    if (!closeEditor()) {
+    if (!editor_->askToClose()) {
         event->ignore();
         return;
     }

@@ -10,8 +10,6 @@
 // part touches another's widgets.
 #pragma once
 
-#include "engine/actions.h"
-
 #include <QFile>
 #include <QMainWindow>
 #include <QPointer>
@@ -31,11 +29,12 @@ namespace composer {
 class EngineBinding;
 class PagePreview;
 class Publication;
+class PublicationActions;
 class PublicationDocument;
 class SnippetUse;
 }  // namespace composer
 
-class Workspace : public QMainWindow, private composer::ActionsHost {
+class Workspace : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -56,8 +55,6 @@ public:
     // A sim named on the command line, read at the first activation.
     void setStartupSim(const QByteArray &fileName) { startupSim_ = fileName; }
     void setStartupSim(const QString &fileName) { startupSim_ = QFile::encodeName(fileName); }
-    // The folder the file list shows and every dialog starts in.
-    QString workingFolder() const override;
     PdfViewer *viewer();
     // The stream editor: one for the run, hidden until first used.
     StreamEditor *editor() const { return editor_; }
@@ -94,11 +91,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QWidget *dialogParent() override { return this; }
-    bool showSaveDialog() const override;
-    bool closeEditor() override;
-    void showCreatedPdf(const QString &fileName) override;
-
+    // The viewer follows a newly created PDF as "Show created PDF" says.
+    void showCreatedPdf(const QString &fileName);
     void connectParts();
     void buildUndoKeys();
     void readSettings();

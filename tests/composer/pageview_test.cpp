@@ -6,6 +6,7 @@
 // zoom, which changes no inch.
 #include "commands/document.h"
 #include "composertest.h"
+#include "engine/actions.h"
 #include "engine/binding.h"
 #include "model/publication.h"
 #include "model/simtext.h"

@@ -15,6 +15,7 @@
 #include "startup.h"
 #include "version.h"
 #include "viewer/pdfviewer.h"
+#include "workspace/controlpanel.h"
 #include "workspace/pagetabs.h"
 #include "workspace/workspace.h"
 
@@ -434,7 +435,7 @@ private slots:
         QVERIFY(settled);
         QCOMPARE(w.publication().pageCount(), read ? 3 : 0);
         const QString folder = read ? pub.path() : dir_.path();
-        QCOMPARE(w.workingFolder(), folder);
+        QCOMPARE(w.controlPanel().workingFolder(), folder);
         auto *list = child<QListView>(&w, "fileList");
         auto *files = qobject_cast<QFileSystemModel *>(list->model());
         QCOMPARE(files->filePath(list->rootIndex()), folder);

@@ -6,6 +6,7 @@
 #include "commands/document.h"
 #include "composertest.h"
 #include "editor/streameditor.h"
+#include "engine/actions.h"
 #include "model/publication.h"
 #include "model/streamtext.h"
 #include "platform/encoding.h"

@@ -4,6 +4,7 @@
 // answered through the seams.
 #include "commands/document.h"
 #include "composertest.h"
+#include "engine/actions.h"
 #include "engine/binding.h"
 #include "model/numbers.h"
 #include "model/publication.h"
@@ -116,7 +117,7 @@ private slots:
         // A first start shows 10.5 by 8.5 in the page fields.
         QCOMPARE(child<QLineEdit>(&w, "pageWidth")->text(), QStringLiteral("10.5"));
         QCOMPARE(child<QLineEdit>(&w, "pageHeight")->text(), QStringLiteral("8.5"));
-        QCOMPARE(w.workingFolder(), folder_->path());
+        QCOMPARE(w.controlPanel().workingFolder(), folder_->path());
         for (const char *name : {"snippetBtn", "generatePDF", "saveSimBtn", "DelPageBtn", "extraBtn", "KakaGooGoo"})
             QVERIFY2(!child<QWidget>(&w, name)->isEnabled(), name);
         for (const char *name : {"AddPageBtn", "openSimBtn", "fileList", "zeDir"})
@@ -857,7 +858,7 @@ private slots:
     {
         const QString gone = folder_->filePath(QStringLiteral("gone"));
         workspace_->controlPanel().setWorkingFolder(gone);
-        QCOMPARE(workspace_->workingFolder(), QCoreApplication::applicationDirPath());
+        QCOMPARE(workspace_->controlPanel().workingFolder(), QCoreApplication::applicationDirPath());
         QCOMPARE(child<QLineEdit>(workspace_.get(), "zeDir")->text(), QCoreApplication::applicationDirPath());
         QCOMPARE(child<QLineEdit>(workspace_.get(), "zeDir")->toolTip(), QCoreApplication::applicationDirPath());
     }
