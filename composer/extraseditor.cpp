@@ -49,8 +49,8 @@ ExtrasEditor::ExtrasEditor(composer::PublicationDocument &document, QWidget *par
 
 void ExtrasEditor::edit(QWidget *parent, composer::PublicationDocument &document)
 {
-    ExtrasEditor editor(document, parent);
-    platform::runModal(editor);
+    ExtrasEditor dialog(document, parent);
+    platform::runModal(dialog);
 }
 
 QList<QString> ExtrasEditor::linesOf(const QString &text)

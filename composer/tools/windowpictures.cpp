@@ -40,29 +40,29 @@ namespace {
 
 bool failed = false;
 
-void fail(const QString &what)
+void complain(const QString &what)
 {
     std::fprintf(stderr, "%s\n", qPrintable(what));
     failed = true;
 }
 
 // Waits until the window is drawn, then writes what it shows.
-void take(QWidget *window, const QString &folder, const QString &name)
+void takePicture(QWidget *window, const QString &folder, const QString &name)
 {
     if (!window) {
-        fail(QStringLiteral("no window for ") + name);
+        complain(QStringLiteral("no window for ") + name);
         return;
     }
     window->show();
     window->raise();
     if (!QTest::qWaitForWindowExposed(window))
-        fail(QStringLiteral("the window for ") + name + QStringLiteral(" did not appear"));
+        complain(QStringLiteral("the window for ") + name + QStringLiteral(" did not appear"));
     QTest::qWait(400);
     const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImageWriter writer(QDir(folder).filePath(name + QStringLiteral(".jpg")), "jpeg");
     writer.setQuality(88);
     if (!writer.write(picture))
-        fail(QStringLiteral("could not write ") + writer.fileName() + QStringLiteral(": ") + writer.errorString());
+        complain(QStringLiteral("could not write ") + writer.fileName() + QStringLiteral(": ") + writer.errorString());
     else
         std::printf("%s %dx%d\n", qPrintable(writer.fileName()), picture.width(), picture.height());
 }
@@ -100,13 +100,13 @@ int main(int argc, char *argv[])
     // The splash as it stands once its lower panel has slid into place.
     while (start.splash()->lowerPanel()->y() > Splash::slideEnd)
         start.splash()->tick();
-    take(start.splash(), output, QStringLiteral("splash"));
+    takePicture(start.splash(), output, QStringLiteral("splash"));
     start.splash()->close();
     QTest::qWait(200);
-    take(workspace.miniHelp(), output, QStringLiteral("minihelp"));
+    takePicture(workspace.miniHelp(), output, QStringLiteral("minihelp"));
     workspace.miniHelp()->hide();
     if (!QTest::qWaitFor([&workspace] { return workspace.publication().pageCount() > 0; }, 10000))
-        fail(QStringLiteral("tour.sim was not read"));
+        complain(QStringLiteral("tour.sim was not read"));
     // The page as it will print, under the snippet frames.
     auto *pages = workspace.findChild<PageTabs *>(QStringLiteral("pages"));
     if (!QTest::qWaitFor(
@@ -115,15 +115,15 @@ int main(int argc, char *argv[])
                 return tab && tab->preview().size() == tab->previewPixels() && workspace.preview().isIdle();
             },
             10000))
-        fail(QStringLiteral("the page was not rendered"));
-    take(&workspace, output, QStringLiteral("workspace"));
+        complain(QStringLiteral("the page was not rendered"));
+    takePicture(&workspace, output, QStringLiteral("workspace"));
 
     // The stream editor on the cover's text.
     for (const auto &use : workspace.publication().page(0)->uses())
         if (workspace.publication().stream(use->number()) == "cover.txt")
             workspace.editStream(use.get());
     workspace.editor()->textArea()->moveCursor(QTextCursor::Start);
-    take(workspace.editor(), output, QStringLiteral("editor"));
+    takePicture(workspace.editor(), output, QStringLiteral("editor"));
     workspace.editor()->hide();
 
     platform::FileDialog::queueName(QDir(examples).filePath(QStringLiteral("tour.pdf")));
@@ -131,18 +131,18 @@ int main(int argc, char *argv[])
     PdfViewer *viewer = workspace.viewer();
     viewer->resize(760, 560);
     if (!QTest::qWaitFor([viewer] { return viewer->document()->status() == QPdfDocument::Status::Ready; }, 10000))
-        fail(QStringLiteral("the viewer did not load tour.pdf"));
-    take(viewer, output, QStringLiteral("viewer"));
-    take(viewer->quickBar(), output, QStringLiteral("quickbar"));
+        complain(QStringLiteral("the viewer did not load tour.pdf"));
+    takePicture(viewer, output, QStringLiteral("viewer"));
+    takePicture(viewer->quickBar(), output, QStringLiteral("quickbar"));
     viewer->hide();
 
     ExtrasEditor extras(workspace.document(), &workspace);
-    take(&extras, output, QStringLiteral("extras"));
+    takePicture(&extras, output, QStringLiteral("extras"));
     QImage picture(QDir(examples).filePath(QStringLiteral("sunset.jpg")));
     SavePictureDialog clip(picture, examples, &workspace);
-    take(&clip, output, QStringLiteral("saveclip"));
+    takePicture(&clip, output, QStringLiteral("saveclip"));
     AboutBox about(workspace.homepage(), &workspace);
-    take(&about, output, QStringLiteral("about"));
+    takePicture(&about, output, QStringLiteral("about"));
 
     workspace.document().markSaved();
     return failed ? 1 : 0;
