@@ -3,6 +3,8 @@
 
 #include "commands/document.h"
 #include "editor/copyfromfiledialog.h"
+#include "editor/finddialog.h"
+#include "editor/streamtextarea.h"
 #include "model/files.h"
 #include "model/publication.h"
 #include "model/streamtext.h"
@@ -13,19 +15,16 @@
 #include "platform/modal.h"
 #include "platform/settings.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -44,163 +43,10 @@ namespace {
 
 const QString textFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
 
-// Line breaks as the editor's document holds them, as "\n".
-QString withLineFeeds(QString text)
-{
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
-}
-
-// Text from elsewhere (the clipboard, a statement) ends its lines with CR
-// LF or LF alike; the document takes each as one line break.
-QString asLines(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
-}
-
-int textLength(const QTextDocument *document)
-{
-    return document->characterCount() - 1;
-}
-
 }  // namespace
 
-// The text area: plain text that never grows beyond what a stream editor
-// holds. Whatever would overflow it (typing, pasting, dropping) is cut at
-// the limit, and nothing of the text is changed on its way to the
-// clipboard.
-class StreamTextArea : public QPlainTextEdit {
-public:
-    explicit StreamTextArea(QWidget *parent) : QPlainTextEdit(parent) {}
-
-    // How much of text fits when it replaces what cursor selects.
-    QString fitting(const QString &text, const QTextCursor &cursor) const
-    {
-        const int room = composer::editorCapacity - textLength(document()) +
-                         (cursor.selectionEnd() - cursor.selectionStart());
-        if (text.size() <= room)
-            return text;
-        QApplication::beep();
-        return text.left(std::max(0, room));
-    }
-
-    void insertFitting(QTextCursor cursor, const QString &text)
-    {
-        cursor.insertText(fitting(asLines(text), cursor));
-        setTextCursor(cursor);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const QString typed = event->text();
-        const bool character = !typed.isEmpty() && (typed.at(0).isPrint() || typed == QLatin1String("\r") ||
-                                                     typed == QLatin1String("\t"));
-        if (character && !isReadOnly() && !(event->modifiers() & Qt::ControlModifier) &&
-            fitting(typed, textCursor()).isEmpty())
-            return;
-        QPlainTextEdit::keyPressEvent(event);
-    }
-
-    void insertFromMimeData(const QMimeData *source) override
-    {
-        if (isReadOnly() || !source || !source->hasText())
-            return;
-        insertFitting(textCursor(), source->text());
-        ensureCursorVisible();
-    }
-
-    QMimeData *createMimeDataFromSelection() const override
-    {
-        auto *data = new QMimeData;
-        data->setText(withLineFeeds(textCursor().selectedText()));
-        return data;
-    }
-};
-
-// The find and replace dialogs: small windows beside the text area that
-// stay open while the user searches.
-class EditorFindDialog : public QDialog {
-public:
-    enum Kind { Find, Replace };
-
-    EditorFindDialog(Kind kind, QWidget *parent) : QDialog(parent), kind_(kind)
-    {
-        setObjectName(kind == Find ? QStringLiteral("findDialog") : QStringLiteral("replaceDialog"));
-        setWindowTitle(kind == Find ? QStringLiteral("Find") : QStringLiteral("Replace"));
-        setModal(false);
-        auto *grid = new QGridLayout(this);
-        auto field = [&](int row, const QString &label, const char *name) {
-            auto *edit = new QLineEdit(this);
-            edit->setObjectName(QString::fromLatin1(name));
-            auto *caption = new QLabel(label, this);
-            caption->setBuddy(edit);
-            grid->addWidget(caption, row, 0);
-            grid->addWidget(edit, row, 1);
-            return edit;
-        };
-        what_ = field(0, QStringLiteral("Fi&nd what:"), "findText");
-        auto *buttons = new QVBoxLayout;
-        findNext_ = new QPushButton(QStringLiteral("&Find Next"), this);
-        findNext_->setObjectName(QStringLiteral("findNextBtn"));
-        findNext_->setDefault(true);
-        buttons->addWidget(findNext_);
-        if (kind == Replace) {
-            with_ = field(1, QStringLiteral("Re&place with:"), "replaceText");
-            matchCase_ = new QCheckBox(QStringLiteral("Match &case"), this);
-            matchCase_->setObjectName(QStringLiteral("matchCase"));
-            wholeWord_ = new QCheckBox(QStringLiteral("Match &whole word only"), this);
-            wholeWord_->setObjectName(QStringLiteral("wholeWord"));
-            grid->addWidget(wholeWord_, 2, 0, 1, 2);
-            grid->addWidget(matchCase_, 3, 0, 1, 2);
-            replace_ = new QPushButton(QStringLiteral("&Replace"), this);
-            replace_->setObjectName(QStringLiteral("replaceOnceBtn"));
-            replaceAll_ = new QPushButton(QStringLiteral("Replace &All"), this);
-            replaceAll_->setObjectName(QStringLiteral("replaceAllBtn"));
-            buttons->addWidget(replace_);
-            buttons->addWidget(replaceAll_);
-        }
-        auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(QStringLiteral("cancelBtn"));
-        buttons->addWidget(cancel);
-        buttons->addStretch(1);
-        grid->addLayout(buttons, 0, 2, 4, 1);
-        grid->setColumnStretch(1, 1);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-    }
-
-    Kind kind() const { return kind_; }
-    QLineEdit *what() const { return what_; }
-    QString with() const { return with_ ? with_->text() : QString(); }
-    // Find is always case-sensitive and takes parts of words; the replace
-    // dialog's options count when replacing.
-    QTextDocument::FindFlags replaceFlags() const
-    {
-        QTextDocument::FindFlags flags;
-        if (matchCase_ && matchCase_->isChecked())
-            flags |= QTextDocument::FindCaseSensitively;
-        if (wholeWord_ && wholeWord_->isChecked())
-            flags |= QTextDocument::FindWholeWords;
-        return flags;
-    }
-    QPushButton *findNextButton() const { return findNext_; }
-    QPushButton *replaceButton() const { return replace_; }
-    QPushButton *replaceAllButton() const { return replaceAll_; }
-
-private:
-    Kind kind_;
-    QLineEdit *what_ = nullptr;
-    QLineEdit *with_ = nullptr;
-    QCheckBox *matchCase_ = nullptr;
-    QCheckBox *wholeWord_ = nullptr;
-    QPushButton *findNext_ = nullptr;
-    QPushButton *replace_ = nullptr;
-    QPushButton *replaceAll_ = nullptr;
-};
-
-StreamEditor::StreamEditor(composer::PublicationDocument &document, std::function<QString()> workingFolder, QWidget *parent)
+StreamEditor::StreamEditor(composer::PublicationDocument &document, std::function<QString()> workingFolder,
+                           QWidget *parent)
     : QWidget(parent, Qt::Window), document_(document), publication_(document.publication()),
       workingFolder_(std::move(workingFolder))
 {
@@ -333,7 +179,8 @@ void StreamEditor::buildMenu()
     entry("openAction", QStringLiteral("&Open"), &StreamEditor::openFile);
     editingActions_ << entry("saveAction", QStringLiteral("&Save..."), [this] { save(); });
     menu_->addSeparator();
-    statementsAction_ = entry("insertPdfAction", QStringLiteral("&Insert PDF cmds..."), &StreamEditor::insertStatements);
+    statementsAction_ =
+        entry("insertPdfAction", QStringLiteral("&Insert PDF cmds..."), &StreamEditor::insertStatements);
 }
 
 void StreamEditor::readGeometry()
@@ -505,7 +352,7 @@ void StreamEditor::openOn(SnippetUse *use)
         text_->document()->setModified(false);
         return;
     }
-    const int length = std::min(textLength(text_->document()), composer::editorCapacity);
+    const int length = std::min(text_->length(), composer::editorCapacity);
     const int wanted = use->caret() == -1 ? length - 1 : use->caret();
     QTextCursor caret = text_->textCursor();
     caret.setPosition(std::clamp(wanted, 0, length));
@@ -523,7 +370,7 @@ void StreamEditor::openOn(SnippetUse *use)
 
 std::optional<QByteArray> StreamEditor::encodedText()
 {
-    const QString text = withLineFeeds(text_->document()->toRawText());
+    const QString text = text_->rawText();
     QString refused;
     std::optional<QByteArray> bytes = composer::streamBytes(text, crlf_, &refused);
     if (bytes)
@@ -721,7 +568,7 @@ void StreamEditor::placeBesideText(QDialog *dialog)
 void StreamEditor::showFind()
 {
     if (!find_) {
-        find_ = new EditorFindDialog(EditorFindDialog::Find, this);
+        find_ = new FindDialog(FindDialog::Find, this);
         // Nothing found is nothing to say here.
         connect(find_->findNextButton(), &QPushButton::clicked, this, [this] { findNext(find_->what()->text()); });
     }
@@ -734,7 +581,7 @@ void StreamEditor::showReplace()
     if (text_->isReadOnly())
         return;
     if (!replace_) {
-        replace_ = new EditorFindDialog(EditorFindDialog::Replace, this);
+        replace_ = new FindDialog(FindDialog::Replace, this);
         auto notFound = [this] {
             MessageBox::tell(replace_, Icon::Error,
                              QStringLiteral("Could not find \"") + replace_->what()->text() +

@@ -33,7 +33,7 @@ class PublicationDocument;
 class SnippetUse;
 }  // namespace composer
 
-class EditorFindDialog;
+class FindDialog;
 class StreamTextArea;
 
 class StreamEditor : public QWidget {
@@ -42,7 +42,8 @@ class StreamEditor : public QWidget {
 public:
     // workingFolder tells where the file dialogs start when the editor's
     // text is no file yet.
-    StreamEditor(composer::PublicationDocument &document, std::function<QString()> workingFolder, QWidget *parent = nullptr);
+    StreamEditor(composer::PublicationDocument &document, std::function<QString()> workingFolder,
+                 QWidget *parent = nullptr);
     ~StreamEditor() override;
 
     // Where "Insert PDF statements" gets its text; without one the command
@@ -155,6 +156,6 @@ private:
     QCheckBox *stayOnTop_ = nullptr;
     QToolButton *statementsBtn_ = nullptr;
     QToolButton *applyBtn_ = nullptr;
-    QPointer<EditorFindDialog> find_;
-    QPointer<EditorFindDialog> replace_;
+    QPointer<FindDialog> find_;
+    QPointer<FindDialog> replace_;
 };
