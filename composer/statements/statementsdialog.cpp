@@ -10,6 +10,7 @@
 #include "plugins/runner.h"
 #include "statements/borderchooser.h"
 #include "statements/moviepreview.h"
+#include "statements/statementfields.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -20,16 +21,13 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
-#include <QStyleOptionFocusRect>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +39,14 @@ using composer::Inches;
 using platform::Icon;
 using platform::MessageBox;
 using platform::setHint;
+using statementfields::BoxTab;
+using statementfields::boxTab;
+using statementfields::captionFor;
+using statementfields::explain;
+using statementfields::explanation;
+using statementfields::fileField;
+using statementfields::lineField;
+using statementfields::pointList;
 
 namespace {
 
@@ -68,180 +74,6 @@ const QString movieNote = QStringLiteral(
     "floating window\nabove the PDF file, then please put in\ntwo numbers before the filename, separated\nby "
     "spaces.\n\nThe movie file should be kept SEPARATELY\nin the same folder as the PDF file!\n\nNote: Korvel "
     "Composer may crash, when\ntesting Movie files from the PDF viewer within\nKorvel.");
-
-QLabel *explanation(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-// A field with its caption, which names it for the keyboard and for
-// assistive technology.
-QLabel *captionFor(const QString &caption, QWidget *field, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setBuddy(field);
-    field->setAccessibleName(QString(caption).remove(u'&').remove(u':').trimmed());
-    return label;
-}
-
-QComboBox *pointList(const char *name, QWidget *parent)
-{
-    auto *list = new QComboBox(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setEditable(true);
-    for (int points = 6; points <= 50; ++points)
-        list->addItem(QString::number(points));
-    list->setCurrentText(QStringLiteral("10"));
-    return list;
-}
-
-// The annotation's text box: Enter does not add a line, it goes to the
-// dialog (and so presses Apply). Pasted text keeps its lines.
-class NoReturnEdit : public QPlainTextEdit {
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            return event->ignore();
-        QPlainTextEdit::keyPressEvent(event);
-    }
-};
-
-}  // namespace
-
-// The Font Color tab's panel: it shows the colour, and a click (or Space)
-// opens the colour dialog.
-class ColourPanel : public QAbstractButton {
-public:
-    explicit ColourPanel(QWidget *parent) : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("colourPanel"));
-        setAccessibleName(QStringLiteral("Font colour"));
-        setFocusPolicy(Qt::StrongFocus);
-        setFixedSize(120, 60);
-    }
-    QColor colour() const { return colour_; }
-    void setColour(const QColor &colour)
-    {
-        colour_ = colour;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Mid));
-        painter.fillRect(rect().adjusted(2, 2, -2, -2), colour_);
-        if (hasFocus()) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = rect().adjusted(4, 4, -4, -4);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-        }
-    }
-
-private:
-    QColor colour_ = Qt::black;
-};
-
-BorderBoxFields::BorderBoxFields(const QString &name, QWidget *parent) : QWidget(parent)
-{
-    setObjectName(name);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *group = new QGroupBox(QStringLiteral("Border Box"), this);
-    outer->addWidget(group);
-    auto *grid = new QFormLayout(group);
-    static const char *const names[] = {"boxX", "boxY", "boxWidth", "boxHeight"};
-    static const char *const captions[] = {"X", "Y", "Width", "Height"};
-    static const std::array<QString, 4> start = {QStringLiteral("1.0"), QStringLiteral("1.0"), QStringLiteral("2.0"),
-                                                 QStringLiteral("0.5")};
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        fields_[i] = new QLineEdit(start[i], group);
-        fields_[i]->setObjectName(QString::fromLatin1(names[i]));
-        fields_[i]->setMaximumWidth(60);
-        grid->addRow(captionFor(QString::fromLatin1(captions[i]), fields_[i], group), fields_[i]);
-    }
-    setHint(fields_[0], QStringLiteral("Horizontal  distance from the bottom \r\nleft corner of page to the bottom "
-                                       "left \r\ncorner of box"));
-    setHint(fields_[1], QStringLiteral("Vertical distance from the bottom \r\nleft corner of page to the bottom left "
-                                       "\r\ncorner of box"));
-}
-
-std::array<QString, 4> BorderBoxFields::texts() const
-{
-    std::array<QString, 4> texts;
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        texts[i] = fields_[i]->text();
-    return texts;
-}
-
-void BorderBoxFields::setTexts(const std::array<QString, 4> &texts)
-{
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        fields_[i]->setText(texts[i]);
-}
-
-namespace {
-
-// A statement's tab with a border box: the box on the left, the tab's own
-// fields in the column beside it.
-struct BoxTab {
-    QWidget *tab;
-    QVBoxLayout *column;
-};
-
-BoxTab boxTab(BorderBoxFields *&box, const char *boxName)
-{
-    auto *tab = new QWidget;
-    auto *row = new QHBoxLayout(tab);
-    box = new BorderBoxFields(QString::fromLatin1(boxName), tab);
-    row->addWidget(box, 0, Qt::AlignTop);
-    auto *column = new QVBoxLayout;
-    row->addLayout(column, 1);
-    return {tab, column};
-}
-
-// A one-line field under its caption, at the end of a tab's column.
-QLineEdit *lineField(QVBoxLayout *column, const char *name, const QString &caption, const QString &text = {})
-{
-    QWidget *tab = column->parentWidget();
-    auto *field = new QLineEdit(text, tab);
-    field->setObjectName(QString::fromLatin1(name));
-    column->addWidget(captionFor(caption, field, tab));
-    column->addWidget(field);
-    return field;
-}
-
-// A file's name under its caption, with the button that browses for it.
-QLineEdit *fileField(QVBoxLayout *column, const char *name, const QString &caption, QAbstractButton *browse)
-{
-    QWidget *tab = column->parentWidget();
-    auto *field = new QLineEdit(tab);
-    field->setObjectName(QString::fromLatin1(name));
-    column->addWidget(captionFor(caption, field, tab));
-    auto *row = new QHBoxLayout;
-    row->addWidget(field, 1);
-    row->addWidget(browse);
-    column->addLayout(row);
-    // The keyboard reaches the name first, then its button.
-    QWidget::setTabOrder(field, browse);
-    return field;
-}
-
-// The explanation under a tab's fields, and the room below it.
-void explain(const BoxTab &page, const QString &text)
-{
-    page.column->addWidget(explanation(text, page.tab));
-    page.column->addStretch(1);
-}
 
 }  // namespace
 

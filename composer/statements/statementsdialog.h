@@ -12,30 +12,16 @@
 #include <QDialog>
 #include <QPointer>
 
-#include <array>
 #include <optional>
 
+class BorderBoxFields;
+class ColourPanel;
 class MoviePreview;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QTabWidget;
-class ColourPanel;
-
-// A "Border Box" group: the four fields of a statement's box, in inches.
-class BorderBoxFields : public QWidget {
-    Q_OBJECT
-
-public:
-    BorderBoxFields(const QString &name, QWidget *parent);
-    std::array<QString, 4> texts() const;
-    void setTexts(const std::array<QString, 4> &texts);
-    QLineEdit *field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
-
-private:
-    std::array<QLineEdit *, 4> fields_{};
-};
 
 class StatementsDialog : public QDialog {
     Q_OBJECT

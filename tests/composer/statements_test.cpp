@@ -16,6 +16,7 @@
 #include "plugins/runner.h"
 #include "statements/borderchooser.h"
 #include "statements/moviepreview.h"
+#include "statements/statementfields.h"
 #include "statements/statementsdialog.h"
 #include "workspace/pagearea.h"
 #include "workspace/snippetframe.h"
