@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The page as the workspace shows it, under the offscreen platform with the
+// The workspace's page area, under the offscreen platform with the
 // real engine and Qt PDF: the current page rendered as it will print under
 // the snippet frames, following every change; the preview's marker instead
 // of a message box; the frames over it and the raw streams on request; the
@@ -78,7 +78,7 @@ constexpr QRgb white = 0xffffff;
 
 }  // namespace
 
-class PageViewTest : public QObject {
+class PageAreaTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -446,5 +446,5 @@ private:
     std::unique_ptr<Workspace> workspace_;
 };
 
-QTEST_MAIN(PageViewTest)
-#include "pageview_test.moc"
+QTEST_MAIN(PageAreaTest)
+#include "pagearea_test.moc"
