@@ -9,6 +9,7 @@
 #include "editor/streameditor.h"
 #include "model/publication.h"
 #include "platform/keystate.h"
+#include "platform/modal.h"
 #include "workspace/pagearea.h"
 #include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
@@ -42,12 +43,14 @@ protected:
         return true;
     }
 
-    // Whatever a test left behind closes without questions.
+    // Whatever a test left behind closes without questions, and no dialog
+    // a test expected is left unanswered.
     void closeWorkspace()
     {
         editor()->textArea()->document()->setModified(false);
         workspace_->document().markSaved();
         workspace_.reset();
+        QCOMPARE(platform::unansweredModals(), 0);
     }
 
     composer::Publication &publication() { return workspace_->publication(); }

@@ -60,13 +60,7 @@ private slots:
 
     void init() { startTest(); }
 
-    void cleanup()
-    {
-        endTest();
-        // The kept dialog went with its parent window.
-        QVERIFY(!StatementsDialog::kept());
-        QCOMPARE(platform::unansweredModals(), 0);
-    }
+    void cleanup() { endTest(); }
 
     void theDialogIsKeptBetweenRounds()
     {

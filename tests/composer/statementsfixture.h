@@ -103,8 +103,14 @@ protected:
         parent_ = std::make_unique<QWidget>();
     }
 
-    // After each test: the kept dialog goes with its parent window.
-    void endTest() { parent_.reset(); }
+    // After each test: the kept dialog goes with its parent window, and no
+    // dialog a test expected is left unanswered.
+    void endTest()
+    {
+        parent_.reset();
+        QVERIFY(!StatementsDialog::kept());
+        QCOMPARE(platform::unansweredModals(), 0);
+    }
 
     QTemporaryDir dir_;
     QString program_;

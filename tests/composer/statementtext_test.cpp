@@ -39,12 +39,7 @@ private slots:
 
     void init() { startTest(); }
 
-    void cleanup()
-    {
-        endTest();
-        QVERIFY(!StatementsDialog::kept());
-        QCOMPARE(platform::unansweredModals(), 0);
-    }
+    void cleanup() { endTest(); }
 
     void eachTabWritesItsStatement_data()
     {

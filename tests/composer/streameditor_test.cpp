@@ -68,11 +68,7 @@ private slots:
 
     void init() { QVERIFY(openWorkspace()); }
 
-    void cleanup()
-    {
-        closeWorkspace();
-        QCOMPARE(platform::unansweredModals(), 0);
-    }
+    void cleanup() { closeWorkspace(); }
 
     void applyPutsTheTextIntoTheStream()
     {
