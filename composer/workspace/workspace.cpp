@@ -120,8 +120,9 @@ Workspace::~Workspace()
     editor_ = nullptr;
     delete pageArea_;
     pageArea_ = nullptr;
-    // The controls go while what they report to is still whole: a field
-    // losing the focus as the window closes tells the workspace so.
+    // The panel and the strip go while what they report to is still whole:
+    // a field losing the focus as the window closes reaches the document,
+    // not a window half gone.
     delete central_;
     central_ = nullptr;
 }

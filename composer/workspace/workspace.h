@@ -97,6 +97,7 @@ private:
     void buildUndoKeys();
     void readSettings();
     void writeSettings();
+    // The viewer's generate button follows whether there are pages.
     void switchControls(bool on);
     void placeControlPanel(bool left);
     void readStartupSim();
