@@ -625,11 +625,6 @@ void StreamEditor::setStayOnTop(bool on)
         show();
 }
 
-void StreamEditor::insertText(const QString &text)
-{
-    text_->insertFitting(text_->textCursor(), text);
-}
-
 void StreamEditor::copyFromFile()
 {
     if (text_->isReadOnly())
@@ -653,7 +648,7 @@ void StreamEditor::insertStatements()
     while (const std::optional<QString> statement = statements_(this, inches_)) {
         activateWindow();
         text_->setFocus();
-        insertText(*statement);
+        text_->insertFitting(text_->textCursor(), *statement);
     }
 }
 

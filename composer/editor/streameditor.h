@@ -124,7 +124,6 @@ private:
     bool settleChanges();
     bool keepChanges();
     QString startFolder() const;
-    void insertText(const QString &text);
     // Searches from the end of the selection (from the start when nothing
     // is selected) and selects what it finds.
     QTextCursor findAfterSelection(const QString &what, QTextDocument::FindFlags flags) const;
