@@ -35,9 +35,9 @@ const char *const steps[] = {
 
 }  // namespace
 
-TForm5::TForm5(QWidget *parent) : QDialog(parent)
+MiniHelp::MiniHelp(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TForm5"));
+    setObjectName(QStringLiteral("MiniHelp"));
     setWindowTitle(QStringLiteral("To get you started..."));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -68,7 +68,7 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
     read->setFlat(true);
     read->setCursor(Qt::PointingHandCursor);
     read->setStyleSheet(QStringLiteral("QPushButton { color: #0000ee; text-decoration: underline; border: none; }"));
-    connect(read, &QPushButton::clicked, this, &TForm5::openHelpDocument);
+    connect(read, &QPushButton::clicked, this, &MiniHelp::openHelpDocument);
 
     showAtStartup_ = new QCheckBox(QStringLiteral("&Show at startup"), this);
     showAtStartup_->setObjectName(QStringLiteral("showAtStartup"));
@@ -104,18 +104,18 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
                                                     : column->totalSizeHint().height());
 }
 
-TForm5::~TForm5()
+MiniHelp::~MiniHelp()
 {
     auto settings = platform::Settings::open();
     settings->setValue(QStringLiteral("ShowHelp"), showAtStartup_->isChecked());
 }
 
-bool TForm5::showAtStartup() const
+bool MiniHelp::showAtStartup() const
 {
     return showAtStartup_->isChecked();
 }
 
-void TForm5::openHelpDocument()
+void MiniHelp::openHelpDocument()
 {
     const QString found = platform::DataFolders::findHelpDocument(helpDocument);
     // Without the document the desktop would be asked for a file that is
@@ -129,7 +129,7 @@ void TForm5::openHelpDocument()
     }
     if (platform::Desktop::open(QUrl::fromLocalFile(found)))
         return;
-    if (isSignalConnected(QMetaMethod::fromSignal(&TForm5::pdfToShow))) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&MiniHelp::pdfToShow))) {
         // Closed first: a modal help would keep the viewer from the user.
         accept();
         emit pdfToShow(found);
@@ -140,13 +140,13 @@ void TForm5::openHelpDocument()
                                    QStringLiteral(" could be started.\rOpen it with a PDF viewer of your choice."));
 }
 
-void TForm5::done(int result)
+void MiniHelp::done(int result)
 {
     QDialog::done(result);
     emit closed();
 }
 
-bool TForm5::event(QEvent *event)
+bool MiniHelp::event(QEvent *event)
 {
     // Closes itself as soon as another window takes the focus.
     if (event->type() == QEvent::WindowDeactivate && isVisible())

@@ -10,14 +10,14 @@
 class QCheckBox;
 class QPushButton;
 
-class TForm5 : public QDialog {
+class MiniHelp : public QDialog {
     Q_OBJECT
 
 public:
     // Reads the ShowHelp setting into "Show at startup".
-    explicit TForm5(QWidget *parent = nullptr);
+    explicit MiniHelp(QWidget *parent = nullptr);
     // Writes "Show at startup" back into ShowHelp.
-    ~TForm5() override;
+    ~MiniHelp() override;
 
     bool showAtStartup() const;
     QCheckBox *showAtStartupBox() const { return showAtStartup_; }

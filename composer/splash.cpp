@@ -34,10 +34,10 @@ QPixmap logo()
 
 }  // namespace
 
-TForm9::TForm9(QWidget *parent)
+Splash::Splash(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
-    setObjectName(QStringLiteral("TForm9"));
+    setObjectName(QStringLiteral("Splash"));
     setWindowTitle(QString());
     setAttribute(Qt::WA_DeleteOnClose);
     // The splash never takes the focus: when it goes, the window manager
@@ -83,11 +83,11 @@ TForm9::TForm9(QWidget *parent)
 
     timer_ = new QTimer(this);
     timer_->setInterval(tickMilliseconds);
-    connect(timer_, &QTimer::timeout, this, &TForm9::tick);
+    connect(timer_, &QTimer::timeout, this, &Splash::tick);
     timer_->start();
 }
 
-void TForm9::tick()
+void Splash::tick()
 {
     if (lower_->y() > slideEnd)
         lower_->move(lower_->x(), lower_->y() - slideStep);
@@ -96,13 +96,13 @@ void TForm9::tick()
         close();
 }
 
-void TForm9::mousePressEvent(QMouseEvent *event)
+void Splash::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
     close();
 }
 
-void TForm9::closeEvent(QCloseEvent *event)
+void Splash::closeEvent(QCloseEvent *event)
 {
     event->accept();
     if (finished_)

@@ -9,11 +9,11 @@
 class QLabel;
 class QTimer;
 
-class TForm9 : public QWidget {
+class Splash : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm9(QWidget *parent = nullptr);
+    explicit Splash(QWidget *parent = nullptr);
 
     // The timer's step and the counter at which the splash closes: one tick
     // every 50 ms, 10 counted per tick, so 250 ticks.

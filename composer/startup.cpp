@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "startup.h"
 
-#include "pages.h"
 #include "platform/hints.h"
 #include "platform/keystate.h"
 #include "splash.h"
 #include "version.h"
+#include "workspace/workspace.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -26,18 +26,18 @@ void setUpApplication(QApplication &application)
 
 Startup::Startup(const QList<QByteArray> &arguments)
 {
-    workspace_ = std::make_unique<TForm1>();
+    workspace_ = std::make_unique<Workspace>();
     if (arguments.size() == 2)
         workspace_->setStartupSim(arguments.at(1));
-    splash_ = new TForm9(workspace_.get());
-    QObject::connect(splash_, &TForm9::finished, workspace_.get(), &TForm1::splashClosed);
+    splash_ = new Splash(workspace_.get());
+    QObject::connect(splash_, &Splash::finished, workspace_.get(), &Workspace::splashClosed);
     // The stream editor belongs to the workspace, which made it hidden and
     // shows it when a stream is first edited.
 }
 
 Startup::~Startup() = default;
 
-TForm9 *Startup::splash() const
+Splash *Startup::splash() const
 {
     return splash_;
 }

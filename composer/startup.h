@@ -12,8 +12,8 @@
 #include <memory>
 
 class QApplication;
-class TForm1;
-class TForm9;
+class Workspace;
+class Splash;
 
 namespace composer {
 
@@ -29,13 +29,13 @@ public:
 
     void show();
 
-    TForm1 &workspace() const { return *workspace_; }
+    Workspace &workspace() const { return *workspace_; }
     // The splash until it has closed.
-    TForm9 *splash() const;
+    Splash *splash() const;
 
 private:
-    std::unique_ptr<TForm1> workspace_;
-    QPointer<TForm9> splash_;
+    std::unique_ptr<Workspace> workspace_;
+    QPointer<Splash> splash_;
 };
 
 }  // namespace composer

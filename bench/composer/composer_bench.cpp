@@ -14,11 +14,11 @@
 #include "engine/actions.h"
 #include "engine/binding.h"
 #include "model/publication.h"
-#include "pages.h"
-#include "pagetabs.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
+#include "workspace/pagetabs.h"
+#include "workspace/workspace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,7 +91,7 @@ QString writeSim(const QTemporaryDir &dir, const QString &name, const QByteArray
 }
 
 // Shows the workspace and opens a sim in it; returns the milliseconds.
-double openInWorkspace(TForm1 &workspace, const QString &sim)
+double openInWorkspace(Workspace &workspace, const QString &sim)
 {
     workspace.resize(1280, 800);
     workspace.show();
@@ -105,7 +105,7 @@ double openInWorkspace(TForm1 &workspace, const QString &sim)
 
 void openAndCreate(const QTemporaryDir &dir, int pages, int uses)
 {
-    TForm1 workspace;
+    Workspace workspace;
     const double open = openInWorkspace(workspace, writeSim(dir, QStringLiteral("large.sim"), largeSim(pages, uses)));
     int made = 0;
     for (int p = 0; p < workspace.publication().pageCount(); ++p)
@@ -131,7 +131,7 @@ void openAndCreate(const QTemporaryDir &dir, int pages, int uses)
 
 void editLarge(int pages, int uses)
 {
-    TForm1 workspace;
+    Workspace workspace;
     workspace.resize(1280, 800);
     workspace.show();
     settle();
@@ -212,7 +212,7 @@ void hugeText(const QTemporaryDir &dir, int megabytes)
     QByteArray text;
     while (text.size() < megabytes * (1 << 20))
         text += "A line of inline text, over and over.\\n";
-    TForm1 workspace;
+    Workspace workspace;
     const double open = openInWorkspace(
         workspace, writeSim(dir, QStringLiteral("huge.sim"),
                             "snippet(1,0,[0,0,6,9],[1,0,0,1,1,1],\"" + text + "\")\napage([paper(0,0,8.5,11)],[1])\n"));

@@ -33,13 +33,15 @@
 #include "engine/actions.h"
 #include "engine/binding.h"
 #include "model/publication.h"
-#include "pages.h"
-#include "pagetabs.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
 #include "preview/pagepreview.h"
-#include "snippet.h"
+#include "workspace/pagearea.h"
+#include "workspace/pagetab.h"
+#include "workspace/pagetabs.h"
+#include "workspace/snippetframe.h"
+#include "workspace/workspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -263,14 +265,14 @@ private:
     QEvent::Type type_;
 };
 
-PageTab *shownTab(TForm1 &workspace)
+PageTab *shownTab(Workspace &workspace)
 {
     auto *pages = workspace.findChild<PageTabs *>(QStringLiteral("pages"));
     return static_cast<PageTab *>(pages->widget(pages->currentIndex()));
 }
 
 // Until the page shown has its preview and nothing is on its way.
-void settlePreview(TForm1 &workspace)
+void settlePreview(Workspace &workspace)
 {
     QElapsedTimer waited;
     waited.start();
@@ -283,7 +285,7 @@ void settlePreview(TForm1 &workspace)
     std::fprintf(stderr, "the page was not rendered\n");
 }
 
-bool openInWorkspace(TForm1 &workspace, const QString &sim)
+bool openInWorkspace(Workspace &workspace, const QString &sim)
 {
     workspace.actions().openSimFile(sim);
     settlePreview(workspace);
@@ -292,7 +294,7 @@ bool openInWorkspace(TForm1 &workspace, const QString &sim)
 
 // From a change (a snippet moved a little, back and forth) to the panel's
 // paint of the page rendered after it.
-void workspaceLatency(TForm1 &workspace, int rounds, const char *what)
+void workspaceLatency(Workspace &workspace, int rounds, const char *what)
 {
     PageTab *tab = shownTab(workspace);
     composer::Publication &publication = workspace.publication();
@@ -321,13 +323,13 @@ void workspaceLatency(TForm1 &workspace, int rounds, const char *what)
     total.print(line);
 }
 
-void workspaceDrag(TForm1 &workspace, int moves)
+void workspaceDrag(Workspace &workspace, int moves)
 {
     composer::Publication &publication = workspace.publication();
-    TForm2 *frame = nullptr;
+    SnippetFrame *frame = nullptr;
     for (const auto &use : publication.currentPage()->uses())
         if (publication.pictureOf(use->number()))
-            frame = workspace.frameOf(use.get());
+            frame = workspace.pageArea().frameOf(use.get());
     if (!frame) {
         std::fprintf(stderr, "no picture to drag\n");
         return;
@@ -371,7 +373,7 @@ void workspace(const QTemporaryDir &dir, const QString &busySim, int rounds, int
     platform::MessageBox::setTestMode(true);
     platform::FileDialog::setTestMode(true);
     {
-        TForm1 workspace;
+        Workspace workspace;
         workspace.resize(1280, 800);
         workspace.show();
         if (!openInWorkspace(workspace, QStringLiteral("tour.sim"))) {
@@ -381,7 +383,7 @@ void workspace(const QTemporaryDir &dir, const QString &busySim, int rounds, int
         workspaceLatency(workspace, rounds, "tour.sim page 1");
         workspace.document().markSaved();
     }
-    TForm1 workspace;
+    Workspace workspace;
     workspace.resize(1280, 800);
     workspace.show();
     if (!openInWorkspace(workspace, busySim)) {

@@ -95,18 +95,19 @@ Replacement checkOldPdf(const QByteArray &name)
 
 }  // namespace
 
-PublicationActions::PublicationActions(PublicationDocument &document, EngineBinding &binding, ActionsHost &host,
+PublicationActions::PublicationActions(PublicationDocument &document, EngineBinding &binding, ActionsHost host,
                                        QObject *parent)
-    : QObject(parent), document_(document), publication_(document.publication()), binding_(binding), host_(host)
+    : QObject(parent), document_(document), publication_(document.publication()), binding_(binding),
+      host_(std::move(host))
 {
     binding_.setMessageShower([this](const QByteArray &message) { showEngineMessage(message); });
     connect(&publication_, &Publication::notice, this,
-            [this](const QString &text) { MessageBox::tell(host_.dialogParent(), Icon::Warning, text); });
+            [this](const QString &text) { MessageBox::tell(host_.dialogParent, Icon::Warning, text); });
 }
 
 void PublicationActions::showEngineMessage(const QByteArray &message)
 {
-    MessageBox::tell(host_.dialogParent(), Icon::Error, readable(message));
+    MessageBox::tell(host_.dialogParent, Icon::Error, readable(message));
 }
 
 bool PublicationActions::refuseWhileBusy() const
@@ -129,7 +130,7 @@ bool PublicationActions::createPdf(Qt::KeyboardModifiers keys)
     }
     if (host_.showSaveDialog()) {
         const QString name = platform::FileDialog::choose(
-            host_.dialogParent(),
+            host_.dialogParent,
             {platform::FileRequest::Save, QStringLiteral("Create PDF ..."), host_.workingFolder(),
              QStringLiteral("PDF File (*.pdf)|*.pdf"), pdfName_, QStringLiteral("pdf")});
         if (name.isEmpty())
@@ -143,7 +144,7 @@ bool PublicationActions::writeHtmlLoader()
 {
     platform::KeyState::instance().clear();
     const QString name = platform::FileDialog::choose(
-        host_.dialogParent(),
+        host_.dialogParent,
         {platform::FileRequest::Save, QStringLiteral("Create an HTML loader for ") + pdfName_, host_.workingFolder(),
          QStringLiteral("HTML files (*.html)|*.html|All files (*.*)|*.*"), htmlName_, QStringLiteral("html")});
     if (name.isEmpty())
@@ -152,7 +153,7 @@ bool PublicationActions::writeHtmlLoader()
     QString error;
     if (writeFileSafely(QFile::encodeName(name), htmlLoader(QFile::encodeName(pdfName_)), &error))
         return true;
-    MessageBox::tell(host_.dialogParent(), Icon::Error,
+    MessageBox::tell(host_.dialogParent, Icon::Error,
                      QStringLiteral("Could not write the HTML loader\r") + name + QStringLiteral("\r") + error);
     return false;
 }
@@ -170,7 +171,7 @@ bool PublicationActions::saveSim()
         return false;
     if (host_.showSaveDialog() || mustAskSimName_) {
         const QString name = platform::FileDialog::choose(
-            host_.dialogParent(),
+            host_.dialogParent,
             {platform::FileRequest::Save, QStringLiteral("Save as .SIM file"), host_.workingFolder(),
              QStringLiteral("SIM Files (*.SIM)|*.SIM"), simName_, QStringLiteral("sim")});
         if (name.isEmpty())
@@ -183,7 +184,7 @@ bool PublicationActions::saveSim()
 bool PublicationActions::handOver(Output output)
 {
     if (!host_.closeEditor()) {
-        MessageBox::tell(host_.dialogParent(), Icon::Warning,
+        MessageBox::tell(host_.dialogParent, Icon::Warning,
                          QStringLiteral("The editor should be closed before any saving"));
         return false;
     }
@@ -196,12 +197,12 @@ bool PublicationActions::handOver(Output output)
         case Replacement::Possible:
             break;
         case Replacement::Refused:
-            MessageBox::tell(host_.dialogParent(), Icon::Error,
+            MessageBox::tell(host_.dialogParent, Icon::Error,
                              QStringLiteral("Could not delete earlier copy of PDF file\rMaybe it has been set as "
                                             "readonly?\rOr it is in use by some other program?"));
             return false;
         case Replacement::Failed:
-            MessageBox::tell(host_.dialogParent(), Icon::Error,
+            MessageBox::tell(host_.dialogParent, Icon::Error,
                              QStringLiteral("Could not save PDF file\rMaybe it is in use?"));
             return false;
         }
@@ -212,7 +213,7 @@ bool PublicationActions::handOver(Output output)
         // an older one from elsewhere.
         if (!errors.isEmpty())
             return false;
-        host_.showCreatedPdf(pdfName_);
+        emit pdfCreated(pdfName_);
         return true;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -250,7 +251,7 @@ bool PublicationActions::deleteAllPages()
 
 bool PublicationActions::mayDeleteAllPages()
 {
-    const int answer = MessageBox::ask(host_.dialogParent(), Icon::Warning,
+    const int answer = MessageBox::ask(host_.dialogParent, Icon::Warning,
                                        QStringLiteral("\rYou are about to delete ALL ") +
                                            QString::number(publication_.pageCount()) + QStringLiteral(" pages") +
                                            QStringLiteral("\r") + QStringLiteral("Are you really sure?"),
@@ -276,7 +277,7 @@ void PublicationActions::openSim()
         return;
     // Changes not saved yet are offered to be saved before anything goes.
     if (publication_.isModified()) {
-        const int answer = MessageBox::ask(host_.dialogParent(), Icon::Question,
+        const int answer = MessageBox::ask(host_.dialogParent, Icon::Question,
                                            QStringLiteral("Publication has changed. Save before opening another?"),
                                            platform::Yes | platform::No | platform::Cancel);
         if (answer == platform::Cancel || (answer == platform::Yes && !saveSim()))
@@ -291,7 +292,7 @@ void PublicationActions::openSim()
         clearAllPages();
     }
     const QString name = platform::FileDialog::choose(
-        host_.dialogParent(), {platform::FileRequest::Open, QStringLiteral("Open .SIM file"), host_.workingFolder(),
+        host_.dialogParent, {platform::FileRequest::Open, QStringLiteral("Open .SIM file"), host_.workingFolder(),
                                QStringLiteral("SIM Files (*.sim)|*.sim"), openName_, QStringLiteral("sim")});
     if (name.isEmpty()) {
         if (pages)
@@ -338,7 +339,7 @@ void PublicationActions::openSimFile(const QByteArray &fileName)
         mustAskSimName_ = true;
     }
     if (simHasPageExtras(fileName))
-        MessageBox::tell(host_.dialogParent(), Icon::Warning,
+        MessageBox::tell(host_.dialogParent, Icon::Warning,
                          QStringLiteral("Some pages of this sim have a crop box or page dictionary text (crop or ex). "
                                         "The composer cannot show them, and Save will write these pages without "
                                         "them."));

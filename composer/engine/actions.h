@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace composer {
@@ -18,27 +20,25 @@ class EngineBinding;
 class Publication;
 class PublicationDocument;
 
-// What the actions need from the window that hosts them.
-class ActionsHost {
-public:
-    virtual ~ActionsHost() = default;
-    virtual QWidget *dialogParent() = 0;
+// What the actions need from the window that holds them, handed over as
+// answers to ask for: the actions know nothing of the windows around them.
+struct ActionsHost {
+    // The window their boxes and dialogs stand over.
+    QWidget *dialogParent = nullptr;
     // The folder every dialog starts in.
-    virtual QString workingFolder() const = 0;
+    std::function<QString()> workingFolder;
     // The "Show save dialog" box.
-    virtual bool showSaveDialog() const = 0;
+    std::function<bool()> showSaveDialog;
     // Asks the stream editor to close (it may ask its own question); false
     // while it stays open.
-    virtual bool closeEditor() = 0;
-    // The viewer follows a newly created PDF as "Show created PDF" says.
-    virtual void showCreatedPdf(const QString &fileName) = 0;
+    std::function<bool()> closeEditor;
 };
 
 class PublicationActions : public QObject {
     Q_OBJECT
 
 public:
-    PublicationActions(PublicationDocument &document, EngineBinding &binding, ActionsHost &host,
+    PublicationActions(PublicationDocument &document, EngineBinding &binding, ActionsHost host,
                        QObject *parent = nullptr);
 
     // Create PDF. Shift alone (no Ctrl, no Alt) writes the HTML loader
@@ -69,6 +69,9 @@ public:
     static QByteArray htmlLoader(const QByteArray &pdfName);
 
 signals:
+    // A PDF was produced without an engine error: the viewer follows it as
+    // "Show created PDF" says.
+    void pdfCreated(const QString &fileName);
     // The application title and the workspace caption.
     void titleChanged(const QString &title);
     void createPdfHintChanged(const QString &hint);
@@ -87,7 +90,7 @@ private:
     PublicationDocument &document_;
     Publication &publication_;
     EngineBinding &binding_;
-    ActionsHost &host_;
+    ActionsHost host_;
     QString pdfName_ = QStringLiteral("new.pdf");
     QString simName_ = QStringLiteral("default.sim");
     QString openName_;

@@ -4,6 +4,7 @@
 #include "model/numbers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace composer {
 
@@ -26,6 +27,12 @@ int side(double value)
 }
 
 }  // namespace
+
+bool isFinite(const Inches &inches)
+{
+    return std::isfinite(inches.x) && std::isfinite(inches.y) && std::isfinite(inches.width) &&
+           std::isfinite(inches.height);
+}
 
 Inches inchesOf(const QRect &window, const PageScale &page)
 {

@@ -19,6 +19,9 @@ struct Inches {
     bool operator==(const Inches &) const = default;
 };
 
+// Whether each of the four is a number: no infinity, nothing undefined.
+bool isFinite(const Inches &inches);
+
 // The page in inches (W, H) and its panel in pixels (PW, PH). A page whose
 // paper does not start at 0, 0 shows from its paper's corner: inches are
 // page coordinates, the panel shows the paper.

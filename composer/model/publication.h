@@ -11,6 +11,8 @@
 //
 // Every change goes through the operations below; windows only ask for
 // changes and redraw when told, so all of it is testable without a screen.
+// What the publication hands the engine as sim facts, and how it is rebuilt
+// from a sim the engine read, is in publicationfacts.cpp.
 #pragma once
 
 #include "model/geometry.h"

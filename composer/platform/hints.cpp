@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
+#include <QToolButton>
 #include <QWidget>
 
 namespace platform {
@@ -14,6 +16,17 @@ void setHint(QWidget *widget, const QString &text)
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     widget->setToolTip(shown);
     widget->setAccessibleDescription(shown);
+}
+
+QToolButton *iconButton(QWidget *parent, const char *name, const QString &hint, const QIcon &icon)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icon);
+    button->setAutoRaise(true);
+    setHint(button, hint);
+    button->setAccessibleName(hint);
+    return button;
 }
 
 Hints &Hints::instance()

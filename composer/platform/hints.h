@@ -10,6 +10,8 @@
 #include <QString>
 
 class QApplication;
+class QIcon;
+class QToolButton;
 class QWidget;
 
 namespace platform {
@@ -17,6 +19,9 @@ namespace platform {
 // A control's hint: its tool tip and its accessible description. Hints are
 // written with Windows line ends ("\r\n"); they break lines at "\n" here.
 void setHint(QWidget *widget, const QString &text);
+// A button without a caption, shown by its icon: its hint is its name for
+// assistive technology as well.
+QToolButton *iconButton(QWidget *parent, const char *name, const QString &hint, const QIcon &icon);
 
 class Hints : public QObject {
     Q_OBJECT

@@ -5,23 +5,25 @@
 // bar, and the small windows. scripts/help-pictures.sh runs it under a
 // private X server and puts the pictures into docs/composer/.
 //   korvel_window_pictures EXAMPLES OUTPUT
-#include "aboutthis.h"
+#include "aboutbox.h"
 #include "commands/document.h"
+#include "editor/streameditor.h"
 #include "engine/actions.h"
-#include "extraSim.h"
+#include "extraseditor.h"
 #include "minihelp.h"
 #include "model/publication.h"
-#include "pages.h"
-#include "pagetabs.h"
-#include "pdfview.h"
 #include "platform/filedialog.h"
 #include "platform/settings.h"
 #include "preview/pagepreview.h"
-#include "saveClip.h"
+#include "savepicturedialog.h"
 #include "splash.h"
 #include "startup.h"
-#include "theEditor.h"
 #include "version.h"
+#include "viewer/pdfviewer.h"
+#include "viewer/quickbar.h"
+#include "workspace/pagetab.h"
+#include "workspace/pagetabs.h"
+#include "workspace/workspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,29 +40,29 @@ namespace {
 
 bool failed = false;
 
-void fail(const QString &what)
+void complain(const QString &what)
 {
     std::fprintf(stderr, "%s\n", qPrintable(what));
     failed = true;
 }
 
 // Waits until the window is drawn, then writes what it shows.
-void take(QWidget *window, const QString &folder, const QString &name)
+void takePicture(QWidget *window, const QString &folder, const QString &name)
 {
     if (!window) {
-        fail(QStringLiteral("no window for ") + name);
+        complain(QStringLiteral("no window for ") + name);
         return;
     }
     window->show();
     window->raise();
     if (!QTest::qWaitForWindowExposed(window))
-        fail(QStringLiteral("the window for ") + name + QStringLiteral(" did not appear"));
+        complain(QStringLiteral("the window for ") + name + QStringLiteral(" did not appear"));
     QTest::qWait(400);
     const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImageWriter writer(QDir(folder).filePath(name + QStringLiteral(".jpg")), "jpeg");
     writer.setQuality(88);
     if (!writer.write(picture))
-        fail(QStringLiteral("could not write ") + writer.fileName() + QStringLiteral(": ") + writer.errorString());
+        complain(QStringLiteral("could not write ") + writer.fileName() + QStringLiteral(": ") + writer.errorString());
     else
         std::printf("%s %dx%d\n", qPrintable(writer.fileName()), picture.width(), picture.height());
 }
@@ -91,20 +93,20 @@ int main(int argc, char *argv[])
     platform::FileDialog::setTestMode(true);
 
     composer::Startup start({"kordoc", "tour.sim"});
-    TForm1 &workspace = start.workspace();
+    Workspace &workspace = start.workspace();
     start.show();
     workspace.showNormal();
     workspace.resize(1120, 720);
     // The splash as it stands once its lower panel has slid into place.
-    while (start.splash()->lowerPanel()->y() > TForm9::slideEnd)
+    while (start.splash()->lowerPanel()->y() > Splash::slideEnd)
         start.splash()->tick();
-    take(start.splash(), output, QStringLiteral("splash"));
+    takePicture(start.splash(), output, QStringLiteral("splash"));
     start.splash()->close();
     QTest::qWait(200);
-    take(workspace.miniHelp(), output, QStringLiteral("minihelp"));
+    takePicture(workspace.miniHelp(), output, QStringLiteral("minihelp"));
     workspace.miniHelp()->hide();
     if (!QTest::qWaitFor([&workspace] { return workspace.publication().pageCount() > 0; }, 10000))
-        fail(QStringLiteral("tour.sim was not read"));
+        complain(QStringLiteral("tour.sim was not read"));
     // The page as it will print, under the snippet frames.
     auto *pages = workspace.findChild<PageTabs *>(QStringLiteral("pages"));
     if (!QTest::qWaitFor(
@@ -113,34 +115,34 @@ int main(int argc, char *argv[])
                 return tab && tab->preview().size() == tab->previewPixels() && workspace.preview().isIdle();
             },
             10000))
-        fail(QStringLiteral("the page was not rendered"));
-    take(&workspace, output, QStringLiteral("workspace"));
+        complain(QStringLiteral("the page was not rendered"));
+    takePicture(&workspace, output, QStringLiteral("workspace"));
 
     // The stream editor on the cover's text.
     for (const auto &use : workspace.publication().page(0)->uses())
         if (workspace.publication().stream(use->number()) == "cover.txt")
             workspace.editStream(use.get());
     workspace.editor()->textArea()->moveCursor(QTextCursor::Start);
-    take(workspace.editor(), output, QStringLiteral("editor"));
+    takePicture(workspace.editor(), output, QStringLiteral("editor"));
     workspace.editor()->hide();
 
     platform::FileDialog::queueName(QDir(examples).filePath(QStringLiteral("tour.pdf")));
     workspace.actions().createPdf({});
-    TForm11 *viewer = workspace.viewer();
+    PdfViewer *viewer = workspace.viewer();
     viewer->resize(760, 560);
     if (!QTest::qWaitFor([viewer] { return viewer->document()->status() == QPdfDocument::Status::Ready; }, 10000))
-        fail(QStringLiteral("the viewer did not load tour.pdf"));
-    take(viewer, output, QStringLiteral("viewer"));
-    take(viewer->quickBar(), output, QStringLiteral("quickbar"));
+        complain(QStringLiteral("the viewer did not load tour.pdf"));
+    takePicture(viewer, output, QStringLiteral("viewer"));
+    takePicture(viewer->quickBar(), output, QStringLiteral("quickbar"));
     viewer->hide();
 
-    TForm6 extras(workspace.document(), &workspace);
-    take(&extras, output, QStringLiteral("extras"));
+    ExtrasEditor extras(workspace.document(), &workspace);
+    takePicture(&extras, output, QStringLiteral("extras"));
     QImage picture(QDir(examples).filePath(QStringLiteral("sunset.jpg")));
-    TForm12 clip(picture, examples, &workspace);
-    take(&clip, output, QStringLiteral("saveclip"));
-    TForm3 about(workspace.homepage(), &workspace);
-    take(&about, output, QStringLiteral("about"));
+    SavePictureDialog clip(picture, examples, &workspace);
+    takePicture(&clip, output, QStringLiteral("saveclip"));
+    AboutBox about(workspace.homepage(), &workspace);
+    takePicture(&about, output, QStringLiteral("about"));
 
     workspace.document().markSaved();
     return failed ? 1 : 0;

@@ -27,16 +27,20 @@ using platform::MessageBox;
 
 namespace {
 
-struct Host : ActionsHost {
+// What the window around the actions answers, set by each test.
+struct Host {
     QString folder;
     bool dialog = true;
     bool editorCloses = true;
     QStringList shownPdfs;
-    QWidget *dialogParent() override { return nullptr; }
-    QString workingFolder() const override { return folder; }
-    bool showSaveDialog() const override { return dialog; }
-    bool closeEditor() override { return editorCloses; }
-    void showCreatedPdf(const QString &fileName) override { shownPdfs << fileName; }
+    ActionsHost answers()
+    {
+        ActionsHost host;
+        host.workingFolder = [this] { return folder; };
+        host.showSaveDialog = [this] { return dialog; };
+        host.closeEditor = [this] { return editorCloses; };
+        return host;
+    }
 };
 
 // The publication, the binding and the actions as the workspace holds them.
@@ -45,11 +49,13 @@ struct Composer {
     PublicationDocument document{publication};
     EngineBinding binding{publication};
     Host host;
-    PublicationActions actions{document, binding, host};
+    PublicationActions actions{document, binding, host.answers()};
     explicit Composer(const QString &folder)
     {
         host.folder = folder;
         binding.start();
+        QObject::connect(&actions, &PublicationActions::pdfCreated,
+                         [this](const QString &fileName) { host.shownPdfs << fileName; });
     }
     SnippetUse *place(const QByteArray &stream, const Inches &at)
     {

@@ -3,12 +3,12 @@
 
 #include "commands/document.h"
 #include "model/publication.h"
-#include "pages.h"
 #include "platform/desktop.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "platform/settings.h"
+#include "workspace/workspace.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -58,11 +58,11 @@ void startIn(const QTemporaryDir &dir, const QString &folder)
     settings.setValue(QStringLiteral("Settings/initdir"), folder);
 }
 
-std::unique_ptr<TForm1> showWorkspace(const QTemporaryDir &dir, const QString &folder, QSize size)
+std::unique_ptr<Workspace> showWorkspace(const QTemporaryDir &dir, const QString &folder, QSize size)
 {
     resetSeams();
     startIn(dir, folder);
-    auto workspace = std::make_unique<TForm1>();
+    auto workspace = std::make_unique<Workspace>();
     if (size.isValid())
         workspace->resize(size);
     workspace->show();
@@ -71,7 +71,7 @@ std::unique_ptr<TForm1> showWorkspace(const QTemporaryDir &dir, const QString &f
     return workspace;
 }
 
-void closeWorkspace(std::unique_ptr<TForm1> &workspace)
+void closeWorkspace(std::unique_ptr<Workspace> &workspace)
 {
     if (workspace)
         workspace->document().markSaved();

@@ -14,7 +14,7 @@
 
 #include <sys/resource.h>
 
-class TForm1;
+class Workspace;
 
 namespace composertest {
 
@@ -43,9 +43,9 @@ void startIn(const QTemporaryDir &dir, const QString &folder);
 // A workspace as the program makes it, started in folder and shown (of
 // the given size, if any), with the seams reset; null when it did not
 // appear.
-std::unique_ptr<TForm1> showWorkspace(const QTemporaryDir &dir, const QString &folder, QSize size = {});
+std::unique_ptr<Workspace> showWorkspace(const QTemporaryDir &dir, const QString &folder, QSize size = {});
 // Closes it without the quit question.
-void closeWorkspace(std::unique_ptr<TForm1> &workspace);
+void closeWorkspace(std::unique_ptr<Workspace> &workspace);
 
 // The PDF readers people use (qpdf, poppler, MuPDF, Ghostscript, pdf.js)
 // must all accept the file: an empty text when they do, otherwise what

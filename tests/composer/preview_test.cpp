@@ -32,13 +32,17 @@ using platform::MessageBox;
 
 namespace {
 
-struct Host : ActionsHost {
+// What the window around the actions answers.
+struct Host {
     QString folder;
-    QWidget *dialogParent() override { return nullptr; }
-    QString workingFolder() const override { return folder; }
-    bool showSaveDialog() const override { return true; }
-    bool closeEditor() override { return true; }
-    void showCreatedPdf(const QString &) override {}
+    ActionsHost answers()
+    {
+        ActionsHost host;
+        host.workingFolder = [this] { return folder; };
+        host.showSaveDialog = [] { return true; };
+        host.closeEditor = [] { return true; };
+        return host;
+    }
 };
 
 // The publication, the binding and the actions as the workspace holds
@@ -48,7 +52,7 @@ struct Composer {
     PublicationDocument document{publication};
     EngineBinding binding{publication};
     Host host;
-    PublicationActions actions{document, binding, host};
+    PublicationActions actions{document, binding, host.answers()};
     PagePreview preview{binding};
     QList<PagePreview::Result> results;
     explicit Composer(const QString &folder)

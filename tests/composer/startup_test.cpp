@@ -2,13 +2,10 @@
 // The composer's start as the program makes it: the workspace, the splash
 // over it and, once the splash has gone, the mini help; the help button,
 // the help document and the About box.
-#include "aboutthis.h"
+#include "aboutbox.h"
 #include "composertest.h"
 #include "minihelp.h"
 #include "model/publication.h"
-#include "pages.h"
-#include "pagetabs.h"
-#include "pdfview.h"
 #include "platform/datafolders.h"
 #include "platform/desktop.h"
 #include "platform/filedialog.h"
@@ -17,6 +14,10 @@
 #include "splash.h"
 #include "startup.h"
 #include "version.h"
+#include "viewer/pdfviewer.h"
+#include "workspace/controlpanel.h"
+#include "workspace/pagetabs.h"
+#include "workspace/workspace.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -56,7 +57,7 @@ std::unique_ptr<composer::Startup> start(const QList<QByteArray> &arguments = {}
 // Clicks the splash and waits until it has gone.
 bool clickSplash(composer::Startup &run)
 {
-    QPointer<TForm9> splash = run.splash();
+    QPointer<Splash> splash = run.splash();
     if (!splash)
         return false;
     QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(20, 20));
@@ -87,7 +88,7 @@ bool writeRaw(const QByteArray &name, const QByteArray &bytes)
     return std::fclose(file) == 0 && written;
 }
 
-bool helpVisible(const TForm1 &workspace)
+bool helpVisible(const Workspace &workspace)
 {
     return workspace.miniHelp() && workspace.miniHelp()->isVisible();
 }
@@ -124,7 +125,7 @@ private slots:
     void theSplashComesOverTheWorkspace()
     {
         auto run = start();
-        TForm9 *splash = run->splash();
+        Splash *splash = run->splash();
         QVERIFY(splash);
         QVERIFY(splash->isVisible());
         QCOMPARE(splash->windowTitle(), QString());
@@ -143,21 +144,21 @@ private slots:
     void theSplashTimer()
     {
         auto run = start();
-        QPointer<TForm9> splash = run->splash();
+        QPointer<Splash> splash = run->splash();
         // Ticked by hand from here: on a busy machine its own timer has
         // already ticked a few times while the window came up.
         QTimer *own = splash->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(own);
         own->stop();
         int top = splash->lowerPanel()->y();
-        QVERIFY(top > TForm9::slideEnd);
-        while (splash->counter() < TForm9::counterEnd - TForm9::counterStep) {
+        QVERIFY(top > Splash::slideEnd);
+        while (splash->counter() < Splash::counterEnd - Splash::counterStep) {
             splash->tick();
             const int now = splash->lowerPanel()->y();
-            QCOMPARE(now, top > TForm9::slideEnd ? top - 2 : top);
+            QCOMPARE(now, top > Splash::slideEnd ? top - 2 : top);
             top = now;
         }
-        QVERIFY(top <= TForm9::slideEnd);
+        QVERIFY(top <= Splash::slideEnd);
         QVERIFY(splash->isVisible());
         QCOMPARE(splash->counter(), 2490);
         splash->tick();
@@ -169,10 +170,10 @@ private slots:
     {
         auto run = start();
         QVERIFY(clickSplash(*run));
-        TForm1 &w = run->workspace();
+        Workspace &w = run->workspace();
         QVERIFY(child<QLabel>(&w, "productLabel")->isVisible());
         QVERIFY(helpVisible(w));
-        TForm5 *help = w.miniHelp();
+        MiniHelp *help = w.miniHelp();
         QCOMPARE(help->windowTitle(), QStringLiteral("To get you started..."));
         QVERIFY(!help->isModal());
         QVERIFY(help->showAtStartupBox()->isChecked());
@@ -194,7 +195,7 @@ private slots:
         const auto removeSim = qScopeGuard([&sim] { std::remove(sim.constData()); });
         QVERIFY(writeRaw(sim, "snippet(1,0,[0,0,3,1],[1,0,0,1,1,9],\"Hello\")\napage([paper(0,0,8.5,11)],[1])\n"));
         auto run = start({sim});
-        TForm1 &w = run->workspace();
+        Workspace &w = run->workspace();
         QVERIFY(QTest::qWaitFor([&w] { return w.publication().pageCount() == 1; }, 10000));
         QCOMPARE(shownTexts(), QStringList());
         child<QCheckBox>(&w, "showSaveBox")->setChecked(false);
@@ -236,10 +237,10 @@ private slots:
     void theHelpButtonShowsItModallyAndOnce()
     {
         auto run = start();
-        TForm1 &w = run->workspace();
+        Workspace &w = run->workspace();
         bool modal = false;
         platform::queueModalHandler([&modal](QDialog &dialog) {
-            modal = dialog.objectName() == QStringLiteral("TForm5");
+            modal = dialog.objectName() == QStringLiteral("MiniHelp");
             child<QPushButton>(&dialog, "okBtn")->click();
         });
         child<QToolButton>(&w, "helpBtn")->click();
@@ -256,8 +257,8 @@ private slots:
     {
         auto run = start();
         QVERIFY(clickSplash(*run));
-        TForm1 &w = run->workspace();
-        TForm5 *help = w.miniHelp();
+        Workspace &w = run->workspace();
+        MiniHelp *help = w.miniHelp();
         help->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(help));
         w.activateWindow();
@@ -290,7 +291,7 @@ private slots:
             document = folder + QStringLiteral("/composer.pdf");
             composertest::writeBytes(document, "%PDF-1.2");
         }
-        TForm5 help;
+        MiniHelp help;
         child<QPushButton>(&help, "readHelpBtn")->click();
         platform::DataFolders::setProgramFolder(QString());
         if (placed.isEmpty()) {
@@ -322,7 +323,7 @@ private slots:
         QVERIFY(!document.isEmpty());
         platform::Desktop::setOpenResult(false);
         auto run = start();
-        TForm1 &w = run->workspace();
+        Workspace &w = run->workspace();
         if (modal) {
             platform::queueModalHandler(
                 [](QDialog &dialog) { child<QPushButton>(&dialog, "readHelpBtn")->click(); });
@@ -338,7 +339,7 @@ private slots:
         QVERIFY(!helpVisible(w));
         QVERIFY(w.helpShownThisRun());
         QCOMPARE(shownTexts(), QStringList());
-        TForm11 *viewer = w.viewer();
+        PdfViewer *viewer = w.viewer();
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->windowTitle(), document);
         QCOMPARE(viewer->document()->status(), QPdfDocument::Status::Ready);
@@ -427,14 +428,14 @@ private slots:
         argument.replace(QStringLiteral("pub/"), pub.path() + QLatin1Char('/'));
         composer::Startup run(QList<QByteArray>{"kordoc", QFile::encodeName(argument)});
         run.show();
-        TForm1 &w = run.workspace();
+        Workspace &w = run.workspace();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const bool settled = QTest::qWaitFor([&] { return w.publication().pageCount() > 0 || !shownTexts().isEmpty(); });
         QDir::setCurrent(started);
         QVERIFY(settled);
         QCOMPARE(w.publication().pageCount(), read ? 3 : 0);
         const QString folder = read ? pub.path() : dir_.path();
-        QCOMPARE(w.workingFolder(), folder);
+        QCOMPARE(w.controlPanel().workingFolder(), folder);
         auto *list = child<QListView>(&w, "fileList");
         auto *files = qobject_cast<QFileSystemModel *>(list->model());
         QCOMPARE(files->filePath(list->rootIndex()), folder);

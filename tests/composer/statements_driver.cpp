@@ -3,10 +3,10 @@
 // test under a real X server: round after round until Done, each inserted
 // text printed after a line "inserted:".
 // Usage: statements_driver PROGRAM_FOLDER WORKING_FOLDER
-#include "pdffont.h"
 #include "platform/datafolders.h"
 #include "platform/hints.h"
 #include "platform/keystate.h"
+#include "statements/statementsdialog.h"
 
 #include <QApplication>
 
@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     editor.resize(444, 379);
     editor.show();
     while (const std::optional<QString> text =
-               TForm7::runOnce(&editor, composer::Inches{1, 2, 3, 0.5}, QString::fromLocal8Bit(argv[2]))) {
+               StatementsDialog::runOnce(&editor, composer::Inches{1, 2, 3, 0.5}, QString::fromLocal8Bit(argv[2]))) {
         std::printf("inserted:\n%s\n", text->toUtf8().constData());
         std::fflush(stdout);
     }

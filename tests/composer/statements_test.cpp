@@ -3,22 +3,25 @@
 // them: one round per Apply, fields filled and buttons pressed by the test,
 // every box and dialog answered through the seams. What each tab writes is
 // then produced by the engine and checked by the PDF readers.
-#include "borders.h"
 #include "composertest.h"
+#include "editor/streameditor.h"
 #include "engine/binding.h"
 #include "model/publication.h"
 #include "model/statements.h"
-#include "moviepreview.h"
-#include "pages.h"
-#include "pdffont.h"
 #include "platform/datafolders.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "plugins/runner.h"
-#include "snippet.h"
-#include "theEditor.h"
+#include "statements/borderchooser.h"
+#include "statements/moviepreview.h"
+#include "statements/statementfields.h"
+#include "statements/statementsdialog.h"
+#include "statementsfixture.h"
+#include "workspace/pagearea.h"
+#include "workspace/snippetframe.h"
+#include "workspace/workspace.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -45,306 +48,55 @@ using composer::Inches;
 using composertest::child;
 using composertest::shownTexts;
 using platform::MessageBox;
+using namespace statementstest;
 
-namespace {
 
-using Fill = std::function<void(TForm7 &)>;
 
-// A field of a tab's border box: 0 to 3 for X, Y, Width and Height.
-QLineEdit *boxField(TForm7 &dialog, const char *box, int index)
-{
-    return child<BorderBoxFields>(&dialog, box)->field(index);
-}
-
-void setBox(TForm7 &dialog, const char *box, const char *x, const char *y, const char *width, const char *height)
-{
-    child<BorderBoxFields>(&dialog, box)->setTexts({QString::fromLatin1(x), QString::fromLatin1(y),
-                                                    QString::fromLatin1(width), QString::fromLatin1(height)});
-}
-
-// Selects the plug-in of that file name in the Plugins tab's list, as a
-// click does.
-bool selectPlugin(TForm7 &dialog, const QString &name)
-{
-    auto *list = child<QListWidget>(&dialog, "pluginList");
-    const QList<QListWidgetItem *> found = list->findItems(name, Qt::MatchExactly);
-    if (found.size() != 1)
-        return false;
-    list->setCurrentItem(found.first());
-    return true;
-}
-
-// A snippet away from the page's corner: a statement's box is typed from the
-// page's corner and written from the snippet's place.
-const Inches snippet{1.5, 2.25, 3.0, 0.5};
-const QString annotationWarning = QStringLiteral("Border box values were not given correctly\nDefaults assumed!");
-const QString loadMessage = QStringLiteral("Could not load the plugin:\n");
-const QString exportsMessage =
-    QStringLiteral("Could not find 2 required exports\n(initsimplugin and mainaction)\nin plugin: \n");
-
-}  // namespace
-
-Q_DECLARE_METATYPE(Fill)
-
-class StatementsTest : public QObject {
+class StatementsTest : public QObject, private StatementsFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(composertest::localeAsExpected(), "the comma locale is not installed");
-        QVERIFY(dir_.isValid());
-        composertest::useSeams(dir_);
-        composer::PluginRunner::setTimeLimit(std::chrono::milliseconds(1000));
-        // A program folder of the test's own: its lists, its plug-ins and the
-        // helper that runs them.
-        program_ = dir_.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(program_ + QStringLiteral("/plugins")));
-        composertest::writeBytes(program_ + QStringLiteral("/boilerpdf.txt"), "pdf(\" 1 0 0 rg \") red\r\n"
-                                                                              "Plain \x93quoted\x94 line\r\n"
-                                                                              "pdf(\" 0 0 1 rg \") blue\r\n");
-        composertest::writeBytes(program_ + QStringLiteral("/borders.txt"),
-                                 "/Border [0 0 1];Thin\r\n/Border [0 0 3];Thick; really\r\n\r\n/Border [0 0 0]\r\n");
-        for (const char *name : {"good", "only_main", "lines", "crash", "null_text", "high_bytes"})
-            QVERIFY(QFile::link(QStringLiteral(KORVEL_TEST_PLUGINS "/%1.so").arg(QLatin1String(name)),
-                                program_ + QStringLiteral("/plugins/%1.so").arg(QLatin1String(name))));
-        composertest::writeBytes(program_ + QStringLiteral("/plugins/not_a_library.so"), "just text\n");
-        composertest::writeBytes(program_ + QStringLiteral("/plugins/readme.txt"), "not listed\n");
-        QVERIFY(QFile::link(QStringLiteral(KORVEL_PLUGIN_HOST_PATH), program_ + QStringLiteral("/kordoc-plugin-host")));
-        platform::DataFolders::setProgramFolder(program_);
-        work_ = dir_.filePath(QStringLiteral("work"));
-        QVERIFY(QDir().mkpath(work_));
-    }
+    void initTestCase() { setUpFolders(); }
 
-    void init()
-    {
-        composertest::resetSeams();
-        platform::DataFolders::setProgramFolder(program_);
-        parent_ = std::make_unique<QWidget>();
-    }
+    void init() { startTest(); }
 
-    void cleanup()
-    {
-        parent_.reset();
-        // The kept dialog went with its parent window.
-        QVERIFY(!TForm7::kept());
-        QCOMPARE(platform::unansweredModals(), 0);
-    }
-
-    void eachTabWritesItsStatement_data()
-    {
-        QTest::addColumn<Fill>("fill");
-        QTest::addColumn<QString>("statement");
-        QTest::addColumn<QStringList>("warnings");
-        const QStringList none;
-
-        QTest::newRow("font Times-Bold 12 on 14") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Font);
-            child<QComboBox>(&d, "fontList")->setCurrentText(QStringLiteral("Times-Bold (/F6)"));
-            child<QComboBox>(&d, "fontSize")->setCurrentText(QStringLiteral("12"));
-            child<QComboBox>(&d, "leading")->setCurrentText(QStringLiteral("14"));
-        }) << QStringLiteral("pdf(\" /F6 12 Tf 14 TL \")\n") << none;
-        QTest::newRow("font as made: Helvetica 10 on 10")
-            << Fill([](TForm7 &d) { d.tabs()->setCurrentIndex(TForm7::Font); })
-            << QStringLiteral("pdf(\" /F9 10 Tf 10 TL \")\n") << none;
-        QTest::newRow("font size typed, not checked") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Font);
-            child<QComboBox>(&d, "fontList")->setCurrentIndex(13);
-            child<QComboBox>(&d, "fontSize")->setCurrentText(QStringLiteral("7.5"));
-        }) << QStringLiteral("pdf(\" /F14 7.5 Tf 10 TL \")\n") << none;
-        QTest::newRow("colour as made: black")
-            << Fill([](TForm7 &d) { d.tabs()->setCurrentIndex(TForm7::FontColor); })
-            << QStringLiteral("pdf(\" 0.0 0.0 0.0 rg \")\n") << none;
-        QTest::newRow("colour rounded to one decimal") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::FontColor);
-            d.setColour(QColor(128, 64, 255));
-        }) << QStringLiteral("pdf(\" 0.5 0.3 1.0 rg \")\n") << none;
-        QTest::newRow("command with the default border") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Command);
-            setBox(d, "commandBox", "1", "2", "3", "0.5");
-            child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("setup.exe"));
-        }) << QStringLiteral("link([-0.5,-0.3,2.5,0.3],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n") << none;
-        QTest::newRow("command typed with quotes, as typed") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Command);
-            child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("run \\\"a b\\\" 100%"));
-        }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-1,\"run \\\"a b\\\" 100%\"))\n") << none;
-        QTest::newRow("annotation first: empty border") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Annotation);
-            child<QPlainTextEdit>(&d, "annotationText")->setPlainText(QStringLiteral("Look here"));
-        }) << QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"\",\"Look here\\r\\n\")\n") << none;
-        QTest::newRow("annotation lines stay on the statement's line") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Annotation);
-            child<QPlainTextEdit>(&d, "annotationText")->setPlainText(QStringLiteral("one\ntwo\n"));
-        }) << QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"\",\"one\\r\\ntwo\\r\\n\")\n") << none;
-        QTest::newRow("empty annotation") << Fill([](TForm7 &d) { d.tabs()->setCurrentIndex(TForm7::Annotation); })
-                                          << QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"\",\"\")\n") << none;
-        QTest::newRow("\"x\" in a box field: the default box") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Url);
-            boxField(d, "urlBox", 2)->setText(QStringLiteral("x"));
-            child<QLineEdit>(&d, "urlField")->setText(QStringLiteral("https://example.com/a?b=1&c=2"));
-        }) << QStringLiteral("link([0.0,-0.8,1.8,1.0],\"/Border [0 0 1]\",go(0,\"https://example.com/a?b=1&c=2\"))\n")
-           << QStringList{annotationWarning};
-        QTest::newRow("a decimal comma does not convert") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Movie);
-            boxField(d, "movieBox", 0)->setText(QStringLiteral("1,5"));
-            child<QLineEdit>(&d, "movieName")->setText(QStringLiteral("clip.avi"));
-        }) << QStringLiteral("annot([0.0,-0.8,1.8,1.0],\"/Border [0 0 1]\",\"clip.avi\")\n")
-           << QStringList{annotationWarning};
-        QTest::newRow("url as made: a mail") << Fill([](TForm7 &d) { d.tabs()->setCurrentIndex(TForm7::Url); })
-                                             << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(0,"
-                                                               "\"mailto:info@example.com?subject=Hello&bcc="
-                                                               "archive@example.com&cc=office@example.com&body="
-                                                               "Hello\"))\n")
-                                             << none;
-        QTest::newRow("link to page 3") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::LinkPage);
-            child<QLineEdit>(&d, "pageField")->setText(QStringLiteral("3"));
-        }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",goto(3,\"\"))\n") << none;
-        const QStringList pageWarning{QStringLiteral("The page to link to was not given correctly\nNothing inserted!")};
-        for (const char *page : {"abc", "0", "-2", "2.5", ""})
-            QTest::addRow("link to page \"%s\": nothing", page) << Fill([page](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::LinkPage);
-                child<QLineEdit>(&d, "pageField")->setText(QString::fromLatin1(page));
-                // The box is not even read.
-                boxField(d, "pageBox", 0)->setText(QStringLiteral("x"));
-            }) << QString() << pageWarning;
-        QTest::newRow("boiler plates: each checked line between line breaks") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::BoilerPlates);
-            auto *list = child<QListWidget>(&d, "boilerList");
-            list->item(0)->setCheckState(Qt::Checked);
-            list->item(2)->setCheckState(Qt::Checked);
-        }) << QStringLiteral("\r\npdf(\" 1 0 0 rg \") red\r\n\r\npdf(\" 0 0 1 rg \") blue\r\n") << none;
-        QTest::newRow("boiler plates: none checked") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::BoilerPlates);
-        }) << QString() << none;
-        QTest::newRow("sound with rate and encoding") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Sound);
-            child<QLineEdit>(&d, "soundFile")->setText(QStringLiteral("/snd/a.snd"));
-            child<QComboBox>(&d, "rateList")->setCurrentText(QStringLiteral("10000"));
-            child<QComboBox>(&d, "encodingList")->setCurrentText(QStringLiteral("RAW"));
-        }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-2,\"10000 RAW /snd/a.snd\"))\n") << none;
-        QTest::newRow("sound file alone") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Sound);
-            child<QLineEdit>(&d, "soundFile")->setText(QStringLiteral("/snd/a.snd"));
-        }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-2,\"/snd/a.snd\"))\n") << none;
-        const QStringList soundWarning{
-            QStringLiteral("Encoding and sample rate go together: give both or neither\nNothing inserted!")};
-        QTest::newRow("sound with only the rate: nothing") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Sound);
-            child<QLineEdit>(&d, "soundFile")->setText(QStringLiteral("/snd/a.snd"));
-            child<QComboBox>(&d, "rateList")->setCurrentText(QStringLiteral("10000"));
-        }) << QString() << soundWarning;
-        QTest::newRow("sound with only the encoding: nothing") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Sound);
-            child<QComboBox>(&d, "encodingList")->setCurrentText(QStringLiteral("RAW"));
-        }) << QString() << soundWarning;
-        QTest::newRow("movie") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Movie);
-            setBox(d, "movieBox", "-1", " 2.25 ", "1e1", "0.05");
-            child<QLineEdit>(&d, "movieName")->setText(QStringLiteral("320 240 clip.avi"));
-        }) << QStringLiteral("annot([-2.5,0.0,7.5,0.1],\"/Border [0 0 1]\",\"320 240 clip.avi\")\n") << none;
-        QTest::newRow("plug-in") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
-            QVERIFY(selectPlugin(d, QStringLiteral("good.so")));
-        }) << QStringLiteral("good 2.0 1.5 2.25 3 0.5") << none;
-        QTest::newRow("plug-in's line breaks unchanged") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
-            QVERIFY(selectPlugin(d, QStringLiteral("lines.so")));
-        }) << QStringLiteral("first\nsecond\r\nthird\n") << none;
-        QTest::newRow("plug-in's text read as Windows-1252") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
-            QVERIFY(selectPlugin(d, QStringLiteral("high_bytes.so")));
-        }) << QStringLiteral("caf\u00e9 \u20ac 5") << none;
-        QTest::newRow("plug-in leaving the pointer null") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
-            QVERIFY(selectPlugin(d, QStringLiteral("null_text.so")));
-        }) << QString() << none;
-        const QString plugins = dir_.filePath(QStringLiteral("program/plugins/"));
-        QTest::newRow("plug-in without initsimplugin") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
-            QVERIFY(selectPlugin(d, QStringLiteral("only_main.so")));
-        }) << QString() << QStringList{exportsMessage + plugins + QStringLiteral("only_main.so")};
-        QTest::newRow("plug-in that crashes") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
-            QVERIFY(selectPlugin(d, QStringLiteral("crash.so")));
-        }) << QString() << QStringList{exportsMessage + plugins + QStringLiteral("crash.so")};
-        QTest::newRow("file that is not a library") << Fill([](TForm7 &d) {
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
-            QVERIFY(selectPlugin(d, QStringLiteral("not_a_library.so")));
-        }) << QString() << QStringList{loadMessage + plugins + QStringLiteral("not_a_library.so")};
-    }
-
-    void eachTabWritesItsStatement()
-    {
-        QFETCH(Fill, fill);
-        QFETCH(QString, statement);
-        QFETCH(QStringList, warnings);
-        platform::queueModalHandler([&](QDialog &dialog) {
-            fill(static_cast<TForm7 &>(dialog));
-            child<QPushButton>(&dialog, "applyBtn")->click();
-        });
-        const std::optional<QString> inserted = TForm7::runOnce(parent_.get(), snippet, work_);
-        QVERIFY(inserted.has_value());
-        QCOMPARE(*inserted, statement);
-        QCOMPARE(shownTexts(), warnings);
-        for (const platform::ShownBox &box : MessageBox::shown())
-            QCOMPARE(box.icon, box.text.startsWith(QStringLiteral("Could not")) ? platform::Icon::Information
-                                                                                : platform::Icon::Warning);
-    }
-
-    void aBadBoxIsShownAsTheDefaultBox()
-    {
-        platform::queueModalHandler([](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
-            d.tabs()->setCurrentIndex(TForm7::Command);
-            boxField(d, "commandBox", 0)->setText(QStringLiteral("x"));
-            child<QPushButton>(&d, "applyBtn")->click();
-        });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_),
-                 QStringLiteral("link([0.0,-0.8,1.8,1.0],\"/Border [0 0 1]\",go(-1,\"\"))\n"));
-        TForm7 &d = *TForm7::kept();
-        const std::array<QString, 4> shown = child<BorderBoxFields>(&d, "commandBox")->texts();
-        QCOMPARE(QStringList(shown.begin(), shown.end()).join(u' '), QStringLiteral("1.5 1.5 1.8 1.8"));
-        // The other tabs' boxes are their own.
-        QCOMPARE(boxField(d, "urlBox", 0)->text(), QStringLiteral("1.0"));
-        QCOMPARE(MessageBox::shown().value(0).icon, platform::Icon::Warning);
-    }
+    void cleanup() { endTest(); }
 
     void theDialogIsKeptBetweenRounds()
     {
-        TForm7 *first = nullptr;
+        StatementsDialog *first = nullptr;
         platform::queueModalHandler([&](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
+            auto &d = static_cast<StatementsDialog &>(dialog);
             first = &d;
             QCOMPARE(d.windowTitle(), QStringLiteral("Insert PDF statements..."));
             QCOMPARE(d.parentWidget(), parent_.get());
-            QCOMPARE(d.tabs()->currentIndex(), int(TForm7::Plugins));
+            QCOMPARE(d.tabs()->currentIndex(), int(StatementsDialog::Plugins));
             // Command with no border chosen puts the default border in.
-            d.tabs()->setCurrentIndex(TForm7::Command);
+            d.tabs()->setCurrentIndex(StatementsDialog::Command);
             child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("setup.exe"));
             child<QPushButton>(&d, "applyBtn")->click();
         });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_),
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_),
                  QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n"));
         // The next round finds the tab, the field and the border as left; the
         // annotation now takes that border.
         platform::queueModalHandler([&](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
+            auto &d = static_cast<StatementsDialog &>(dialog);
             QCOMPARE(&d, first);
-            QCOMPARE(d.tabs()->currentIndex(), int(TForm7::Command));
+            QCOMPARE(d.tabs()->currentIndex(), int(StatementsDialog::Command));
             QCOMPARE(child<QLineEdit>(&d, "commandField")->text(), QStringLiteral("setup.exe"));
             QCOMPARE(d.border(), QStringLiteral("/Border [0 0 1]"));
-            d.tabs()->setCurrentIndex(TForm7::Annotation);
+            d.tabs()->setCurrentIndex(StatementsDialog::Annotation);
             child<QPushButton>(&d, "applyBtn")->click();
         });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_),
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_),
                  QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",\"\")\n"));
         // Done, and closing the dialog, end the editor's loop.
         platform::queueModalHandler([](QDialog &dialog) { child<QPushButton>(&dialog, "doneBtn")->click(); });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_), std::nullopt);
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_), std::nullopt);
         platform::queueModalHandler([](QDialog &dialog) { dialog.reject(); });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_), std::nullopt);
-        QCOMPARE(TForm7::kept(), first);
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_), std::nullopt);
+        QCOMPARE(StatementsDialog::kept(), first);
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
@@ -352,24 +104,24 @@ private slots:
     {
         for (int round = 0; round < 2; ++round) {
             platform::queueModalHandler([round](QDialog &dialog) {
-                auto &d = static_cast<TForm7 &>(dialog);
+                auto &d = static_cast<StatementsDialog &>(dialog);
                 auto *list = child<QListWidget>(&d, "boilerList");
                 QCOMPARE(list->count(), 3);
                 QCOMPARE(list->item(1)->text(), QStringLiteral("Plain \u201cquoted\u201d line"));
                 if (round == 0) {
-                    d.tabs()->setCurrentIndex(TForm7::BoilerPlates);
+                    d.tabs()->setCurrentIndex(StatementsDialog::BoilerPlates);
                     list->item(1)->setCheckState(Qt::Checked);
                 }
                 child<QPushButton>(&d, "applyBtn")->click();
             });
-            QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_),
+            QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_),
                      QStringLiteral("\r\nPlain \u201cquoted\u201d line\r\n"));
         }
     }
 
     void theBorderDialogChoosesTheBorder()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         // Its list: borders.txt split at the first semicolon, the first entry
         // selected.
         platform::queueModalHandler([](QDialog &d) {
@@ -406,7 +158,7 @@ private slots:
         });
         dialog.chooseBorder();
         QCOMPARE(dialog.border(), QString());
-        dialog.tabs()->setCurrentIndex(TForm7::Movie);
+        dialog.tabs()->setCurrentIndex(StatementsDialog::Movie);
         QCOMPARE(dialog.statement(snippet), QStringLiteral("annot([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",\"\")\n"));
         QCOMPARE(dialog.border(), QStringLiteral("/Border [0 0 1]"));
     }
@@ -429,14 +181,14 @@ private slots:
         if (setup == QStringLiteral("blank"))
             composertest::writeBytes(file, "\r\n  \r\n");
         platform::DataFolders::setProgramFolder(elsewhere.path());
-        QCOMPARE(TForm13::shippedEntries(), QList<BorderEntry>{composer::defaultBorderEntry()});
+        QCOMPARE(BorderChooser::shippedEntries(), QList<BorderEntry>{composer::defaultBorderEntry()});
         QCOMPARE(composer::defaultBorderEntry(),
                  (BorderEntry{QStringLiteral("/Border [0 0 1]"), QStringLiteral("Thin outline in blue")}));
     }
 
     void theColourDialogSetsTheColour()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         QCOMPARE(dialog.colour(), QColor(Qt::black));
         // It opens on the panel's colour; OK takes the chosen one.
         platform::queueModalHandler([](QDialog &d) {
@@ -447,7 +199,7 @@ private slots:
         });
         child<QAbstractButton>(&dialog, "colourPanel")->click();
         QCOMPARE(dialog.colour(), QColor(Qt::red));
-        dialog.tabs()->setCurrentIndex(TForm7::FontColor);
+        dialog.tabs()->setCurrentIndex(StatementsDialog::FontColor);
         QCOMPARE(dialog.statement(snippet), QStringLiteral("pdf(\" 1.0 0.0 0.0 rg \")\n"));
         // Cancel keeps the colour.
         platform::queueModalHandler([](QDialog &d) {
@@ -460,7 +212,7 @@ private slots:
 
     void browsingFillsTheNames()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         dialog.setWorkingFolder(work_);
         platform::FileDialog::queueName(QStringLiteral("/movies/summer/clip.avi"));
         child<QPushButton>(&dialog, "movieBrowse")->click();
@@ -483,7 +235,7 @@ private slots:
 
     void theMoviePreviewExplainsWhatItCannotPlay()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         dialog.setWorkingFolder(work_);
         auto *preview = child<MoviePreview>(&dialog, "moviePreview");
         auto *play = child<QPushButton>(&dialog, "playBtn");
@@ -533,7 +285,7 @@ private slots:
 
     void theMovieNoteIsShown()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         child<QPushButton>(&dialog, "movieNote")->click();
         QCOMPARE(MessageBox::shown().size(), 1);
         QCOMPARE(MessageBox::shown().at(0).icon, platform::Icon::Information);
@@ -547,7 +299,7 @@ private slots:
 
     void theTabsCaptionsAndHints()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         QStringList tabs;
         for (int i = 0; i < dialog.tabs()->count(); ++i)
             tabs << dialog.tabs()->tabText(i);
@@ -599,9 +351,9 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("button");
-        QTest::newRow("sound") << int(TForm7::Sound) << QStringLiteral("soundBox") << QStringLiteral("soundFile")
+        QTest::newRow("sound") << int(StatementsDialog::Sound) << QStringLiteral("soundBox") << QStringLiteral("soundFile")
                                << QStringLiteral("soundBrowse");
-        QTest::newRow("movie") << int(TForm7::Movie) << QStringLiteral("movieBox") << QStringLiteral("movieName")
+        QTest::newRow("movie") << int(StatementsDialog::Movie) << QStringLiteral("movieBox") << QStringLiteral("movieName")
                                << QStringLiteral("movieBrowse");
     }
 
@@ -611,11 +363,11 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, name);
         QFETCH(QString, button);
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         // Ctrl+Tab from the Plugins tab on: the keyboard lands in the box.
-        for (int i = TForm7::Plugins; i != tab; i = (i + 1) % dialog.tabs()->count())
+        for (int i = StatementsDialog::Plugins; i != tab; i = (i + 1) % dialog.tabs()->count())
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(dialog.tabs()->currentIndex(), tab);
         QCOMPARE(QApplication::focusWidget(), boxField(dialog, qPrintable(box), 0));
@@ -628,10 +380,10 @@ private slots:
 
     void enterInTheAnnotationPressesApply()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.tabs()->setCurrentIndex(TForm7::Annotation);
+        dialog.tabs()->setCurrentIndex(StatementsDialog::Annotation);
         auto *text = child<QPlainTextEdit>(&dialog, "annotationText");
         text->setFocus();
         QTest::keyClicks(text, QStringLiteral("note"));
@@ -643,7 +395,7 @@ private slots:
 
     void theSizeStaysFixedWhateverTabsWereSeen()
     {
-        TForm7 dialog(parent_.get());
+        StatementsDialog dialog(parent_.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QSize first = dialog.size();
@@ -661,7 +413,7 @@ private slots:
 
     void thePluginListIsReadForEachRound()
     {
-        const auto names = [](TForm7 &d) {
+        const auto names = [](StatementsDialog &d) {
             QStringList texts;
             auto *list = child<QListWidget>(&d, "pluginList");
             for (int i = 0; i < list->count(); ++i)
@@ -669,26 +421,26 @@ private slots:
             return texts.join(u' ');
         };
         platform::queueModalHandler([&](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
+            auto &d = static_cast<StatementsDialog &>(dialog);
             QCOMPARE(names(d), QStringLiteral("crash.so good.so high_bytes.so lines.so not_a_library.so "
                                               "null_text.so only_main.so"));
             QVERIFY(selectPlugin(d, QStringLiteral("lines.so")));
             d.reject();
         });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_), std::nullopt);
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_), std::nullopt);
         // A plug-in copied in meanwhile is there the next time; the selection
         // stays with its name.
         const QString added = program_ + QStringLiteral("/plugins/added.so");
         QVERIFY(QFile::link(QStringLiteral(KORVEL_TEST_PLUGINS "/good.so"), added));
         platform::queueModalHandler([&](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
+            auto &d = static_cast<StatementsDialog &>(dialog);
             QVERIFY(names(d).startsWith(QStringLiteral("added.so crash.so")));
             const QList<QListWidgetItem *> selected = child<QListWidget>(&d, "pluginList")->selectedItems();
             QCOMPARE(selected.size(), 1);
             QCOMPARE(selected.first()->text(), QStringLiteral("lines.so"));
             d.reject();
         });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_), std::nullopt);
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_), std::nullopt);
         QVERIFY(QFile::remove(added));
         // Without a plugins folder the list shows the program's folder.
         QTemporaryDir bare;
@@ -728,8 +480,8 @@ private slots:
                                 program.filePath(QStringLiteral("plugins/%1.so").arg(name))));
         platform::DataFolders::setProgramFolder(program.path());
         platform::queueModalHandler([&](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
-            QCOMPARE(d.tabs()->currentIndex(), int(TForm7::Plugins));
+            auto &d = static_cast<StatementsDialog &>(dialog);
+            QCOMPARE(d.tabs()->currentIndex(), int(StatementsDialog::Plugins));
             auto *list = child<QListWidget>(&d, "pluginList");
             if (deselected)
                 list->clearSelection();
@@ -742,7 +494,7 @@ private slots:
             }
             child<QPushButton>(&d, "applyBtn")->click();
         });
-        QCOMPARE(TForm7::runOnce(parent_.get(), snippet, work_), inserted);
+        QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_), inserted);
         const QStringList expected =
             message.isEmpty() ? QStringList() : QStringList{message.arg(program.path())};
         QCOMPARE(shownTexts(), expected);
@@ -755,7 +507,7 @@ private slots:
         // The lists the build puts beside the program: every border has its
         // help, and every boilerplate line is a line of its own.
         platform::DataFolders::setProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR));
-        const QList<BorderEntry> borders = TForm13::shippedEntries();
+        const QList<BorderEntry> borders = BorderChooser::shippedEntries();
         QVERIFY(borders.size() >= 5);
         QCOMPARE(borders.first(), composer::defaultBorderEntry());
         for (const BorderEntry &entry : borders) {
@@ -767,117 +519,20 @@ private slots:
         QVERIFY(QFileInfo::exists(platform::DataFolders::pluginFolder() + QStringLiteral("/plug.c")));
     }
 
-    void everyStatementMakesAValidPdf()
-    {
-        // The statements every tab writes, the shipped boilerplate and the
-        // sample plug-in's text, in one stream of a three-page publication.
-        QDir::setCurrent(work_);
-        composertest::writeBytes(QDir(work_).filePath(QStringLiteral("clip.avi")), "RIFF stand-in\n");
-        composertest::writeBytes(QDir(work_).filePath(QStringLiteral("bell.snd")), QByteArray(64, '\x40'));
-        const QString sound = QDir(work_).filePath(QStringLiteral("bell.snd"));
-        platform::DataFolders::setProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR));
-        const QList<Fill> rounds = {
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::Font);
-                child<QComboBox>(&d, "fontList")->setCurrentIndex(5);
-                child<QComboBox>(&d, "fontSize")->setCurrentText(QStringLiteral("12"));
-                child<QComboBox>(&d, "leading")->setCurrentText(QStringLiteral("14"));
-            },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::FontColor);
-                d.setColour(Qt::red);
-            },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::Annotation);
-                child<QPlainTextEdit>(&d, "annotationText")->setPlainText(QStringLiteral("First (line)\nSecond"));
-            },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::Command);
-                child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("setup.exe /quiet"));
-            },
-            [](TForm7 &d) { d.tabs()->setCurrentIndex(TForm7::Url); },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::LinkPage);
-                child<QLineEdit>(&d, "pageField")->setText(QStringLiteral("3"));
-            },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::BoilerPlates);
-                auto *list = child<QListWidget>(&d, "boilerList");
-                for (int i = 0; i < list->count(); ++i)
-                    list->item(i)->setCheckState(Qt::Checked);
-            },
-            [sound](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::Sound);
-                child<QLineEdit>(&d, "soundFile")->setText(sound);
-                child<QComboBox>(&d, "rateList")->setCurrentText(QStringLiteral("10000"));
-                child<QComboBox>(&d, "encodingList")->setCurrentText(QStringLiteral("RAW"));
-            },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::Movie);
-                child<QLineEdit>(&d, "movieName")->setText(QStringLiteral("320 240 clip.avi"));
-            },
-            [](TForm7 &d) {
-                d.tabs()->setCurrentIndex(TForm7::Plugins);
-                QVERIFY(selectPlugin(d, QStringLiteral("plug.so")));
-            },
-        };
-        QString stream = QStringLiteral("Statements follow\n");
-        for (const Fill &fill : rounds) {
-            platform::queueModalHandler([&](QDialog &dialog) {
-                fill(static_cast<TForm7 &>(dialog));
-                child<QPushButton>(&dialog, "applyBtn")->click();
-            });
-            const std::optional<QString> inserted = TForm7::runOnce(parent_.get(), snippet, work_);
-            QVERIFY(inserted && !inserted->isEmpty());
-            stream += *inserted;
-        }
-        QCOMPARE(shownTexts(), QStringList());
-        stream += QStringLiteral("The end\n");
-
-        composer::Publication publication;
-        composer::EngineBinding binding(publication);
-        binding.start();
-        publication.setPageFields(QStringLiteral("8.5"), QStringLiteral("11"));
-        publication.addPage();
-        const std::optional<QByteArray> bytes = platform::toWindows1252(stream);
-        QVERIFY(bytes);
-        composer::SnippetUse *use = publication.dropFile(*bytes, Inches{0, 0, 1, 1});
-        publication.placeInches(use->number(), Inches{0.5, 0.5, 7, 9});
-        publication.addPage();
-        publication.addPage();
-        const QString pdf = QDir(work_).filePath(QStringLiteral("statements.pdf"));
-        QCOMPARE(binding.producePdf(QFile::encodeName(pdf)), QList<QByteArray>());
-        QCOMPARE(composertest::pdfReadersComplaint(pdf), QString());
-
-        const QByteArray out = composertest::readBytes(pdf);
-        for (const char *part :
-             {"/F6 12 Tf 14 TL", " 1.0 0.0 0.0 rg ", "/Subtype /Text", "/Contents (First \\(line\\)\r\r\nSecond",
-              "/S /Launch", "/Win <</F (setup.exe) /P ( /quiet)>>", "/S  /URI", "/Dest [ 2 /XYZ null null null ]",
-              "/S /Sound", "/R 10000 /C 1 /B 8 /E /RAW", "/Subtype /Movie", "/Aspect [ 320 240 ]"})
-            QVERIFY2(out.contains(part), part);
-        const QString text = composertest::pdfText(pdf);
-        QVERIFY2(text.contains(QStringLiteral("Statements follow")) && text.contains(QStringLiteral("The end")),
-                 qPrintable(text));
-        // The plug-in had the editor's inches, not the ones the snippet got later.
-        QVERIFY2(text.contains(QStringLiteral("Hello plugin! (3.00 by 0.50 inches)")), qPrintable(text));
-        // The help after a boilerplate statement is not shown.
-        QVERIFY(!text.contains(QStringLiteral("text from here on")));
-    }
-
     void theWorkspaceEditorInsertsFromTheDialog()
     {
         QSettings settings(dir_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Settings/initdir"), work_);
         settings.sync();
-        auto workspace = std::make_unique<TForm1>();
+        auto workspace = std::make_unique<Workspace>();
         workspace->resize(1200, 800);
         workspace->show();
         QVERIFY(QTest::qWaitForWindowExposed(workspace.get()));
         QTest::mouseClick(child<QPushButton>(workspace.get(), "AddPageBtn"), Qt::LeftButton);
         composer::Publication &publication = workspace->publication();
         composer::SnippetUse *use = publication.dropFile("ab", Inches{0.25, 7, 3, 3});
-        QTest::mouseDClick(child<QWidget>(workspace->frameOf(use), "bottomBar"), Qt::LeftButton);
-        TForm4 *editor = workspace->editor();
+        QTest::mouseDClick(child<QWidget>(workspace->pageArea().frameOf(use), "bottomBar"), Qt::LeftButton);
+        StreamEditor *editor = workspace->editor();
         QVERIFY(editor->isVisible());
         // The b is selected: the first statement replaces it, the plug-in's
         // text follows at the caret, Done ends the rounds.
@@ -886,15 +541,15 @@ private slots:
         cursor.setPosition(2, QTextCursor::KeepAnchor);
         editor->textArea()->setTextCursor(cursor);
         platform::queueModalHandler([&](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
+            auto &d = static_cast<StatementsDialog &>(dialog);
             QCOMPARE(d.parentWidget(), editor);
-            d.tabs()->setCurrentIndex(TForm7::Font);
+            d.tabs()->setCurrentIndex(StatementsDialog::Font);
             child<QComboBox>(&d, "fontList")->setCurrentIndex(5);
             child<QPushButton>(&d, "applyBtn")->click();
         });
         platform::queueModalHandler([](QDialog &dialog) {
-            auto &d = static_cast<TForm7 &>(dialog);
-            d.tabs()->setCurrentIndex(TForm7::Plugins);
+            auto &d = static_cast<StatementsDialog &>(dialog);
+            d.tabs()->setCurrentIndex(StatementsDialog::Plugins);
             QVERIFY(selectPlugin(d, QStringLiteral("good.so")));
             child<QPushButton>(&d, "applyBtn")->click();
         });
@@ -912,34 +567,6 @@ private slots:
         publication.setModified(false);
         workspace.reset();
     }
-
-    void readingTypedValues()
-    {
-        const auto box = [](const char *a, const char *b, const char *c, const char *d) {
-            return composer::readBorderBox(
-                {QString::fromLatin1(a), QString::fromLatin1(b), QString::fromLatin1(c), QString::fromLatin1(d)});
-        };
-        QVERIFY(box("1", " 2.5 ", "-0.5", "1e1"));
-        QCOMPARE(box("1", " 2.5 ", "-0.5", "1e1")->height, 10.0);
-        for (const char *bad : {"x", "", "1,5", "nan", "inf", "1.5.1"})
-            QVERIFY2(!box("1", "1", "1", bad), bad);
-        QCOMPARE(composer::pageNumber(QStringLiteral(" 12 ")), 12);
-        for (const char *bad : {"0", "-1", "abc", "", "2.0", "99999999999"})
-            QVERIFY2(!composer::pageNumber(QString::fromLatin1(bad)), bad);
-        QCOMPARE(composer::borderEntries("a;b;c\nno help\r\n\n;only help"),
-                 (QList<BorderEntry>{{QStringLiteral("a"), QStringLiteral("b;c")},
-                                     {QStringLiteral("no help"), QString()},
-                                     {QString(), QStringLiteral("only help")}}));
-        QCOMPARE(composer::listFileLines("one\r\n\r\nthree\n"),
-                 (QStringList{QStringLiteral("one"), QString(), QStringLiteral("three")}));
-        QCOMPARE(composer::listFileLines(""), QStringList());
-    }
-
-private:
-    QTemporaryDir dir_;
-    QString program_;
-    QString work_;
-    std::unique_ptr<QWidget> parent_;
 };
 
 QTEST_MAIN(StatementsTest)

@@ -5,12 +5,14 @@
 #include "composertest.h"
 #include "engine/actions.h"
 #include "model/publication.h"
-#include "pages.h"
-#include "pdfview.h"
 #include "platform/filedialog.h"
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
 #include "platform/tray.h"
+#include "viewer/pdfviewer.h"
+#include "viewer/quickbar.h"
+#include "workspace/workspace.h"
+#include "workspace/workspacetray.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -97,7 +99,7 @@ private slots:
 
     void showsTheProducedPdfAndItsBookmarks()
     {
-        TForm11 *viewer = createBook();
+        PdfViewer *viewer = createBook();
         QCOMPARE(viewer->windowTitle(), pdf());
         QCOMPARE(viewer->document()->pageCount(), 3);
         QCOMPARE(composertest::pdfReadersComplaint(pdf()), QString());
@@ -124,7 +126,7 @@ private slots:
 
     void pageButtonsAndZoom()
     {
-        TForm11 *viewer = createBook();
+        PdfViewer *viewer = createBook();
         auto *next = child<QToolButton>(viewer, "nextPage");
         auto *previous = child<QToolButton>(viewer, "previousPage");
         previous->click();
@@ -169,7 +171,7 @@ private slots:
     // middle. What the user makes of it is written when the program ends.
     void theViewerOpensLargeAndCentred()
     {
-        TForm11 *viewer = createBook();
+        PdfViewer *viewer = createBook();
         const QRect room = viewer->screen()->availableGeometry();
         const QRect frame = viewer->frameGeometry();
         // QTest::toString's text would be ours to free: a QString frees itself.
@@ -216,10 +218,10 @@ private slots:
             for (qsizetype i = 0; i < kept.size(); ++i)
                 settings.setValue(QStringLiteral("Settings/Viewer") + QLatin1Char("xywh"[i]), kept[i]);
         }
-        workspace_ = std::make_unique<TForm1>();
+        workspace_ = std::make_unique<Workspace>();
         workspace_->show();
         QVERIFY(QTest::qWaitForWindowExposed(workspace_.get()));
-        TForm11 *viewer = createBook();
+        PdfViewer *viewer = createBook();
         const QRect room(0, 0, 800, 800);
         QCOMPARE(viewer->screen()->availableGeometry(), room);
         if (shown.isEmpty())
@@ -247,7 +249,7 @@ private slots:
         QFile::remove(name);
         if (!bytes.isEmpty())
             composertest::writeBytes(name, bytes);
-        TForm11 *viewer = workspace_->viewer();
+        PdfViewer *viewer = workspace_->viewer();
         viewer->showPdf(name);
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->windowTitle(), name);
@@ -258,7 +260,7 @@ private slots:
 
     void theQuickBar()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QuickBar *bar = w.viewer()->quickBar();
         QCOMPARE(bar->windowTitle(), QStringLiteral("Quick buttons"));
         QVERIFY(bar->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -276,7 +278,7 @@ private slots:
         QVERIFY(!bar->generateButton()->isEnabled());
 
         // Shown and hidden with the viewer.
-        TForm11 *viewer = createBook();
+        PdfViewer *viewer = createBook();
         QVERIFY(bar->isVisible());
         QVERIFY(bar->generateButton()->isEnabled());
         child<QCheckBox>(&w, "showPdfBox")->click();
@@ -311,7 +313,7 @@ private slots:
 
     void theMaximiseMessageOncePerViewerWindow()
     {
-        TForm11 *viewer = createBook();
+        PdfViewer *viewer = createBook();
         const QString message =
             QStringLiteral("Your main workspace is now hidden\rUse the quick buttons to navigate\rto the workspace and here");
         viewer->showMaximized();
@@ -328,15 +330,15 @@ private slots:
     void theTrayHidesAndRestoresTheViewerAndItsQuickBar()
     {
         platform::Tray::setAvailableForTests(true);
-        TForm1 &w = *workspace_;
-        TForm11 *viewer = createBook();
+        Workspace &w = *workspace_;
+        PdfViewer *viewer = createBook();
         QuickBar *bar = viewer->quickBar();
-        w.minimizeToTray();
+        w.tray().minimize();
         QVERIFY(!w.isVisible());
         QVERIFY(!viewer->isVisible());
         QVERIFY(!bar->isVisible());
         QVERIFY(!bar->isEnabled());
-        w.restoreFromTray();
+        w.tray().restore();
         QVERIFY(w.isVisible());
         QVERIFY(viewer->isVisible());
         QVERIFY(bar->isVisible());
@@ -344,8 +346,8 @@ private slots:
 
         child<QCheckBox>(&w, "showPdfBox")->click();
         QVERIFY(!viewer->isVisible());
-        w.minimizeToTray();
-        w.restoreFromTray();
+        w.tray().minimize();
+        w.tray().restore();
         QVERIFY(!viewer->isVisible());
         QVERIFY(!bar->isVisible());
         QVERIFY(bar->isEnabled());
@@ -355,9 +357,9 @@ private:
     QString pdf() const { return dir_.filePath(QStringLiteral("book.pdf")); }
 
     // The book opened in the workspace and made into a PDF with Create PDF.
-    TForm11 *createBook()
+    PdfViewer *createBook()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         w.actions().openSimFile(dir_.filePath(QStringLiteral("book.sim")));
         QFile::remove(pdf());
         platform::FileDialog::queueName(pdf());
@@ -365,14 +367,14 @@ private:
         QTest::mouseClick(child<QPushButton>(&w, "generatePDF"), Qt::LeftButton);
         if (shownTexts().size() != boxes)
             qWarning() << "boxes shown:" << shownTexts().mid(boxes);
-        TForm11 *viewer = w.viewer();
+        PdfViewer *viewer = w.viewer();
         if (!viewer->isVisible() || !QTest::qWaitForWindowExposed(viewer))
             qFatal("the viewer did not show the PDF");
         return viewer;
     }
 
     QTemporaryDir dir_;
-    std::unique_ptr<TForm1> workspace_;
+    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(ViewerTest)

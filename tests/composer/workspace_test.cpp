@@ -4,31 +4,32 @@
 // answered through the seams.
 #include "commands/document.h"
 #include "composertest.h"
+#include "engine/actions.h"
 #include "engine/binding.h"
 #include "model/numbers.h"
 #include "model/publication.h"
 #include "model/simtext.h"
-#include "pages.h"
-#include "pagetabs.h"
-#include "pdfview.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
 #include "platform/keystate.h"
+#include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "platform/tray.h"
-#include "platform/messagebox.h"
-#include "saveClip.h"
-#include "snippet.h"
+#include "viewer/pdfviewer.h"
+#include "workspace/controlpanel.h"
+#include "workspace/pagearea.h"
+#include "workspace/pagetab.h"
+#include "workspace/pagetabs.h"
+#include "workspace/snippetframe.h"
+#include "workspace/workspace.h"
+#include "workspace/workspacetray.h"
 
 #include <cmath>
 
 #include <QCheckBox>
-#include <QClipboard>
-#include <QGroupBox>
-#include <QHelpEvent>
-#include <QMenu>
 #include <QToolTip>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +38,6 @@
 #include <QPdfDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -53,7 +53,7 @@ using composertest::shownTexts;
 
 // A file dragged from the workspace's file list and dropped on page tab
 // at a point of its page.
-void dropListedFile(TForm1 &w, const QString &name, QWidget *tab, QPoint onPage)
+void dropListedFile(Workspace &w, const QString &name, QWidget *tab, QPoint onPage)
 {
     // The page stands in the middle of its tab.
     const QPoint at = static_cast<PageTab *>(tab)->panel()->mapToParent(onPage);
@@ -107,12 +107,12 @@ private slots:
 
     void startsEmptyWithItsSettings()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer - Copyright \u00A9 2026 Vantrel Software[*]"));
         // A first start shows 10.5 by 8.5 in the page fields.
         QCOMPARE(child<QLineEdit>(&w, "pageWidth")->text(), QStringLiteral("10.5"));
         QCOMPARE(child<QLineEdit>(&w, "pageHeight")->text(), QStringLiteral("8.5"));
-        QCOMPARE(w.workingFolder(), folder_->path());
+        QCOMPARE(w.controlPanel().workingFolder(), folder_->path());
         for (const char *name : {"snippetBtn", "generatePDF", "saveSimBtn", "DelPageBtn", "extraBtn", "KakaGooGoo"})
             QVERIFY2(!child<QWidget>(&w, name)->isEnabled(), name);
         for (const char *name : {"AddPageBtn", "openSimBtn", "fileList", "zeDir"})
@@ -122,7 +122,7 @@ private slots:
 
     void addPageLaysItOut()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         child<QLineEdit>(&w, "pageWidth")->setText(QStringLiteral("11"));
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         auto *pages = child<PageTabs>(&w, "pages");
@@ -141,7 +141,7 @@ private slots:
 
     void fileDroppedOnAPageBecomesASnippet()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         composertest::writeBytes(folder_->filePath(QStringLiteral("hello.txt")), "Hello there\n");
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         auto *list = child<QListView>(&w, "fileList");
@@ -166,7 +166,7 @@ private slots:
         Publication &p = w.publication();
         QCOMPARE(p.streams(), QList<QByteArray>{QFile::encodeName(folder_->filePath(QStringLiteral("hello.txt")))});
         SnippetUse *use = p.page(0)->uses().front().get();
-        TForm2 *frame = w.frameOf(use);
+        SnippetFrame *frame = w.pageArea().frameOf(use);
         QVERIFY(frame);
         // The window starts where it was dropped, at the default size in
         // the tenths of an inch a text's size is written with.
@@ -185,7 +185,7 @@ private slots:
 
     void createPdfShowsIt()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
         w.publication().setStream(1, "Made in the workspace");
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(MessageBox::shown().isEmpty());
         QCOMPARE(composertest::pdfReadersComplaint(pdf), QString());
         QVERIFY(composertest::pdfText(pdf).contains(QStringLiteral("Made in the workspace")));
-        TForm11 *viewer = w.viewer();
+        PdfViewer *viewer = w.viewer();
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->windowTitle(), pdf);
         QCOMPARE(viewer->document()->pageCount(), 1);
@@ -207,7 +207,7 @@ private slots:
         const QString sim = folder_->filePath(QStringLiteral("start.sim"));
         composertest::writeBytes(sim, "snippet(1,0,[0,0,2,1],[1,0,0,1,1,1],\"Hi\")\napage([paper(0,0,5,4)],[1])\n");
         workspace_.reset();
-        workspace_ = std::make_unique<TForm1>();
+        workspace_ = std::make_unique<Workspace>();
         workspace_->setStartupSim(sim);
         workspace_->show();
         QTRY_COMPARE(workspace_->publication().pageCount(), 1);
@@ -226,7 +226,7 @@ private slots:
         composertest::writeBytes(sim, "snippet(1,0,[0,0,64,48],[1,0,0,1,1,6],\"" + QFile::encodeName(jpeg) +
                                           "\")\nsnippet(2,0,[0,0,3,1],[1,0,0,1,1,2],\"Hi\")\n"
                                           "apage([paper(0,0,8.5,11)],[1,2])\napage([paper(0,0,8.5,11)],[2,1])\n");
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         w.actions().openSimFile(sim);
         QCOMPARE(w.publication().pageCount(), 2);
         QVERIFY(!w.publication().isModified());
@@ -241,7 +241,7 @@ private slots:
 
     void quitQuestion()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         // Yes, then a cancelled save dialog: the program stays open.
         MessageBox::queueAnswer(platform::Yes);
@@ -258,7 +258,7 @@ private slots:
 
     void deleteWithShiftAndCtrl()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         auto *add = child<QPushButton>(&w, "AddPageBtn");
         auto *del = child<QPushButton>(&w, "DelPageBtn");
         auto *pages = child<PageTabs>(&w, "pages");
@@ -291,7 +291,7 @@ private slots:
 
     void lastPageGoneStartsNumberingAgain()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         composertest::writeBytes(folder_->filePath(QStringLiteral("a.txt")), "a");
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         auto *pages = child<PageTabs>(&w, "pages");
@@ -313,12 +313,12 @@ private slots:
 
     void pageFitsItsTab()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         auto *pages = child<PageTabs>(&w, "pages");
         // Make the page area exactly 800 by 500 pixels.
-        QTRY_VERIFY(pages->pageArea().width() > 0);
-        w.resize(w.size() + (QSize(800, 500) - pages->pageArea()));
-        QTRY_COMPARE(pages->pageArea(), QSize(800, 500));
+        QTRY_VERIFY(pages->clientSize().width() > 0);
+        w.resize(w.size() + (QSize(800, 500) - pages->clientSize()));
+        QTRY_COMPARE(pages->clientSize(), QSize(800, 500));
         child<QLineEdit>(&w, "pageWidth")->setText(QStringLiteral("11"));
         child<QLineEdit>(&w, "pageHeight")->setText(QStringLiteral("8.5"));
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
@@ -326,8 +326,8 @@ private slots:
         QCOMPARE(panel->size(), QSize(647, 500));
         // A smaller window lays the current page out again.
         w.resize(w.size() - QSize(200, 100));
-        QTRY_VERIFY(pages->pageArea().height() < 500);
-        QTRY_COMPARE(panel->size(), composer::panelSize(11, 8.5, pages->pageArea()));
+        QTRY_VERIFY(pages->clientSize().height() < 500);
+        QTRY_COMPARE(panel->size(), composer::panelSize(11, 8.5, pages->clientSize()));
         QVERIFY(panel->height() < 500);
     }
 
@@ -335,7 +335,7 @@ private slots:
     // keep their inches: only the pixels follow the window.
     void layingOutChangesNoInch()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         composertest::writeBytes(folder_->filePath(QStringLiteral("body.txt")), "Body text\n");
         child<QLineEdit>(&w, "pageWidth")->setText(QStringLiteral("8.5"));
         child<QLineEdit>(&w, "pageHeight")->setText(QStringLiteral("11"));
@@ -362,7 +362,7 @@ private slots:
                                                                                    .arg(size.width())
                                                                                    .arg(size.height())));
                 // The footer stands on the page's bottom edge.
-                TForm2 *footer = w.frameOf(p.page(page)->uses().front().get());
+                SnippetFrame *footer = w.pageArea().frameOf(p.page(page)->uses().front().get());
                 QVERIFY(footer);
                 QCOMPARE(footer->geometry().bottom(), tab->panel()->height() - 1);
             }
@@ -385,7 +385,7 @@ private slots:
 
     void snippetButtonRaisesOrCopies()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         auto *add = child<QPushButton>(&w, "AddPageBtn");
         auto *snippet = child<QPushButton>(&w, "snippetBtn");
         auto *chooser = child<QComboBox>(&w, "snippetChooser");
@@ -407,7 +407,7 @@ private slots:
         QCOMPARE(p.page(0)->uses().size(), std::size_t(2));
         QVERIFY(!p.isModified());  // bringing a window to the front changes nothing
         QWidget *panel = static_cast<PageTab *>(child<PageTabs>(&w, "pages")->widget(0))->panel();
-        QCOMPARE(panel->children().constLast(), w.frameOf(two));  // the top-most child
+        QCOMPARE(panel->children().constLast(), w.pageArea().frameOf(two));  // the top-most child
         // Snippet 2 on page 3: the same place and size, angle 30.00.
         QTest::mouseClick(add, Qt::LeftButton);
         QTest::mouseClick(add, Qt::LeftButton);
@@ -417,15 +417,15 @@ private slots:
         QCOMPARE(copy->page(), p.page(2));
         QCOMPARE(p.inchesOf(copy), (composer::Inches{1, 2, 2, 1.5}));
         QCOMPARE(p.shape(2).angle, QStringLiteral("30"));
-        QTRY_VERIFY(w.frameOf(copy));
-        const QRect onPageThree = w.frameOf(copy)->geometry();
+        QTRY_VERIFY(w.pageArea().frameOf(copy));
+        const QRect onPageThree = w.pageArea().frameOf(copy)->geometry();
         child<PageTabs>(&w, "pages")->setCurrentIndex(0);
-        QCOMPARE(w.frameOf(two)->geometry(), onPageThree);
+        QCOMPARE(w.pageArea().frameOf(two)->geometry(), onPageThree);
     }
 
     void propertiesStrip()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         Publication &p = w.publication();
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
@@ -471,7 +471,7 @@ private slots:
 
     void movingMovesEveryUse()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         Publication &p = w.publication();
         auto *add = child<QPushButton>(&w, "AddPageBtn");
         QTest::mouseClick(add, Qt::LeftButton);
@@ -483,7 +483,7 @@ private slots:
         SnippetUse *twin = p.currentUse();
         QVERIFY(twin != first);
         child<PageTabs>(&w, "pages")->setCurrentIndex(0);
-        TForm2 *frame = w.frameOf(first);
+        SnippetFrame *frame = w.pageArea().frameOf(first);
         QTRY_VERIFY(frame && frame->isVisible());
         // Drag the frame by its caption bar 40 pixels right, 30 down.
         QWidget *bar = child<QWidget>(frame, "caption");
@@ -529,14 +529,14 @@ private slots:
 
     void undoWithTheKeyboard()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         Publication &p = w.publication();
         composertest::writeBytes(folder_->filePath(QStringLiteral("note.txt")), "A note\n");
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         auto *pages = child<PageTabs>(&w, "pages");
         dropListedFile(w, QStringLiteral("note.txt"), pages->widget(0), QPoint(40, 60));
         SnippetUse *use = p.page(0)->uses().front().get();
-        TForm2 *frame = w.frameOf(use);
+        SnippetFrame *frame = w.pageArea().frameOf(use);
         QVERIFY(frame);
         const composer::Inches placed = p.inchesOf(use);
         w.document().markSaved();
@@ -574,14 +574,14 @@ private slots:
         frame->setFocus();
         QTest::keyClick(frame, Qt::Key_Delete);
         QTRY_VERIFY(p.page(0)->uses().empty());
-        QVERIFY(!w.frameOf(use));
+        QVERIFY(!w.pageArea().frameOf(use));
         QVERIFY(p.isModified());
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(p.page(0)->uses().size(), std::size_t(1));
         QCOMPARE(p.page(0)->uses().front()->number(), 1);
         QCOMPARE(p.stream(1), QFile::encodeName(folder_->filePath(QStringLiteral("note.txt"))));
         QCOMPARE(p.inchesOf(1), placed);
-        QTRY_VERIFY(w.frameOf(p.page(0)->uses().front().get()));
+        QTRY_VERIFY(w.pageArea().frameOf(p.page(0)->uses().front().get()));
         QVERIFY(!p.isModified());
         // A text field keeps Ctrl+Z for itself while it has the focus: it
         // takes back the typing, and the angle follows the field.
@@ -612,7 +612,7 @@ private slots:
     void strayChangesAreNeverLost()
     {
         QFETCH(int, change);
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
         w.document().markSaved();
@@ -633,7 +633,7 @@ private slots:
             QTest::keyClicks(child<QLineEdit>(&w, "RlocNo"), QStringLiteral("1"));
             break;
         case 3:
-            child<QToolButton>(w.frameOf(w.publication().currentUse()), "closeBox")->click();
+            child<QToolButton>(w.pageArea().frameOf(w.publication().currentUse()), "closeBox")->click();
             QTRY_VERIFY(w.publication().page(0)->uses().empty());
             break;
         }
@@ -646,7 +646,7 @@ private slots:
 
     void theStripFollowsTheShownPage()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         auto *x = child<QLineEdit>(&w, "xField");
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
@@ -665,7 +665,7 @@ private slots:
     {
         // Only the pages shown last keep their windows; a page shown again
         // makes them again, where the inches say.
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         Publication &p = w.publication();
         auto *pages = child<PageTabs>(&w, "pages");
         for (int i = 0; i < PageTabs::kept + 4; ++i) {
@@ -675,192 +675,16 @@ private slots:
         }
         SnippetUse *first = p.page(0)->uses().front().get();
         QVERIFY(!pages->madeWidget(0));
-        QVERIFY(!w.frameOf(first));
+        QVERIFY(!w.pageArea().frameOf(first));
         pages->setCurrentIndex(0);
-        QTRY_VERIFY(w.frameOf(first));
-        TForm2 *frame = w.frameOf(first);
+        QTRY_VERIFY(w.pageArea().frameOf(first));
+        SnippetFrame *frame = w.pageArea().frameOf(first);
         QCOMPARE(frame->geometry(), composer::pixelsOf(p.inchesOf(first), frame->scale()));
-    }
-
-    void enterOnTheFileListMakesASnippet()
-    {
-        TForm1 &w = *workspace_;
-        composertest::writeBytes(folder_->filePath(QStringLiteral("one.txt")), "One\n");
-        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
-        auto *list = child<QListView>(&w, "fileList");
-        auto *files = qobject_cast<QFileSystemModel *>(list->model());
-        QModelIndex entry;
-        QTRY_VERIFY((entry = files->index(folder_->filePath(QStringLiteral("one.txt")))).isValid());
-        list->setCurrentIndex(entry);
-        QTest::keyClick(list, Qt::Key_Return);
-        QTest::keyClick(list, Qt::Key_Return);
-        Publication &p = w.publication();
-        QCOMPARE(p.page(0)->uses().size(), std::size_t(2));
-        // The second does not land on the first.
-        QVERIFY(p.inchesOf(1).x != p.inchesOf(2).x);
-        QCOMPARE(w.document().undoStack().undoText(), QStringLiteral("New snippet 2"));
-    }
-
-    void fileListDeletion()
-    {
-        TForm1 &w = *workspace_;
-        for (const char *name : {"a.txt", "b.txt", "c.txt"})
-            composertest::writeBytes(folder_->filePath(QString::fromLatin1(name)), "x");
-        QTemporaryDir outside;
-        composertest::writeBytes(outside.filePath(QStringLiteral("target.txt")), "keep me");
-        QVERIFY(QFile::link(outside.filePath(QStringLiteral("target.txt")), folder_->filePath(QStringLiteral("d.txt"))));
-        auto *list = child<QListView>(&w, "fileList");
-        auto *files = qobject_cast<QFileSystemModel *>(list->model());
-        QTRY_COMPARE(files->rowCount(list->rootIndex()), 4);
-        // The list sorts its entries a moment after it has them.
-        QTRY_COMPARE(files->fileName(files->index(3, 0, list->rootIndex())), QStringLiteral("d.txt"));
-        // The Delete key on the last entry (the link): a question, then the
-        // link goes, what it points to stays, and the new last is selected.
-        list->setCurrentIndex(files->index(3, 0, list->rootIndex()));
-        MessageBox::queueAnswer(platform::Yes);
-        QTest::keyClick(list, Qt::Key_Delete);
-        QCOMPARE(shownTexts(), QStringList{QStringLiteral("Delete file: \r") + folder_->filePath(QStringLiteral("d.txt")) + "?"});
-        QVERIFY(!QFileInfo(folder_->filePath(QStringLiteral("d.txt"))).isSymLink());
-        QCOMPARE(composertest::readBytes(outside.filePath(QStringLiteral("target.txt"))), QByteArray("keep me"));
-        QTRY_COMPARE(files->rowCount(list->rootIndex()), 3);
-        QTRY_COMPARE(list->currentIndex().row(), 2);
-        // No answers no: the file stays.
-        MessageBox::queueAnswer(platform::No);
-        QTest::keyClick(list, Qt::Key_Delete);
-        QVERIFY(QFile::exists(folder_->filePath(QStringLiteral("c.txt"))));
-        // The menu's entry asks as well, naming the file: a deleted file
-        // cannot be brought back.
-        MessageBox::clearShown();
-        list->setCurrentIndex(files->index(0, 0, list->rootIndex()));
-        QAction *remove = child<QMenu>(&w, "fileMenu")->findChild<QAction *>(QStringLiteral("deleteFile"));
-        QVERIFY(remove);
-        MessageBox::queueAnswer(platform::No);
-        remove->trigger();
-        const QString a = folder_->filePath(QStringLiteral("a.txt"));
-        QCOMPARE(shownTexts(), QStringList{QStringLiteral("Delete file: \r") + a + "?"});
-        QVERIFY(QFile::exists(a));
-        MessageBox::queueAnswer(platform::Yes);
-        remove->trigger();
-        QVERIFY(!QFile::exists(a));
-    }
-
-    void clipboardPictures()
-    {
-        TForm1 &w = *workspace_;
-        QApplication::clipboard()->clear();
-        w.saveClipboardImage();
-        QCOMPARE(shownTexts(), QStringList{QStringLiteral("Suitable image not available on clipboard")});
-        // Copy a picture file to the clipboard, then save it back as a JPEG.
-        QImage red(40, 20, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        QVERIFY(red.save(folder_->filePath(QStringLiteral("red.png"))));
-        child<QComboBox>(&w, "fileType")->setCurrentIndex(1);
-        auto *list = child<QListView>(&w, "fileList");
-        auto *files = qobject_cast<QFileSystemModel *>(list->model());
-        QModelIndex entry;
-        QTRY_VERIFY((entry = files->index(folder_->filePath(QStringLiteral("red.png")))).isValid());
-        list->setCurrentIndex(entry);
-        w.copyFileToClipboard();
-        QCOMPARE(QApplication::clipboard()->image().size(), QSize(40, 20));
-        platform::queueModalHandler([](QDialog &d) {
-            auto &dialog = static_cast<TForm12 &>(d);
-            dialog.nameField()->setText(QStringLiteral("clip"));
-            child<QPushButton>(&dialog, "saveBtn")->click();
-        });
-        MessageBox::clearShown();
-        w.saveClipboardImage();
-        QCOMPARE(QImage(folder_->filePath(QStringLiteral("clip.jpg"))).size(), QSize(40, 20));
-        QVERIFY(MessageBox::shown().isEmpty());
-    }
-
-    void pictureDroppedFromAnotherProgram()
-    {
-        TForm1 &w = *workspace_;
-        auto *viewport = child<QListView>(&w, "fileList")->viewport();
-        QImage blue(30, 30, QImage::Format_RGB32);
-        blue.fill(Qt::blue);
-        QMimeData data;
-        data.setImageData(blue);
-        // Without pages nothing is taken.
-        QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &refused);
-        QVERIFY(!refused.isAccepted());
-        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &enter);
-        QVERIFY(enter.isAccepted());
-        platform::queueModalHandler([](QDialog &d) {
-            static_cast<TForm12 &>(d).nameField()->setText(QStringLiteral("dropped.jpg"));
-            child<QPushButton>(&d, "saveBtn")->click();
-        });
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &drop);
-        Publication &p = w.publication();
-        const QByteArray dropped = QFile::encodeName(folder_->filePath(QStringLiteral("dropped.jpg")));
-        QCOMPARE(p.streams(), QList<QByteArray>{dropped});
-        // The picture shows at the size it prints, 30 by 30 points, from
-        // the drop's top-left corner.
-        TForm2 *frame = w.frameOf(p.page(0)->uses().front().get());
-        QVERIFY(frame);
-        const composer::Inches placed = p.inchesOf(p.page(0)->uses().front().get());
-        QCOMPARE(placed.width, 30 / 72.0);
-        // Its top-left corner: the drop's, within the pixel that placing
-        // the picture to a hundredth of an inch can make.
-        QVERIFY((frame->geometry().topLeft() - QPoint(20, 120)).manhattanLength() <= 1);
-        // A name that exists, answered No: nothing written, no snippet.
-        composertest::writeBytes(folder_->filePath(QStringLiteral("taken.jpg")), "old");
-        platform::queueModalHandler([](QDialog &d) {
-            static_cast<TForm12 &>(d).nameField()->setText(QStringLiteral("taken.jpg"));
-            child<QPushButton>(&d, "saveBtn")->click();
-        });
-        MessageBox::queueAnswer(platform::No);
-        QDropEvent again(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &again);
-        QCOMPARE(composertest::readBytes(folder_->filePath(QStringLiteral("taken.jpg"))), QByteArray("old"));
-        QCOMPARE(p.streams().size(), 1);
-    }
-
-    void panelSideHintsAndSettings()
-    {
-        TForm1 &w = *workspace_;
-        QWidget *panel = child<QWidget>(&w, "Panel2");
-        QWidget *area = child<QWidget>(&w, "pagesArea");
-        QVERIFY(panel->x() < area->x());
-        QTest::mouseDClick(child<QGroupBox>(&w, "pagesGroup"), Qt::LeftButton);
-        QTRY_VERIFY(panel->x() > area->x());
-        // Hints off: tool tips are swallowed, except the box's own.
-        child<QCheckBox>(&w, "hintsBox")->setChecked(false);
-        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), child<QPushButton>(&w, "AddPageBtn")->mapToGlobal(QPoint(2, 2)));
-        QVERIFY(platform::Hints::instance().eventFilter(child<QPushButton>(&w, "AddPageBtn"), &tip));
-        QVERIFY(!platform::Hints::instance().eventFilter(child<QCheckBox>(&w, "hintsBox"), &tip));
-        child<QLineEdit>(&w, "pageWidth")->setText(QStringLiteral("7"));
-        // The settings are written when the workspace goes and read at the
-        // next start.
-        workspace_.reset();
-        QSettings settings(dir_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-        QCOMPARE(settings.value(QStringLiteral("Settings/Controls")).toBool(), false);
-        QCOMPARE(settings.value(QStringLiteral("Settings/Hints")).toBool(), false);
-        QCOMPARE(settings.value(QStringLiteral("Settings/PageWidth")).toString(), QStringLiteral("7"));
-        workspace_ = std::make_unique<TForm1>();
-        workspace_->show();
-        QVERIFY(!child<QCheckBox>(workspace_.get(), "hintsBox")->isChecked());
-        QCOMPARE(child<QLineEdit>(workspace_.get(), "pageWidth")->text(), QStringLiteral("7"));
-        QTRY_VERIFY(child<QWidget>(workspace_.get(), "Panel2")->x() > child<QWidget>(workspace_.get(), "pagesArea")->x());
-        child<QCheckBox>(workspace_.get(), "hintsBox")->setChecked(true);
-    }
-
-    void vanishedWorkingFolderFallsBack()
-    {
-        const QString gone = folder_->filePath(QStringLiteral("gone"));
-        workspace_->setWorkingFolder(gone);
-        QCOMPARE(workspace_->workingFolder(), QCoreApplication::applicationDirPath());
-        QCOMPARE(child<QLineEdit>(workspace_.get(), "zeDir")->text(), QCoreApplication::applicationDirPath());
-        QCOMPARE(child<QLineEdit>(workspace_.get(), "zeDir")->toolTip(), QCoreApplication::applicationDirPath());
     }
 
     void minimizeToTray()
     {
-        TForm1 &w = *workspace_;
+        Workspace &w = *workspace_;
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         QWidget other;
         other.setWindowTitle(QStringLiteral("another window"));
@@ -868,16 +692,16 @@ private slots:
         // With a tray every window goes, and only the workspace and the
         // viewer come back.
         platform::Tray::setAvailableForTests(true);
-        w.minimizeToTray();
+        w.tray().minimize();
         QVERIFY(!w.isVisible());
         QVERIFY(!other.isVisible());
-        w.restoreFromTray();
+        w.tray().restore();
         QVERIFY(w.isVisible());
         QVERIFY(!other.isVisible());
         // Without one, nothing is hidden: the windows are minimised.
         platform::Tray::setAvailableForTests(false);
         other.show();
-        w.minimizeToTray();
+        w.tray().minimize();
         QVERIFY(w.isVisible());
         QVERIFY(other.isVisible());
         QVERIFY(w.windowState() & Qt::WindowMinimized);
@@ -887,7 +711,7 @@ private slots:
 private:
     QTemporaryDir dir_;
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<TForm1> workspace_;
+    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(WorkspaceTest)

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: Apache-2.0
+// The workspace's page area: the publication's pages as tabs, each page at
+// the zoom with the frames of its snippet uses on it, and beneath them the
+// current page as it will print, made again a moment after every change.
+// It follows the publication's signals for its tabs, frames and preview;
+// the publication changes here only when the user drops a file from the
+// file list on a page or works a frame.
+//
+// Frames are made when their page is first shown, and go with it when the
+// page tabs let it go, so a sim of thousands of pages opens without making
+// all of its windows. While a frame is dragged the page beneath is made a
+// few times a second, and once it is let go at once.
+#pragma once
+
+#include "model/geometry.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class PageTab;
+class PageTabs;
+class QTimer;
+class SnippetFrame;
+
+namespace composer {
+class Page;
+class PagePreview;
+class Publication;
+class PublicationDocument;
+class SnippetUse;
+}  // namespace composer
+
+class PageArea : public QWidget {
+    Q_OBJECT
+
+public:
+    PageArea(composer::PublicationDocument &document, composer::PagePreview &preview, QWidget *parent);
+    ~PageArea() override;
+
+    // The frame showing a snippet use, if it has been made.
+    SnippetFrame *frameOf(composer::SnippetUse *use) const { return frames_.value(use); }
+    // The current page as its panel shows it now; nothing without a page.
+    std::optional<composer::PageScale> currentScale() const;
+
+    // The zoom every page is shown at.
+    const composer::Zoom &zoom() const { return zoom_; }
+    void setZoom(const composer::Zoom &zoom);
+    // One step in (direction > 0) or out, keeping a point of the current
+    // page tab's visible area (its middle, when none is given) in place:
+    // Ctrl++, Ctrl+- and Ctrl+wheel.
+    void zoomStep(int direction, std::optional<QPoint> at = std::nullopt);
+
+    // Frames show their streams' text and pictures (on), or let the page
+    // show through (off).
+    void setShowStreams(bool on);
+    // The frames of a snippet number read its stream again.
+    void reloadStreams(int number);
+    // A file was written: the frames showing it read it again, and the
+    // page, which prints it, is made again.
+    void reloadFile(const QByteArray &fileName);
+
+signals:
+    // A frame asks for its stream to be edited.
+    void editRequested(composer::SnippetUse *use);
+    void zoomChanged(const composer::Zoom &zoom);
+
+private:
+    void connectPublication();
+    PageTab *makeTab(int index);
+    void addTab(int index);
+    // Every page shown afresh, as the publication now is.
+    void rebuild();
+    void populate(PageTab *tab);
+    void createFrame(composer::SnippetUse *use);
+    PageTab *tabOf(const composer::Page *page) const;
+    // The current page's tab, if there is a page.
+    PageTab *currentTab() const;
+    // The current page, rendered again soon: at once after a click, at most
+    // every few frames while the mouse drags a window.
+    void schedulePreview();
+    void requestPreview();
+    void pageShown();
+
+    composer::PublicationDocument &document_;
+    composer::Publication &publication_;
+    composer::PagePreview &preview_;
+    PageTabs *tabs_ = nullptr;
+    QHash<composer::SnippetUse *, SnippetFrame *> frames_;
+    composer::Zoom zoom_;
+    bool showStreams_ = false;
+    QTimer *previewDue_ = nullptr;
+    // The tab the preview in the making is for; the window a drag moves;
+    // the window marked as the current one.
+    QPointer<PageTab> previewTab_;
+    QPointer<SnippetFrame> dragged_;
+    QPointer<SnippetFrame> marked_;
+    // The last pages shown keep their previews, the newest first.
+    QList<QPointer<PageTab>> previewed_;
+};
