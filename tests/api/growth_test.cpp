@@ -3,17 +3,20 @@
 // then saves or produces it: each step takes time in proportion to the
 // document. The times of 40,000 snippets and of 10,000 are compared, never
 // held against a clock: linear work takes about four times as long, and
-// work that grows with the square sixteen times.
+// work that grows with the square sixteen times. The time counted is the
+// CPU time of the process, so that other programs on a busy machine, which
+// take the processor away from the test, do not count as its work.
 #include "kordoc.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+
+#include <time.h>
 
 namespace {
 
@@ -38,11 +41,18 @@ void pushPublication(int snippets)
     }
 }
 
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 double secondsOf(const std::function<void()> &work)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuSeconds();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return cpuSeconds() - start;
 }
 
 }  // namespace
@@ -64,12 +74,13 @@ TEST(LibraryGrowth, PushSaveAndProduceAreLinear)
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
-        // The best of up to three runs each, small and large in turn, so
-        // that a moment of a busy machine does not decide.
+        // The best of up to five runs each, small and large in turn, so
+        // that a moment of a busy machine (caches shared with others) does
+        // not decide.
         constexpr double bound = 8.0;
         double best[2] = {1e9, 1e9};
         const int sizes[2] = {10000, 40000};
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 5; ++round) {
             for (int k : {0, 1}) {
                 step.prepare(sizes[k]);
                 best[k] = std::min(best[k], secondsOf([&] { step.timed(sizes[k]); }));
