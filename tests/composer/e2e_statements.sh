@@ -26,13 +26,19 @@ rounds() {
 }
 
 # apply: Apply (Alt+A) on the dialog, the statement printed, and the dialog
-# that comes back for the next round, active.
+# that comes back for the next round, active. Each round is a new window:
+# the one just applied may still show for a moment after the statement is
+# printed, and a key sent to it once it is gone fails, so wait for the new.
 apply() {
-  local before
+  local before old=$dialog
   before=$(rounds)
   xdotool key --window "$dialog" alt+a
   for _ in $(seq 1 150); do [ "$(rounds)" -gt "$before" ] && break; sleep 0.1; done
-  dialog=$(wait_window "Insert PDF statements")
+  for _ in $(seq 1 50); do
+    dialog=$(wait_window "Insert PDF statements")
+    [ "$dialog" != "$old" ] && break
+    sleep 0.2
+  done
   sleep 0.3
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 }
