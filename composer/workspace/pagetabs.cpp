@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "workspace/pagetabs.h"
 
+#include "workspace/pagetabsaccessible.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,8 +29,9 @@ QStyleOptionTab tabOption(const QWidget *bar, const QString &text)
 
 }  // namespace
 
-PageTabBar::PageTabBar(QWidget *parent) : QWidget(parent)
+PageTabBar::PageTabBar(QWidget *parent) : QWidget(parent), access_(std::make_unique<PageTabAccess>(*this))
 {
+    PageTabAccess::install();
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Pages"));
@@ -58,6 +61,8 @@ PageTabBar::PageTabBar(QWidget *parent) : QWidget(parent)
     placeButtons();
 }
 
+PageTabBar::~PageTabBar() = default;
+
 QString PageTabBar::tabText(int index) const
 {
     return index >= 0 && index < count() ? captions_.at(index) : QString();
@@ -77,6 +82,7 @@ void PageTabBar::insertTab(int index, const QString &caption)
     captions_.insert(index, caption);
     widths_.insert(widths_.begin() + index, 0);
     forgetLayout();
+    access_->tabsChanged();
     if (current_ < 0) {
         setCurrentIndex(index);
     } else if (index <= current_) {
@@ -92,6 +98,7 @@ void PageTabBar::removeTab(int index)
     captions_.removeAt(index);
     widths_.erase(widths_.begin() + index);
     forgetLayout();
+    access_->tabsChanged();
     if (count() == 0) {
         current_ = -1;
         offset_ = 0;
@@ -111,6 +118,7 @@ void PageTabBar::setTabText(int index, const QString &caption)
     captions_[index] = caption;
     widths_[static_cast<std::size_t>(index)] = 0;
     forgetLayout();
+    access_->captionChanged(index);
 }
 
 void PageTabBar::clear()
@@ -120,6 +128,7 @@ void PageTabBar::clear()
     current_ = -1;
     offset_ = 0;
     forgetLayout();
+    access_->tabsChanged();
 }
 
 void PageTabBar::setCurrentIndex(int index)
@@ -129,9 +138,10 @@ void PageTabBar::setCurrentIndex(int index)
     scrollTo(index);
     if (index == current_)
         return;
+    const int was = current_;
     current_ = index;
-    setAccessibleDescription(captions_.at(index));
     update();
+    access_->currentChanged(was, index);
     emit currentChanged(index);
 }
 
@@ -329,6 +339,12 @@ void PageTabBar::changeEvent(QEvent *event)
         forgetLayout();
     }
     QWidget::changeEvent(event);
+}
+
+void PageTabBar::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    access_->focused();
 }
 
 PageStack::PageStack(QWidget *parent) : QFrame(parent)
