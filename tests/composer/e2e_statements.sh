@@ -109,10 +109,10 @@ inserted:
 pdf(" /F9 10 Tf 10 TL ")
 
 inserted:
-link([0.0,-1.0,2.0,-0.5],"/Border [0 0 2]",go(-1,""))
+link([0.00,-1.00,2.00,-0.50],"/Border [0 0 2]",go(-1,""))
 
 inserted:
-annot([0.0,-1.0,2.0,-0.5],"/Border [0 0 2]","countdown.avi")
+annot([0.00,-1.00,2.00,-0.50],"/Border [0 0 2]","countdown.avi")
 '
 if [ "$(cat "$work/out.txt")" != "$(printf '%s' "$expected")" ]; then
   echo "unexpected statements; stderr:"

@@ -77,7 +77,7 @@ private slots:
             child<QPushButton>(&d, "applyBtn")->click();
         });
         QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_),
-                 QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n"));
+                 QStringLiteral("link([-0.50,-1.25,1.50,-0.75],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n"));
         // The next round finds the tab, the field and the border as left; the
         // annotation now takes that border.
         platform::queueModalHandler([&](QDialog &dialog) {
@@ -90,7 +90,7 @@ private slots:
             child<QPushButton>(&d, "applyBtn")->click();
         });
         QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_),
-                 QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",\"\")\n"));
+                 QStringLiteral("textannotation([-0.50,-1.25,1.50,-0.75],\"/Border [0 0 1]\",\"\")\n"));
         // Done, and closing the dialog, end the editor's loop.
         platform::queueModalHandler([](QDialog &dialog) { child<QPushButton>(&dialog, "doneBtn")->click(); });
         QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_), std::nullopt);
@@ -159,7 +159,7 @@ private slots:
         dialog.chooseBorder();
         QCOMPARE(dialog.border(), QString());
         dialog.tabs()->setCurrentIndex(StatementsDialog::Movie);
-        QCOMPARE(dialog.statement(snippet), QStringLiteral("annot([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",\"\")\n"));
+        QCOMPARE(dialog.statement(snippet), QStringLiteral("annot([-0.50,-1.25,1.50,-0.75],\"/Border [0 0 1]\",\"\")\n"));
         QCOMPARE(dialog.border(), QStringLiteral("/Border [0 0 1]"));
     }
 
