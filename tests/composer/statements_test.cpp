@@ -70,7 +70,8 @@ private slots:
             first = &d;
             QCOMPARE(d.windowTitle(), QStringLiteral("Insert PDF statements..."));
             QCOMPARE(d.parentWidget(), parent_.get());
-            QCOMPARE(d.tabs()->currentIndex(), int(StatementsDialog::Plugins));
+            // The first round starts on the Font tab.
+            QCOMPARE(d.tabs()->currentIndex(), int(StatementsDialog::Font));
             // Command with no border chosen puts the default border in.
             d.tabs()->setCurrentIndex(StatementsDialog::Command);
             child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("setup.exe"));
@@ -366,8 +367,8 @@ private slots:
         StatementsDialog dialog(parent_.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        // Ctrl+Tab from the Plugins tab on: the keyboard lands in the box.
-        for (int i = StatementsDialog::Plugins; i != tab; i = (i + 1) % dialog.tabs()->count())
+        // Ctrl+Tab from the Font tab on: the keyboard lands in the box.
+        for (int i = StatementsDialog::Font; i != tab; i = (i + 1) % dialog.tabs()->count())
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(dialog.tabs()->currentIndex(), tab);
         QCOMPARE(QApplication::focusWidget(), boxField(dialog, qPrintable(box), 0));
@@ -481,7 +482,7 @@ private slots:
         platform::DataFolders::setProgramFolder(program.path());
         platform::queueModalHandler([&](QDialog &dialog) {
             auto &d = static_cast<StatementsDialog &>(dialog);
-            QCOMPARE(d.tabs()->currentIndex(), int(StatementsDialog::Plugins));
+            d.tabs()->setCurrentIndex(StatementsDialog::Plugins);
             auto *list = child<QListWidget>(&d, "pluginList");
             if (deselected)
                 list->clearSelection();
