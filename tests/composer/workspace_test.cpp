@@ -108,7 +108,7 @@ private slots:
     void startsEmptyWithItsSettings()
     {
         Workspace &w = *workspace_;
-        QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer - Copyright \u00A9 2026 Vantrel Software[*]"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer 2.0.2.0 - Copyright \u00A9 2026 Vantrel Software[*]"));
         // A first start shows 10.5 by 8.5 in the page fields.
         QCOMPARE(child<QLineEdit>(&w, "pageWidth")->text(), QStringLiteral("10.5"));
         QCOMPARE(child<QLineEdit>(&w, "pageHeight")->text(), QStringLiteral("8.5"));
@@ -285,7 +285,7 @@ private slots:
         clickHolding(del, {Qt::Key_Control});
         QCOMPARE(pages->count(), 0);
         QVERIFY(!w.publication().isModified());
-        QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer 2.0.0.0 - Copyright \u00A9 2026 Vantrel Software[*]"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer 2.0.2.0 - Copyright \u00A9 2026 Vantrel Software[*]"));
         QVERIFY(!del->isEnabled());
     }
 
