@@ -74,8 +74,7 @@ MiniHelp::MiniHelp(QWidget *parent) : QDialog(parent)
     showAtStartup_->setObjectName(QStringLiteral("showAtStartup"));
     {
         auto settings = platform::Settings::open();
-        showAtStartup_->setChecked(
-            platform::Settings::readBool(*settings, QStringLiteral("ShowHelp")).value_or(true));
+        showAtStartup_->setChecked(platform::Settings::readBool(*settings, QStringLiteral("ShowHelp"), true));
     }
 
     auto *ok = new QPushButton(QStringLiteral("&Ok"), this);
@@ -107,7 +106,7 @@ MiniHelp::MiniHelp(QWidget *parent) : QDialog(parent)
 MiniHelp::~MiniHelp()
 {
     auto settings = platform::Settings::open();
-    settings->setValue(QStringLiteral("ShowHelp"), showAtStartup_->isChecked());
+    platform::Settings::write(*settings, QStringLiteral("ShowHelp"), showAtStartup_->isChecked());
 }
 
 bool MiniHelp::showAtStartup() const

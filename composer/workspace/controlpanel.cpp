@@ -2,6 +2,7 @@
 #include "workspace/controlpanel.h"
 
 #include "commands/document.h"
+#include "model/numbers.h"
 #include "model/publication.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
@@ -28,6 +29,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QUndoStack>
@@ -50,13 +52,28 @@ const QString fileFilter = QStringLiteral("Text and JPG files (*.txt)|*.txt;*.jp
 const QString panelHint =
     QStringLiteral("Double click here to relocate \r\ncontrols to the opposite side\r\nof your monitor");
 
+// Where the user works when no folder was kept or the kept one is gone:
+// the documents folder, or the home folder without one. The program's own
+// folder is no place for a user's files.
+QString usersFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+// A page size as the page fields take it: a number of at least 0.001 inch.
+bool isPageSize(const QString &text)
+{
+    const std::optional<double> inches = composer::toNumber(text);
+    return inches && *inches >= 0.001;
+}
+
 }  // namespace
 
 ControlPanel::ControlPanel(composer::PublicationDocument &document, QWidget *parent)
     : QWidget(parent), document_(document), publication_(document.publication())
 {
-    programFolder_ = QCoreApplication::applicationDirPath();
-    workingFolder_ = programFolder_;
+    workingFolder_ = usersFolder();
     setObjectName(QStringLiteral("Panel2"));
     setFixedWidth(panelWidth);
     setHint(this, panelHint);
@@ -431,33 +448,32 @@ void ControlPanel::setSaveHint(const QString &text)
 void ControlPanel::readSettings(QSettings &settings)
 {
     using platform::Settings;
-    hintsBox_->setChecked(Settings::readBool(settings, QStringLiteral("Hints")).value_or(true));
-    showStreamsBox_->setChecked(Settings::readBool(settings, QStringLiteral("ShowStreams")).value_or(false));
+    hintsBox_->setChecked(Settings::readBool(settings, QStringLiteral("Hints"), true));
+    showStreamsBox_->setChecked(Settings::readBool(settings, QStringLiteral("ShowStreams"), false));
     platform::Hints::setEnabled(hintsBox_->isChecked());
-    const QString width = Settings::readText(settings, QStringLiteral("PageWidth")).value_or(QString());
-    const QString height = Settings::readText(settings, QStringLiteral("PageHeight")).value_or(QString());
-    publication_.setPageFields(width.isEmpty() ? QStringLiteral("10.5") : width,
-                               height.isEmpty() ? QStringLiteral("8.5") : height);
+    publication_.setPageFields(Settings::readText(settings, QStringLiteral("PageWidth"), QStringLiteral("10.5"), isPageSize),
+                               Settings::readText(settings, QStringLiteral("PageHeight"), QStringLiteral("8.5"), isPageSize));
     widthField_->setText(publication_.widthField());
     heightField_->setText(publication_.heightField());
-    const auto folder = Settings::readText(settings, QStringLiteral("initdir"));
-    setWorkingFolder(folder ? *folder : programFolder_);
+    setWorkingFolder(Settings::readText(settings, QStringLiteral("initdir"), usersFolder(),
+                                        [](const QString &folder) { return QFileInfo(folder).isDir(); }));
 }
 
 void ControlPanel::writeSettings(QSettings &settings) const
 {
-    settings.setValue(QStringLiteral("Hints"), hintsBox_->isChecked());
-    settings.setValue(QStringLiteral("ShowStreams"), showStreamsBox_->isChecked());
-    settings.setValue(QStringLiteral("PageWidth"), widthField_->text());
-    settings.setValue(QStringLiteral("PageHeight"), heightField_->text());
-    settings.setValue(QStringLiteral("initdir"), workingFolder_);
+    using platform::Settings;
+    Settings::write(settings, QStringLiteral("Hints"), hintsBox_->isChecked());
+    Settings::write(settings, QStringLiteral("ShowStreams"), showStreamsBox_->isChecked());
+    Settings::write(settings, QStringLiteral("PageWidth"), widthField_->text());
+    Settings::write(settings, QStringLiteral("PageHeight"), heightField_->text());
+    Settings::write(settings, QStringLiteral("initdir"), workingFolder_);
 }
 
 void ControlPanel::setWorkingFolder(const QString &folder)
 {
     QString chosen = folder;
     if (!QFileInfo(chosen).isDir())
-        chosen = programFolder_;
+        chosen = usersFolder();
     workingFolder_ = QDir(chosen).absolutePath();
     files_->setRootPath(workingFolder_);
     fileList_->setRootIndex(files_->index(workingFolder_));
