@@ -124,9 +124,9 @@ ControlPanel::ControlPanel(composer::PublicationDocument &document, QWidget *par
     fileList_->viewport()->setAcceptDrops(true);
     fileList_->viewport()->installEventFilter(this);
     fileList_->installEventFilter(this);
-    setHint(fileList_, QStringLiteral("Drag and drop a file from here onto a page. \r\nThe contents of the file will "
-                                      "stream into \r\nthe rectangular snippet. \r\n\r\nAt least one page must be "
-                                      "available for \r\nthis to happen!"));
+    setHint(fileList_, QStringLiteral("Drag and drop a file from here onto a page, \r\nor select it and press Enter. "
+                                      "\r\nThe contents of the file will stream into \r\nthe rectangular snippet. "
+                                      "\r\n\r\nAt least one page must be available for \r\nthis to happen!"));
     column->addWidget(fileList_, 1);
     connect(fileType_, &QComboBox::currentIndexChanged, this, &ControlPanel::fileTypeChosen);
     fileTypeChosen(0);
@@ -176,8 +176,8 @@ ControlPanel::ControlPanel(composer::PublicationDocument &document, QWidget *par
     heightField_ = new QLineEdit(QStringLiteral("10.5"), pagesGroup_);
     heightField_->setObjectName(QStringLiteral("pageHeight"));
     heightField_->installEventFilter(this);
-    setHint(widthField_, QStringLiteral("Specify page width for first page (in inches)"));
-    setHint(heightField_, QStringLiteral("Specify page height for first page (in inches)"));
+    setHint(widthField_, QStringLiteral("Specify page width for pages you add (in inches)"));
+    setHint(heightField_, QStringLiteral("Specify page height for pages you add (in inches)"));
     auto *wLabel = new QLabel(QStringLiteral("&W: "), pagesGroup_);
     wLabel->setBuddy(widthField_);
     auto *hLabel = new QLabel(QStringLiteral("&H:"), pagesGroup_);
@@ -187,8 +187,8 @@ ControlPanel::ControlPanel(composer::PublicationDocument &document, QWidget *par
     setHint(addBtn_, QStringLiteral("Added page would take the width \r\nand height as specified now"));
     delBtn_ = new QPushButton(QStringLiteral("&Del"), pagesGroup_);
     delBtn_->setObjectName(QStringLiteral("DelPageBtn"));
-    setHint(delBtn_, QStringLiteral("Press CTRL also to delete ALL pages \r\n\r\nYou require a clean slate to work on a "
-                                    "\r\nfresh publication, or to load a SIM file\r\n"));
+    setHint(delBtn_, QStringLiteral("Delete the page shown \r\n(SHIFT also: without asking) \r\n\r\nPress CTRL also "
+                                    "to delete ALL pages, \r\nto work on a fresh publication"));
     addBtn_->setFixedWidth(42);
     delBtn_->setFixedWidth(42);
     pagesGrid->setColumnStretch(1, 1);
@@ -219,7 +219,7 @@ ControlPanel::ControlPanel(composer::PublicationDocument &document, QWidget *par
             QStringLiteral("Edit extra information such as bookmarks, etc. \r\nthat will be used in your publication"));
     openBtn_ = new QPushButton(QStringLiteral("O&pen ..."), simGroup_);
     openBtn_->setObjectName(QStringLiteral("openSimBtn"));
-    setHint(openBtn_, QStringLiteral("Open a SIM file. (This will\r\nremove all currently existing pages)"));
+    setHint(openBtn_, QStringLiteral("Open a SIM file in place of \r\nthe pages you have \r\n(Undo brings them back)"));
     saveBtn_ = new QPushButton(QStringLiteral("Sa&ve  ..."), simGroup_);
     saveBtn_->setObjectName(QStringLiteral("saveSimBtn"));
     setHint(saveBtn_, QStringLiteral("Save SIM file (default.sim)"));
@@ -410,13 +410,13 @@ void ControlPanel::switchControls(bool on)
                        static_cast<QWidget *>(showSaveBox_), static_cast<QWidget *>(extraBtn_)})
         w->setEnabled(on);
     if (on) {
-        setHint(widthField_, QStringLiteral("Double click to resize page"));
-        setHint(heightField_, QStringLiteral("Double click to resize page"));
+        setHint(widthField_, QStringLiteral("Page width for pages you add (in inches) \r\nDouble click to resize the page shown"));
+        setHint(heightField_, QStringLiteral("Page height for pages you add (in inches) \r\nDouble click to resize the page shown"));
     } else {
         delBtn_->setEnabled(false);
         showSaveBox_->setChecked(true);
-        setHint(widthField_, QStringLiteral("Specify page width for first page in inches"));
-        setHint(heightField_, QStringLiteral("Specify page height for first page in inches"));
+        setHint(widthField_, QStringLiteral("Specify page width for pages you add (in inches)"));
+        setHint(heightField_, QStringLiteral("Specify page height for pages you add (in inches)"));
     }
 }
 
