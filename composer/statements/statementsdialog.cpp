@@ -265,8 +265,8 @@ QWidget *StatementsDialog::soundTab()
     setHint(rateList_, QStringLiteral("Rate at which the sound was sampled"));
     options->addRow(captionFor(QStringLiteral("Sample rate:"), rateList_, optional), rateList_);
     form->addWidget(optional);
-    form->addWidget(explanation(QStringLiteral("See sample Apu3a.snd from the system folder. It is in RAW format, "
-                                               "and it is sampled at a rate of 10000"),
+    form->addWidget(explanation(QStringLiteral("The sound file is copied into the PDF. A sound of raw samples "
+                                               "needs its encoding and sample rate, such as RAW and 10000."),
                                 tab));
     form->addStretch(1);
     return tab;
