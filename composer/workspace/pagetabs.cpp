@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "workspace/pagetabs.h"
 
-#include "workspace/pagetabsaccessible.h"
-
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,9 +27,8 @@ QStyleOptionTab tabOption(const QWidget *bar, const QString &text)
 
 }  // namespace
 
-PageTabBar::PageTabBar(QWidget *parent) : QWidget(parent), access_(std::make_unique<PageTabAccess>(*this))
+PageTabBar::PageTabBar(QWidget *parent) : QWidget(parent)
 {
-    PageTabAccess::install();
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Pages"));
@@ -63,6 +60,11 @@ PageTabBar::PageTabBar(QWidget *parent) : QWidget(parent), access_(std::make_uni
 
 PageTabBar::~PageTabBar() = default;
 
+void PageTabBar::setWatcher(std::unique_ptr<PageTabWatcher> watcher)
+{
+    watcher_ = std::move(watcher);
+}
+
 QString PageTabBar::tabText(int index) const
 {
     return index >= 0 && index < count() ? captions_.at(index) : QString();
@@ -82,7 +84,8 @@ void PageTabBar::insertTab(int index, const QString &caption)
     captions_.insert(index, caption);
     widths_.insert(widths_.begin() + index, 0);
     forgetLayout();
-    access_->tabsChanged();
+    if (watcher_)
+        watcher_->tabsChanged();
     if (current_ < 0) {
         setCurrentIndex(index);
     } else if (index <= current_) {
@@ -98,7 +101,8 @@ void PageTabBar::removeTab(int index)
     captions_.removeAt(index);
     widths_.erase(widths_.begin() + index);
     forgetLayout();
-    access_->tabsChanged();
+    if (watcher_)
+        watcher_->tabsChanged();
     if (count() == 0) {
         current_ = -1;
         offset_ = 0;
@@ -118,7 +122,8 @@ void PageTabBar::setTabText(int index, const QString &caption)
     captions_[index] = caption;
     widths_[static_cast<std::size_t>(index)] = 0;
     forgetLayout();
-    access_->captionChanged(index);
+    if (watcher_)
+        watcher_->captionChanged(index);
 }
 
 void PageTabBar::clear()
@@ -128,7 +133,8 @@ void PageTabBar::clear()
     current_ = -1;
     offset_ = 0;
     forgetLayout();
-    access_->tabsChanged();
+    if (watcher_)
+        watcher_->tabsChanged();
 }
 
 void PageTabBar::setCurrentIndex(int index)
@@ -141,7 +147,8 @@ void PageTabBar::setCurrentIndex(int index)
     const int was = current_;
     current_ = index;
     update();
-    access_->currentChanged(was, index);
+    if (watcher_)
+        watcher_->currentChanged(was, index);
     emit currentChanged(index);
 }
 
@@ -344,7 +351,8 @@ void PageTabBar::changeEvent(QEvent *event)
 void PageTabBar::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    access_->focused();
+    if (watcher_)
+        watcher_->focused();
 }
 
 PageStack::PageStack(QWidget *parent) : QFrame(parent)

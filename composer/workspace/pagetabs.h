@@ -17,8 +17,21 @@
 #include <memory>
 #include <vector>
 
-class PageTabAccess;
 class QToolButton;
+
+// Follows the bar's tabs as they change: what assistive technology is told
+// (pagetabsaccessible.h) listens here.
+class PageTabWatcher {
+public:
+    virtual ~PageTabWatcher() = default;
+    // Tabs came or went.
+    virtual void tabsChanged() = 0;
+    virtual void captionChanged(int index) = 0;
+    // The shown tab changed from one index to another (-1 for none).
+    virtual void currentChanged(int from, int to) = 0;
+    // The bar took the keyboard.
+    virtual void focused() = 0;
+};
 
 // The captions, drawn as the style draws tabs, scrolled with the arrow
 // buttons, the wheel and the keyboard when they do not fit. Assistive
@@ -47,7 +60,8 @@ public:
     // buttons leave.
     int visibleWidth() const;
     QList<QToolButton *> scrollButtons() const { return {back_, forth_}; }
-    PageTabAccess &access() const { return *access_; }
+    // The one that follows the tabs, owned by the bar from now on.
+    void setWatcher(std::unique_ptr<PageTabWatcher> watcher);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -85,7 +99,7 @@ private:
     int offset_ = 0;  // how far the strip is scrolled, in pixels
     QToolButton *back_;
     QToolButton *forth_;
-    std::unique_ptr<PageTabAccess> access_;
+    std::unique_ptr<PageTabWatcher> watcher_;
 };
 
 // The area under the bar: it shows one page's widget at a time. Unlike a

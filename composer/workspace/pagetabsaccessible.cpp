@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "workspace/pagetabsaccessible.h"
 
-#include "workspace/pagetabs.h"
-
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <QTimer>
@@ -84,7 +82,12 @@ private:
 // The bar: its tabs, then the arrow buttons that scroll them.
 class PageTabListInterface : public QAccessibleWidget {
 public:
-    explicit PageTabListInterface(PageTabBar *bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+    explicit PageTabListInterface(PageTabBar *bar) : QAccessibleWidget(bar, QAccessible::PageTabList)
+    {
+        auto access = std::make_unique<PageTabAccess>(*bar);
+        access_ = access.get();
+        bar->setWatcher(std::move(access));
+    }
 
     int childCount() const override { return bar()->count() + static_cast<int>(bar()->scrollButtons().size()); }
 
@@ -93,7 +96,7 @@ public:
         if (index < 0)
             return nullptr;
         if (index < bar()->count())
-            return bar()->access().tab(index);
+            return access_->tab(index);
         const QList<QToolButton *> buttons = bar()->scrollButtons();
         index -= bar()->count();
         return index < buttons.size() ? QAccessible::queryAccessibleInterface(buttons.at(index)) : nullptr;
@@ -103,7 +106,7 @@ public:
     {
         if (!child)
             return -1;
-        if (const int tab = bar()->access().indexOf(child); tab >= 0)
+        if (const int tab = access_->indexOf(child); tab >= 0)
             return tab;
         const QList<QToolButton *> buttons = bar()->scrollButtons();
         for (int i = 0; i < buttons.size(); ++i)
@@ -129,6 +132,8 @@ public:
 
 private:
     PageTabBar *bar() const { return static_cast<PageTabBar *>(widget()); }
+
+    PageTabAccess *access_;  // owned by the bar
 };
 
 QAccessibleInterface *pageTabListFactory(const QString &key, QObject *object)

@@ -7,20 +7,22 @@
 // The bar keeps only captions, so a tab's accessible interface is made when
 // assistive technology first asks for it and kept until the tabs change:
 // a publication of thousands of pages costs nothing here until a screen
-// reader lists them.
+// reader lists them. Nothing of this is made until assistive technology
+// first asks for the bar.
 #pragma once
+
+#include "workspace/pagetabs.h"
 
 #include <QAccessible>
 #include <QHash>
 
-class PageTabBar;
-
 // What the bar tells assistive technology, and the tabs' interfaces it has
-// made so far. The bar owns one and calls it as its tabs change.
-class PageTabAccess {
+// made so far. The bar's accessible interface makes one and hands it to the
+// bar, which calls it as its tabs change.
+class PageTabAccess : public PageTabWatcher {
 public:
     explicit PageTabAccess(PageTabBar &bar);
-    ~PageTabAccess();
+    ~PageTabAccess() override;
     PageTabAccess(const PageTabAccess &) = delete;
     PageTabAccess &operator=(const PageTabAccess &) = delete;
 
@@ -32,15 +34,14 @@ public:
     // Tabs came or went: the interfaces made so far stand for other tabs
     // now, so they go, and assistive technology hears once that the list
     // changed.
-    void tabsChanged();
-    void captionChanged(int index);
-    // The shown tab changed from one index to another (-1 for none).
-    void currentChanged(int from, int to);
+    void tabsChanged() override;
+    void captionChanged(int index) override;
+    void currentChanged(int from, int to) override;
     // The bar took the keyboard: its shown tab has the focus.
-    void focused();
+    void focused() override;
 
-    // The factory that gives the bar its page tab list; installed once,
-    // when the first bar is made.
+    // The factory that gives every page tab bar its page tab list; the
+    // application installs it once, at its start.
     static void install();
 
 private:

@@ -5,6 +5,7 @@
 // selected, each picked by its press action; the arrow buttons after them.
 // The end-to-end test e2e_accessibility.sh reads the same through AT-SPI.
 #include "workspace/pagetabs.h"
+#include "workspace/pagetabsaccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -49,6 +50,9 @@ class PageTabsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the application does at its start.
+    void initTestCase() { PageTabAccess::install(); }
+
     void init()
     {
         tabs_ = std::make_unique<PageTabs>(nullptr);
