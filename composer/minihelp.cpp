@@ -20,17 +20,16 @@ namespace {
 const QString helpDocument = QStringLiteral("composer.pdf");
 
 const char *const steps[] = {
-    "Click on the Add Page button. You can add any number of pages to your publication. Each added page uses the "
-    "page width and height that is currently shown ",
-    "Navigate to the folder containing text files. Each of them can act as contents ('stream') for your snippet. "
-    "(A Snippet is a rectangular area on a page). Drag a filename onto the page to create a snippet. Create as many "
-    "as you need",
+    "Type the page size in inches into W and H and click Add (Alt+A). Each page you add takes the size shown; add "
+    "as many as you need.",
+    "Navigate to the folder containing text files. Each can act as contents ('stream') for a snippet, a rectangular "
+    "area on a page. Drag a filename onto the page, or select it and press Enter, to create one.",
     "Click on the Snippet button to use the indicated snippet number, or create a new one. A particular snippet can "
     "be used only once on a page, but can be used in multiple pages.",
-    "Double click on a snippet to edit the contents. Specify the angle of rotation for the snippet, in degrees. "
-    "(Rotation would be visible only in the generated PDF file)",
-    "You can now generate a PDF file . You can also  save your publication as a .SIM file so that you can work on it "
-    "later. Delete ALL pages if you need to work on a new publication OR if you want to load an existing  .SIM file",
+    "Double click on a snippet to edit its contents. Type an angle in degrees into Rot to turn the snippet: the page "
+    "shows it as it will print.",
+    "Now create a PDF file, or save your publication as a .SIM file to work on it later; Open reads one back in place "
+    "of the pages you have. Ctrl+click on Del starts a new publication; Ctrl+Z undoes any step.",
 };
 
 }  // namespace
@@ -74,8 +73,7 @@ MiniHelp::MiniHelp(QWidget *parent) : QDialog(parent)
     showAtStartup_->setObjectName(QStringLiteral("showAtStartup"));
     {
         auto settings = platform::Settings::open();
-        showAtStartup_->setChecked(
-            platform::Settings::readBool(*settings, QStringLiteral("ShowHelp")).value_or(true));
+        showAtStartup_->setChecked(platform::Settings::readBool(*settings, QStringLiteral("ShowHelp"), true));
     }
 
     auto *ok = new QPushButton(QStringLiteral("&Ok"), this);
@@ -107,7 +105,7 @@ MiniHelp::MiniHelp(QWidget *parent) : QDialog(parent)
 MiniHelp::~MiniHelp()
 {
     auto settings = platform::Settings::open();
-    settings->setValue(QStringLiteral("ShowHelp"), showAtStartup_->isChecked());
+    platform::Settings::write(*settings, QStringLiteral("ShowHelp"), showAtStartup_->isChecked());
 }
 
 bool MiniHelp::showAtStartup() const

@@ -5,6 +5,7 @@
 #include "platform/keystate.h"
 #include "splash.h"
 #include "version.h"
+#include "workspace/pagetabsaccessible.h"
 #include "workspace/workspace.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ void setUpApplication(QApplication &application)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvel/korvel-composer.svg")));
     platform::KeyState::install(application);
     platform::Hints::install(application);
+    PageTabAccess::install();
 }
 
 Startup::Startup(const QList<QByteArray> &arguments)

@@ -24,14 +24,16 @@ inline const QString supportMail = QStringLiteral("support@korvel.vantrel.exampl
 // file and icon carry this name).
 inline const QString desktopName = QStringLiteral("korvel-composer");
 
-// The workspace's caption at start, and after every page was deleted.
+// The workspace's caption at start, and after every page was deleted: the
+// version the About box and --version show, so that a user reporting a
+// fault reads the same number everywhere.
 inline QString startCaption()
 {
-    return productName + QLatin1String(" - ") + copyright;
+    return productName + QLatin1Char(' ') + fileVersion + QLatin1String(" - ") + copyright;
 }
 inline QString clearedCaption()
 {
-    return productName + QLatin1Char(' ') + productVersion + QLatin1String(" - ") + copyright;
+    return startCaption();
 }
 
 }  // namespace composer::version

@@ -6,18 +6,19 @@
 # with (qpdf, poppler, MuPDF, Ghostscript, and pdf.js under Node.js), the
 # manual page checkers (mandoc, groff), pkg-config for the downstream build
 # against an install, an X server with a window manager and the tools that
-# drive and photograph the composer's windows, the desktop entry's and the
-# metadata's checkers, the Debian package tools and lintian, a FAT file
-# system through FUSE for the output file's fallbacks, and a decimal-comma
-# locale. With KORVEL_NO_INSTALL=1 it only names what is missing.
+# drive and photograph the composer's windows, the accessibility bus a
+# screen reader lists them through, the desktop entry's and the metadata's
+# checkers, the Debian package tools and lintian, a FAT file system through
+# FUSE for the output file's fallbacks, and a decimal-comma locale. With
+# KORVEL_NO_INSTALL=1 it only names what is missing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 # The machine's own Node.js and npm when it has them, Debian's otherwise.
 node=()
 command -v node >/dev/null && command -v npm >/dev/null || node=(nodejs npm)
 "$here/scripts/composer-packages.sh" libgtest-dev qpdf poppler-utils mupdf-tools ghostscript "${node[@]}" mandoc \
-  groff-base pkg-config xvfb xauth openbox imagemagick xdotool wmctrl desktop-file-utils appstream dpkg-dev file \
-  lintian fusefat dosfstools locales
+  groff-base pkg-config xvfb xauth openbox imagemagick xdotool wmctrl at-spi2-core python3-pyatspi dbus-daemon \
+  desktop-file-utils appstream dpkg-dev file lintian fusefat dosfstools locales
 "$here/scripts/ensure-locale.sh" de_DE.UTF-8
 CMAKE_ARGS="-DBUILD_TESTING=ON -DKORDOC_COMPOSER=ON ${CMAKE_ARGS:-}" "$here/scripts/build.sh"
 build="${BUILD_DIR:-$here/build}"

@@ -211,11 +211,12 @@ void StreamEditor::readGeometry()
 
 void StreamEditor::writeGeometry()
 {
-    auto settings = platform::Settings::open();
-    settings->setValue(QStringLiteral("Editorx"), x());
-    settings->setValue(QStringLiteral("Editory"), y());
-    settings->setValue(QStringLiteral("Editorw"), width());
-    settings->setValue(QStringLiteral("Editorh"), height());
+    using platform::Settings;
+    auto settings = Settings::open();
+    Settings::write(*settings, QStringLiteral("Editorx"), x());
+    Settings::write(*settings, QStringLiteral("Editory"), y());
+    Settings::write(*settings, QStringLiteral("Editorw"), width());
+    Settings::write(*settings, QStringLiteral("Editorh"), height());
 }
 
 void StreamEditor::setStatementSource(composer::StatementSource source)

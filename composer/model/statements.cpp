@@ -17,13 +17,13 @@ namespace {
 using Value = std::variant<int, double, QString>;
 
 // Fills a statement's format string the way the C library would for the
-// three conversions the statements use, %d, %s and %0.1f, but with the
+// four conversions the statements use, %d, %s, %0.1f and %0.2f, but with the
 // composer's own number formatting, so that the decimal point is "."
 // whatever the locale. A value is never read as a format itself, so a "%"
 // typed by the user stays as it is.
 QString fill(QStringView format, std::initializer_list<Value> values)
 {
-    static constexpr QStringView conversions[] = {u"%0.1f", u"%d", u"%s"};
+    static constexpr QStringView conversions[] = {u"%0.1f", u"%0.2f", u"%d", u"%s"};
     QString out;
     auto value = values.begin();
     qsizetype i = 0;
@@ -43,6 +43,8 @@ QString fill(QStringView format, std::initializer_list<Value> values)
             throw std::logic_error("statement format and values do not match");
         if (conversion == u"%0.1f")
             out += fixed(std::get<double>(*value), 1);
+        else if (conversion == u"%0.2f")
+            out += fixed(std::get<double>(*value), 2);
         else if (conversion == u"%d")
             out += QString::number(std::get<int>(*value));
         else
@@ -78,7 +80,7 @@ StatementRect statementRect(const BorderBox &box, const Inches &snippet)
 
 std::array<QString, 4> borderBoxTexts(const BorderBox &box)
 {
-    return {fixed(box.x, 1), fixed(box.y, 1), fixed(box.width, 1), fixed(box.height, 1)};
+    return {fixed(box.x, 2), fixed(box.y, 2), fixed(box.width, 2), fixed(box.height, 2)};
 }
 
 std::optional<int> pageNumber(const QString &text)
@@ -103,7 +105,7 @@ QString fillColour(int red, int green, int blue)
 
 QString command(const StatementRect &box, const QString &border, const QString &command)
 {
-    return fill(u"link([%0.1f,%0.1f,%0.1f,%0.1f],\"%s\",go(-1,\"%s\"))\n",
+    return fill(u"link([%0.2f,%0.2f,%0.2f,%0.2f],\"%s\",go(-1,\"%s\"))\n",
                 {box.x1, box.y1, box.x2, box.y2, border, command});
 }
 
@@ -118,19 +120,19 @@ QString annotation(const StatementRect &box, const QString &border, const QStrin
             line.chop(1);
         contents += line + QStringLiteral("\\r\\n");
     }
-    return fill(u"textannotation([%0.1f,%0.1f,%0.1f,%0.1f],\"%s\",\"%s\")\n",
+    return fill(u"textannotation([%0.2f,%0.2f,%0.2f,%0.2f],\"%s\",\"%s\")\n",
                 {box.x1, box.y1, box.x2, box.y2, border, contents});
 }
 
 QString webLink(const StatementRect &box, const QString &border, const QString &address)
 {
-    return fill(u"link([%0.1f,%0.1f,%0.1f,%0.1f],\"%s\",go(0,\"%s\"))\n",
+    return fill(u"link([%0.2f,%0.2f,%0.2f,%0.2f],\"%s\",go(0,\"%s\"))\n",
                 {box.x1, box.y1, box.x2, box.y2, border, address});
 }
 
 QString pageLink(const StatementRect &box, const QString &border, int page)
 {
-    return fill(u"link([%0.1f,%0.1f,%0.1f,%0.1f],\"%s\",goto(%d,\"\"))\n",
+    return fill(u"link([%0.2f,%0.2f,%0.2f,%0.2f],\"%s\",goto(%d,\"\"))\n",
                 {box.x1, box.y1, box.x2, box.y2, border, page});
 }
 
@@ -146,13 +148,13 @@ QString sound(const StatementRect &box, const QString &border, const QString &ra
               const QString &file)
 {
     const QString separator = !rate.isEmpty() && !encoding.isEmpty() ? QStringLiteral(" ") : QString();
-    return fill(u"link([%0.1f,%0.1f,%0.1f,%0.1f],\"%s\",go(-2,\"%s%s%s%s%s\"))\n",
+    return fill(u"link([%0.2f,%0.2f,%0.2f,%0.2f],\"%s\",go(-2,\"%s%s%s%s%s\"))\n",
                 {box.x1, box.y1, box.x2, box.y2, border, rate, separator, encoding, separator, file});
 }
 
 QString movie(const StatementRect &box, const QString &border, const QString &name)
 {
-    return fill(u"annot([%0.1f,%0.1f,%0.1f,%0.1f],\"%s\",\"%s\")\n",
+    return fill(u"annot([%0.2f,%0.2f,%0.2f,%0.2f],\"%s\",\"%s\")\n",
                 {box.x1, box.y1, box.x2, box.y2, border, name});
 }
 

@@ -31,7 +31,7 @@ struct BorderBox {
 };
 
 // A statement's box as the engine reads it: two opposite corners in
-// inches, measured from the place of the snippet the statement is in (its
+// inches, written to the hundredth as the user types them, measured from the place of the snippet the statement is in (its
 // matrix's translation), so that the box moves with the snippet.
 struct StatementRect {
     double x1 = 0;
@@ -53,7 +53,7 @@ inline const QString defaultBorder = QStringLiteral("/Border [0 0 1]");
 
 // Nothing when any of the four texts is not a number.
 std::optional<BorderBox> readBorderBox(const std::array<QString, 4> &fields);
-// The four fields as a box is shown in them ("%0.1f").
+// The four fields as a box is shown in them, to the hundredth.
 std::array<QString, 4> borderBoxTexts(const BorderBox &box);
 
 // A page to link to: a whole number of at least 1, blanks around it ignored.

@@ -20,6 +20,7 @@
 #include <QFileIconProvider>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,7 +104,9 @@ StatementsDialog::StatementsDialog(QWidget *parent) : QDialog(parent)
         policy.setRetainSizeWhenHidden(true);
         tabs_->widget(i)->setSizePolicy(policy);
     }
-    tabs_->setCurrentIndex(Plugins);
+    // The first round starts on the Font tab; later rounds on the tab used
+    // last, since the dialog is kept.
+    tabs_->setCurrentIndex(Font);
     column->addWidget(tabs_);
 
     auto *bar = new QHBoxLayout;
@@ -262,8 +265,8 @@ QWidget *StatementsDialog::soundTab()
     setHint(rateList_, QStringLiteral("Rate at which the sound was sampled"));
     options->addRow(captionFor(QStringLiteral("Sample rate:"), rateList_, optional), rateList_);
     form->addWidget(optional);
-    form->addWidget(explanation(QStringLiteral("See sample Apu3a.snd from the system folder. It is in RAW format, "
-                                               "and it is sampled at a rate of 10000"),
+    form->addWidget(explanation(QStringLiteral("The sound file is copied into the PDF. A sound of raw samples "
+                                               "needs its encoding and sample rate, such as RAW and 10000."),
                                 tab));
     form->addStretch(1);
     return tab;
@@ -624,5 +627,10 @@ void StatementsDialog::focusFirstField()
 void StatementsDialog::hideEvent(QHideEvent *event)
 {
     stopMovie();
+    // Each Apply hides the dialog and the next round shows it again: it
+    // comes back where it was, wherever the user moved it, rather than
+    // centred on the editor once more.
+    if (!event->spontaneous())
+        move(pos());
     QDialog::hideEvent(event);
 }

@@ -2,8 +2,8 @@
 // "Insert PDF statements...": the dialog from which the stream editor
 // inserts ready-made stream statements (a font, a fill colour, links,
 // notes, boilerplate lines, a sound, a movie, or a plug-in's text). It is
-// made at its first use and kept, so its tab, its fields and the chosen
-// border stay as the user left them.
+// made at its first use and kept, so its tab, its fields, the chosen border
+// and its place on the screen stay as the user left them.
 #pragma once
 
 #include "model/geometry.h"

@@ -318,7 +318,7 @@ void PdfViewer::writePlace() const
     auto settings = platform::Settings::open();
     const int values[] = {place_.x(), place_.y(), place_.width(), place_.height()};
     for (int i = 0; i < 4; ++i)
-        settings->setValue(QString::fromLatin1(placeNames[i]), values[i]);
+        platform::Settings::write(*settings, QString::fromLatin1(placeNames[i]), values[i]);
 }
 
 void PdfViewer::placeWindows()

@@ -2,6 +2,7 @@
 #include "workspace/controlpanel.h"
 
 #include "commands/document.h"
+#include "model/numbers.h"
 #include "model/publication.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
@@ -28,6 +29,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QUndoStack>
@@ -50,13 +52,28 @@ const QString fileFilter = QStringLiteral("Text and JPG files (*.txt)|*.txt;*.jp
 const QString panelHint =
     QStringLiteral("Double click here to relocate \r\ncontrols to the opposite side\r\nof your monitor");
 
+// Where the user works when no folder was kept or the kept one is gone:
+// the documents folder, or the home folder without one. The program's own
+// folder is no place for a user's files.
+QString usersFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+// A page size as the page fields take it: a number of at least 0.001 inch.
+bool isPageSize(const QString &text)
+{
+    const std::optional<double> inches = composer::toNumber(text);
+    return inches && *inches >= 0.001;
+}
+
 }  // namespace
 
 ControlPanel::ControlPanel(composer::PublicationDocument &document, QWidget *parent)
     : QWidget(parent), document_(document), publication_(document.publication())
 {
-    programFolder_ = QCoreApplication::applicationDirPath();
-    workingFolder_ = programFolder_;
+    workingFolder_ = usersFolder();
     setObjectName(QStringLiteral("Panel2"));
     setFixedWidth(panelWidth);
     setHint(this, panelHint);
@@ -107,9 +124,9 @@ ControlPanel::ControlPanel(composer::PublicationDocument &document, QWidget *par
     fileList_->viewport()->setAcceptDrops(true);
     fileList_->viewport()->installEventFilter(this);
     fileList_->installEventFilter(this);
-    setHint(fileList_, QStringLiteral("Drag and drop a file from here onto a page. \r\nThe contents of the file will "
-                                      "stream into \r\nthe rectangular snippet. \r\n\r\nAt least one page must be "
-                                      "available for \r\nthis to happen!"));
+    setHint(fileList_, QStringLiteral("Drag and drop a file from here onto a page, \r\nor select it and press Enter. "
+                                      "\r\nThe contents of the file will stream into \r\nthe rectangular snippet. "
+                                      "\r\n\r\nAt least one page must be available for \r\nthis to happen!"));
     column->addWidget(fileList_, 1);
     connect(fileType_, &QComboBox::currentIndexChanged, this, &ControlPanel::fileTypeChosen);
     fileTypeChosen(0);
@@ -159,8 +176,8 @@ ControlPanel::ControlPanel(composer::PublicationDocument &document, QWidget *par
     heightField_ = new QLineEdit(QStringLiteral("10.5"), pagesGroup_);
     heightField_->setObjectName(QStringLiteral("pageHeight"));
     heightField_->installEventFilter(this);
-    setHint(widthField_, QStringLiteral("Specify page width for first page (in inches)"));
-    setHint(heightField_, QStringLiteral("Specify page height for first page (in inches)"));
+    setHint(widthField_, QStringLiteral("Specify page width for pages you add (in inches)"));
+    setHint(heightField_, QStringLiteral("Specify page height for pages you add (in inches)"));
     auto *wLabel = new QLabel(QStringLiteral("&W: "), pagesGroup_);
     wLabel->setBuddy(widthField_);
     auto *hLabel = new QLabel(QStringLiteral("&H:"), pagesGroup_);
@@ -170,8 +187,8 @@ ControlPanel::ControlPanel(composer::PublicationDocument &document, QWidget *par
     setHint(addBtn_, QStringLiteral("Added page would take the width \r\nand height as specified now"));
     delBtn_ = new QPushButton(QStringLiteral("&Del"), pagesGroup_);
     delBtn_->setObjectName(QStringLiteral("DelPageBtn"));
-    setHint(delBtn_, QStringLiteral("Press CTRL also to delete ALL pages \r\n\r\nYou require a clean slate to work on a "
-                                    "\r\nfresh publication, or to load a SIM file\r\n"));
+    setHint(delBtn_, QStringLiteral("Delete the page shown \r\n(SHIFT also: without asking) \r\n\r\nPress CTRL also "
+                                    "to delete ALL pages, \r\nto work on a fresh publication"));
     addBtn_->setFixedWidth(42);
     delBtn_->setFixedWidth(42);
     pagesGrid->setColumnStretch(1, 1);
@@ -202,7 +219,7 @@ ControlPanel::ControlPanel(composer::PublicationDocument &document, QWidget *par
             QStringLiteral("Edit extra information such as bookmarks, etc. \r\nthat will be used in your publication"));
     openBtn_ = new QPushButton(QStringLiteral("O&pen ..."), simGroup_);
     openBtn_->setObjectName(QStringLiteral("openSimBtn"));
-    setHint(openBtn_, QStringLiteral("Open a SIM file. (This will\r\nremove all currently existing pages)"));
+    setHint(openBtn_, QStringLiteral("Open a SIM file in place of \r\nthe pages you have \r\n(Undo brings them back)"));
     saveBtn_ = new QPushButton(QStringLiteral("Sa&ve  ..."), simGroup_);
     saveBtn_->setObjectName(QStringLiteral("saveSimBtn"));
     setHint(saveBtn_, QStringLiteral("Save SIM file (default.sim)"));
@@ -393,13 +410,13 @@ void ControlPanel::switchControls(bool on)
                        static_cast<QWidget *>(showSaveBox_), static_cast<QWidget *>(extraBtn_)})
         w->setEnabled(on);
     if (on) {
-        setHint(widthField_, QStringLiteral("Double click to resize page"));
-        setHint(heightField_, QStringLiteral("Double click to resize page"));
+        setHint(widthField_, QStringLiteral("Page width for pages you add (in inches) \r\nDouble click to resize the page shown"));
+        setHint(heightField_, QStringLiteral("Page height for pages you add (in inches) \r\nDouble click to resize the page shown"));
     } else {
         delBtn_->setEnabled(false);
         showSaveBox_->setChecked(true);
-        setHint(widthField_, QStringLiteral("Specify page width for first page in inches"));
-        setHint(heightField_, QStringLiteral("Specify page height for first page in inches"));
+        setHint(widthField_, QStringLiteral("Specify page width for pages you add (in inches)"));
+        setHint(heightField_, QStringLiteral("Specify page height for pages you add (in inches)"));
     }
 }
 
@@ -431,33 +448,32 @@ void ControlPanel::setSaveHint(const QString &text)
 void ControlPanel::readSettings(QSettings &settings)
 {
     using platform::Settings;
-    hintsBox_->setChecked(Settings::readBool(settings, QStringLiteral("Hints")).value_or(true));
-    showStreamsBox_->setChecked(Settings::readBool(settings, QStringLiteral("ShowStreams")).value_or(false));
+    hintsBox_->setChecked(Settings::readBool(settings, QStringLiteral("Hints"), true));
+    showStreamsBox_->setChecked(Settings::readBool(settings, QStringLiteral("ShowStreams"), false));
     platform::Hints::setEnabled(hintsBox_->isChecked());
-    const QString width = Settings::readText(settings, QStringLiteral("PageWidth")).value_or(QString());
-    const QString height = Settings::readText(settings, QStringLiteral("PageHeight")).value_or(QString());
-    publication_.setPageFields(width.isEmpty() ? QStringLiteral("10.5") : width,
-                               height.isEmpty() ? QStringLiteral("8.5") : height);
+    publication_.setPageFields(Settings::readText(settings, QStringLiteral("PageWidth"), QStringLiteral("10.5"), isPageSize),
+                               Settings::readText(settings, QStringLiteral("PageHeight"), QStringLiteral("8.5"), isPageSize));
     widthField_->setText(publication_.widthField());
     heightField_->setText(publication_.heightField());
-    const auto folder = Settings::readText(settings, QStringLiteral("initdir"));
-    setWorkingFolder(folder ? *folder : programFolder_);
+    setWorkingFolder(Settings::readText(settings, QStringLiteral("initdir"), usersFolder(),
+                                        [](const QString &folder) { return QFileInfo(folder).isDir(); }));
 }
 
 void ControlPanel::writeSettings(QSettings &settings) const
 {
-    settings.setValue(QStringLiteral("Hints"), hintsBox_->isChecked());
-    settings.setValue(QStringLiteral("ShowStreams"), showStreamsBox_->isChecked());
-    settings.setValue(QStringLiteral("PageWidth"), widthField_->text());
-    settings.setValue(QStringLiteral("PageHeight"), heightField_->text());
-    settings.setValue(QStringLiteral("initdir"), workingFolder_);
+    using platform::Settings;
+    Settings::write(settings, QStringLiteral("Hints"), hintsBox_->isChecked());
+    Settings::write(settings, QStringLiteral("ShowStreams"), showStreamsBox_->isChecked());
+    Settings::write(settings, QStringLiteral("PageWidth"), widthField_->text());
+    Settings::write(settings, QStringLiteral("PageHeight"), heightField_->text());
+    Settings::write(settings, QStringLiteral("initdir"), workingFolder_);
 }
 
 void ControlPanel::setWorkingFolder(const QString &folder)
 {
     QString chosen = folder;
     if (!QFileInfo(chosen).isDir())
-        chosen = programFolder_;
+        chosen = usersFolder();
     workingFolder_ = QDir(chosen).absolutePath();
     files_->setRootPath(workingFolder_);
     fileList_->setRootIndex(files_->index(workingFolder_));

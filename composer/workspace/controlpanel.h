@@ -45,7 +45,8 @@ public:
     void buildUndoRow();
 
     // The working folder: the file list shows it, and every dialog starts
-    // there. A folder that cannot be shown gives way to the program's.
+    // there. A folder that cannot be shown gives way to the user's
+    // documents folder (or home folder), never to the program's own.
     QString workingFolder() const { return workingFolder_; }
     void setWorkingFolder(const QString &folder);
 
@@ -61,7 +62,8 @@ public:
     // The zoom box shows the zoom.
     void showZoom(const composer::Zoom &zoom);
 
-    // Hints, ShowStreams, PageWidth, PageHeight and initdir.
+    // Hints, ShowStreams, PageWidth, PageHeight and initdir. Values that
+    // are not valid give way to the defaults; only what changed is written.
     void readSettings(QSettings &settings);
     void writeSettings(QSettings &settings) const;
 
@@ -112,7 +114,6 @@ private:
 
     composer::PublicationDocument &document_;
     composer::Publication &publication_;
-    QString programFolder_;
     QString workingFolder_;
 
     QLineEdit *zeDir_ = nullptr;

@@ -58,6 +58,13 @@ PageTabBar::PageTabBar(QWidget *parent) : QWidget(parent)
     placeButtons();
 }
 
+PageTabBar::~PageTabBar() = default;
+
+void PageTabBar::setWatcher(std::unique_ptr<PageTabWatcher> watcher)
+{
+    watcher_ = std::move(watcher);
+}
+
 QString PageTabBar::tabText(int index) const
 {
     return index >= 0 && index < count() ? captions_.at(index) : QString();
@@ -77,6 +84,8 @@ void PageTabBar::insertTab(int index, const QString &caption)
     captions_.insert(index, caption);
     widths_.insert(widths_.begin() + index, 0);
     forgetLayout();
+    if (watcher_)
+        watcher_->tabsChanged();
     if (current_ < 0) {
         setCurrentIndex(index);
     } else if (index <= current_) {
@@ -92,6 +101,8 @@ void PageTabBar::removeTab(int index)
     captions_.removeAt(index);
     widths_.erase(widths_.begin() + index);
     forgetLayout();
+    if (watcher_)
+        watcher_->tabsChanged();
     if (count() == 0) {
         current_ = -1;
         offset_ = 0;
@@ -111,6 +122,8 @@ void PageTabBar::setTabText(int index, const QString &caption)
     captions_[index] = caption;
     widths_[static_cast<std::size_t>(index)] = 0;
     forgetLayout();
+    if (watcher_)
+        watcher_->captionChanged(index);
 }
 
 void PageTabBar::clear()
@@ -120,6 +133,8 @@ void PageTabBar::clear()
     current_ = -1;
     offset_ = 0;
     forgetLayout();
+    if (watcher_)
+        watcher_->tabsChanged();
 }
 
 void PageTabBar::setCurrentIndex(int index)
@@ -129,9 +144,11 @@ void PageTabBar::setCurrentIndex(int index)
     scrollTo(index);
     if (index == current_)
         return;
+    const int was = current_;
     current_ = index;
-    setAccessibleDescription(captions_.at(index));
     update();
+    if (watcher_)
+        watcher_->currentChanged(was, index);
     emit currentChanged(index);
 }
 
@@ -329,6 +346,13 @@ void PageTabBar::changeEvent(QEvent *event)
         forgetLayout();
     }
     QWidget::changeEvent(event);
+}
+
+void PageTabBar::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (watcher_)
+        watcher_->focused();
 }
 
 PageStack::PageStack(QWidget *parent) : QFrame(parent)

@@ -14,17 +14,35 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QToolButton;
 
+// Follows the bar's tabs as they change: what assistive technology is told
+// (pagetabsaccessible.h) listens here.
+class PageTabWatcher {
+public:
+    virtual ~PageTabWatcher() = default;
+    // Tabs came or went.
+    virtual void tabsChanged() = 0;
+    virtual void captionChanged(int index) = 0;
+    // The shown tab changed from one index to another (-1 for none).
+    virtual void currentChanged(int from, int to) = 0;
+    // The bar took the keyboard.
+    virtual void focused() = 0;
+};
+
 // The captions, drawn as the style draws tabs, scrolled with the arrow
-// buttons, the wheel and the keyboard when they do not fit.
+// buttons, the wheel and the keyboard when they do not fit. Assistive
+// technology sees a page tab list with a page tab per page
+// (pagetabsaccessible.h).
 class PageTabBar : public QWidget {
     Q_OBJECT
 
 public:
     explicit PageTabBar(QWidget *parent = nullptr);
+    ~PageTabBar() override;
 
     int count() const { return static_cast<int>(captions_.size()); }
     QString tabText(int index) const;
@@ -38,6 +56,12 @@ public:
     // bar when scrolled away), and the tab at a point (-1 for none).
     QRect tabRect(int index) const;
     int tabAt(QPoint point) const;
+    // How much of the bar's width shows tabs: all of it, or what the arrow
+    // buttons leave.
+    int visibleWidth() const;
+    QList<QToolButton *> scrollButtons() const { return {back_, forth_}; }
+    // The one that follows the tabs, owned by the bar from now on.
+    void setWatcher(std::unique_ptr<PageTabWatcher> watcher);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -52,6 +76,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     // A tab's width, measured when first needed.
@@ -64,7 +89,6 @@ private:
     void forgetLayout();
     void scrollTo(int index);
     void placeButtons();
-    int visibleWidth() const;
 
     QStringList captions_;
     mutable std::vector<int> widths_;  // 0: not measured yet
@@ -75,6 +99,7 @@ private:
     int offset_ = 0;  // how far the strip is scrolled, in pixels
     QToolButton *back_;
     QToolButton *forth_;
+    std::unique_ptr<PageTabWatcher> watcher_;
 };
 
 // The area under the bar: it shows one page's widget at a time. Unlike a

@@ -186,15 +186,22 @@ void PropertiesStrip::placeFromStrip()
         return;
     const composer::Inches now = publication_.inchesOf(use);
     // A field that still shows the value as it was, rounded, stands for the
-    // value itself: placing from the strip changes only what was typed.
+    // value itself: placing from the strip changes only what was typed. A
+    // text that is not a number leaves its value as it was.
     auto value = [](QLineEdit *field, double current) {
         if (field->text() == composer::fixed(current, 2))
             return current;
-        const double v = composer::toNumber(field->text()).value_or(current);
-        return v < 0.001 ? 1.5 : v;
+        return composer::toNumber(field->text()).value_or(current);
     };
-    document_.placeSnippet(use->number(), {value(xField_, now.x), value(yField_, now.y), value(wField_, now.width),
-                                           value(hField_, now.height)});
+    // A place is taken as typed, 0 and below too: a band can stand at the
+    // page's edge, or reach past it. A size under a hundredth of an inch
+    // would leave a frame too small to see or grab: it becomes 1.5 inches.
+    auto size = [&value](QLineEdit *field, double current) {
+        const double v = value(field, current);
+        return v < 0.01 ? 1.5 : v;
+    };
+    document_.placeSnippet(use->number(), {value(xField_, now.x), value(yField_, now.y), size(wField_, now.width),
+                                           size(hField_, now.height)});
     for (QLineEdit *field : {xField_, yField_, wField_, hField_})
         field->setModified(false);
     sync();

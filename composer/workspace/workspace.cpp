@@ -207,19 +207,18 @@ void Workspace::readSettings()
     auto settings = platform::Settings::open();
     using platform::Settings;
     panel_->readSettings(*settings);
-    if (const auto left = Settings::readBool(*settings, QStringLiteral("Controls")))
-        placeControlPanel(*left);
-    homepage_ = Settings::readText(*settings, QStringLiteral("homepage")).value_or(QString());
-    if (homepage_.isEmpty())
-        homepage_ = composer::version::homePage;
+    placeControlPanel(Settings::readBool(*settings, QStringLiteral("Controls"), true));
+    homepage_ = Settings::readText(*settings, QStringLiteral("homepage"), composer::version::homePage,
+                                   [](const QString &page) { return !page.isEmpty(); });
 }
 
 void Workspace::writeSettings()
 {
-    auto settings = platform::Settings::open();
+    using platform::Settings;
+    auto settings = Settings::open();
     panel_->writeSettings(*settings);
-    settings->setValue(QStringLiteral("Controls"), panelLeft_);
-    settings->setValue(QStringLiteral("homepage"), homepage_);
+    Settings::write(*settings, QStringLiteral("Controls"), panelLeft_);
+    Settings::write(*settings, QStringLiteral("homepage"), homepage_);
 }
 
 PdfViewer *Workspace::viewer()

@@ -478,13 +478,14 @@ private slots:
 
     void linkBoxIsWhereTheUserSaid()
     {
-        // A link of the URL tab 2.5 inches from the page's left edge and 3.5
-        // up, 1 by 0.5 inches, in a snippet placed at 2, 3: its rectangle in
-        // the PDF is 180 to 252 points across and 252 to 288 up.
-        const Inches snippet{2, 3, 4, 2};
+        // A link of the URL tab 1.77 inches from the page's left edge and
+        // 7.87 up, 1 by 0.5 inches, in a snippet placed at 1, 1.5: its
+        // rectangle in the PDF is 127.44 to 199.44 points across and 566.64
+        // to 602.64 up, to the hundredth of an inch typed.
+        const Inches snippet{1, 1.5, 4, 2};
         const QString link =
-            statement::webLink(statementRect(BorderBox{2.5, 3.5, 1, 0.5}, snippet), defaultBorder, "https://x.org");
-        QCOMPARE(link, QStringLiteral("link([0.5,0.5,1.5,1.0],\"/Border [0 0 1]\",go(0,\"https://x.org\"))\n"));
+            statement::webLink(statementRect(BorderBox{1.77, 7.87, 1, 0.5}, snippet), defaultBorder, "https://x.org");
+        QCOMPARE(link, QStringLiteral("link([0.77,6.37,1.77,6.87],\"/Border [0 0 1]\",go(0,\"https://x.org\"))\n"));
         Composer c(dir_.path());
         c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
         c.place("Linked text\n" + link.toLatin1(), snippet);
@@ -492,7 +493,7 @@ private slots:
         platform::FileDialog::queueName(pdf);
         QVERIFY(c.actions.createPdf({}));
         QCOMPARE(composertest::pdfReadersComplaint(pdf), QString());
-        QVERIFY(composertest::readBytes(pdf).contains("/Rect [180.00 252.00 252.00 288.00]"));
+        QVERIFY(composertest::readBytes(pdf).contains("/Rect [127.44 566.64 199.44 602.64]"));
     }
 
     void simsThatDoNotLoad_data()

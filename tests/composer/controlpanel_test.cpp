@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -224,13 +226,84 @@ private slots:
         child<QCheckBox>(workspace_.get(), "hintsBox")->setChecked(true);
     }
 
-    void vanishedWorkingFolderFallsBack()
+    // Without a working folder that is still there, the user's documents
+    // folder is taken, or the home folder without one; never the program's
+    // own folder.
+    void aVanishedWorkingFolderGivesWayToTheUsersFolder()
     {
-        const QString gone = folder_->filePath(QStringLiteral("gone"));
-        workspace_->controlPanel().setWorkingFolder(gone);
-        QCOMPARE(workspace_->controlPanel().workingFolder(), QCoreApplication::applicationDirPath());
-        QCOMPARE(child<QLineEdit>(workspace_.get(), "zeDir")->text(), QCoreApplication::applicationDirPath());
-        QCOMPARE(child<QLineEdit>(workspace_.get(), "zeDir")->toolTip(), QCoreApplication::applicationDirPath());
+        QTemporaryDir home;
+        const QByteArray wasHome = qgetenv("HOME");
+        const QByteArray wasConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        ControlPanel &panel = workspace_->controlPanel();
+        panel.setWorkingFolder(folder_->filePath(QStringLiteral("gone")));
+        QCOMPARE(panel.workingFolder(), home.path());
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        const QString documents = home.filePath(QStringLiteral("Documents"));
+        panel.setWorkingFolder(folder_->filePath(QStringLiteral("gone")));
+        QCOMPARE(panel.workingFolder(), documents);
+        QCOMPARE(child<QLineEdit>(workspace_.get(), "zeDir")->text(), documents);
+        QCOMPARE(child<QLineEdit>(workspace_.get(), "zeDir")->toolTip(), documents);
+        // A start whose settings keep no folder, or one gone since, opens
+        // there too.
+        for (const QString &kept : {QStringLiteral("none"), folder_->filePath(QStringLiteral("gone"))}) {
+            composertest::closeWorkspace(workspace_);
+            composertest::startIn(dir_, kept);
+            if (kept == QLatin1String("none"))
+                QSettings(dir_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat).remove(QStringLiteral("Settings/initdir"));
+            workspace_ = std::make_unique<Workspace>();
+            QCOMPARE(workspace_->controlPanel().workingFolder(), documents);
+        }
+        qputenv("HOME", wasHome);
+        if (!wasConfig.isNull())
+            qputenv("XDG_CONFIG_HOME", wasConfig);
+    }
+
+    // Settings that do not read as valid are not used: the defaults stand
+    // in for them, and they stay in the file as they were, not overwritten
+    // with the defaults, unless the user changes that setting.
+    void corruptSettingsGiveWayToTheDefaultsAndStay()
+    {
+        composertest::closeWorkspace(workspace_);
+        const QString file = dir_.filePath(QStringLiteral("settings.ini"));
+        composertest::startIn(dir_, folder_->path());
+        {
+            QSettings settings(file, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Settings/PageWidth"), QStringLiteral("-5"));
+            settings.setValue(QStringLiteral("Settings/PageHeight"), QStringLiteral("abc"));
+            settings.setValue(QStringLiteral("Settings/Hints"), QStringLiteral("perhaps"));
+            settings.setValue(QStringLiteral("Settings/Controls"), QStringLiteral("2"));
+            settings.setValue(QStringLiteral("Settings/ShowStreams"), QStringLiteral(""));
+        }
+        workspace_ = std::make_unique<Workspace>();
+        Workspace &w = *workspace_;
+        QCOMPARE(child<QLineEdit>(&w, "pageWidth")->text(), QStringLiteral("10.5"));
+        QCOMPARE(child<QLineEdit>(&w, "pageHeight")->text(), QStringLiteral("8.5"));
+        QVERIFY(child<QCheckBox>(&w, "hintsBox")->isChecked());
+        QVERIFY(!child<QCheckBox>(&w, "showStreamsBox")->isChecked());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(child<QWidget>(&w, "Panel2")->x() < child<QWidget>(&w, "pagesArea")->x());
+        // A page added takes the default size.
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        QCOMPARE(w.publication().page(0)->widthInches(), 10.5);
+        composertest::closeWorkspace(workspace_);
+        auto stored = [&file](const char *name) {
+            return QSettings(file, QSettings::IniFormat).value(QStringLiteral("Settings/") + QLatin1String(name)).toString();
+        };
+        QCOMPARE(stored("PageWidth"), QStringLiteral("-5"));
+        QCOMPARE(stored("PageHeight"), QStringLiteral("abc"));
+        QCOMPARE(stored("Hints"), QStringLiteral("perhaps"));
+        QCOMPARE(stored("Controls"), QStringLiteral("2"));
+        QCOMPARE(stored("ShowStreams"), QString());
+        QCOMPARE(stored("initdir"), folder_->path());
+        // Changed by the user, a setting is written.
+        workspace_ = std::make_unique<Workspace>();
+        child<QLineEdit>(workspace_.get(), "pageWidth")->setText(QStringLiteral("7"));
+        composertest::closeWorkspace(workspace_);
+        QCOMPARE(stored("PageWidth"), QStringLiteral("7"));
+        QCOMPARE(stored("PageHeight"), QStringLiteral("abc"));
     }
 
 private:

@@ -16,7 +16,7 @@ cd "$work/pub"
 "$program" >"$work/composer.log" 2>&1 &
 pids+=($!)
 # The splash, shown over the workspace for a while, is clicked away.
-workspace=$(wait_window "Korvel Composer - ")
+workspace=$(wait_window "Korvel Composer 2.0.2.0 - ")
 close_splash
 sleep 1
 xdotool windowactivate --sync "$workspace" 2>/dev/null || true

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # The statements dialog as a user drives it under a real X server and window
-# manager, with the keyboard only: the sample plug-in applied as chosen
-# (the helper process runs it), the Font tab applied, a border chosen in the
-# border dialog and used by a command link, a movie played in the preview
-# and inserted, Done. Screenshots of the dialog, the border dialog and the
+# manager, with the keyboard only: the Font tab applied, the dialog back
+# where the user moved it, the sample plug-in applied as chosen (the helper
+# process runs it), a border chosen in the border dialog and used by a
+# command link, a movie played in the preview and inserted, Done. Screenshots of the dialog, the border dialog and the
 # playing movie.
 # Usage: e2e_statements.sh DRIVER PROGRAM_FOLDER SCREENSHOT_FOLDER MOVIE
 driver=$1 program=$2 shots=$3 movie=$4
@@ -51,15 +51,25 @@ pids+=($pid)
 dialog=$(wait_window "Insert PDF statements")
 sleep 1
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-# The Plugins tab shows first, its first plug-in already chosen: Apply
-# runs it at once.
-sleep 0.5
-shot_window "$dialog" "$shots/statements-plugins.png"
-apply
-# On to the Font tab.
-for _ in $(seq 1 8); do xdotool key --window "$dialog" ctrl+shift+Tab; sleep 0.1; done
+# The Font tab shows first. Moved by the user, the dialog comes back
+# where it was after Apply.
 sleep 0.5
 shot_window "$dialog" "$shots/statements-font.png"
+xdotool windowmove --sync "$dialog" 30 40 2>/dev/null || true
+sleep 0.5
+moved=$(xdotool getwindowgeometry "$dialog" | grep Position)
+apply
+sleep 0.5
+back=$(xdotool getwindowgeometry "$dialog" | grep Position)
+if [ "$back" != "$moved" ]; then
+  echo "moved to $moved, the dialog came back at $back"
+  exit 1
+fi
+# On to the Plugins tab, its first plug-in already chosen: Apply runs it
+# at once.
+for _ in $(seq 1 2); do xdotool key --window "$dialog" ctrl+shift+Tab; sleep 0.1; done
+sleep 0.5
+shot_window "$dialog" "$shots/statements-plugins.png"
 apply
 xdotool key --window "$dialog" alt+b
 borders=$(wait_window "Box borders")
@@ -73,7 +83,7 @@ xdotool key --window "$borders" Return 2>/dev/null || true
 wait_gone "Box borders"
 sleep 0.3
 # Command tab: with the thick border chosen.
-for _ in $(seq 1 2); do xdotool key --window "$dialog" ctrl+Tab; sleep 0.1; done
+for _ in $(seq 1 4); do xdotool key --window "$dialog" ctrl+Tab; sleep 0.1; done
 apply
 # Movie tab: past the four fields of its box to the movie's name, played.
 for _ in $(seq 1 3); do xdotool key --window "$dialog" ctrl+shift+Tab; sleep 0.1; done
@@ -103,16 +113,16 @@ if [ "$status" -ne 0 ]; then
 fi
 cat "$work/out.txt"
 expected='inserted:
-Hello plugin! (3.00 by 0.50 inches)
-
-inserted:
 pdf(" /F9 10 Tf 10 TL ")
 
 inserted:
-link([0.0,-1.0,2.0,-0.5],"/Border [0 0 2]",go(-1,""))
+Hello plugin! (3.00 by 0.50 inches)
 
 inserted:
-annot([0.0,-1.0,2.0,-0.5],"/Border [0 0 2]","countdown.avi")
+link([0.00,-1.00,2.00,-0.50],"/Border [0 0 2]",go(-1,""))
+
+inserted:
+annot([0.00,-1.00,2.00,-0.50],"/Border [0 0 2]","countdown.avi")
 '
 if [ "$(cat "$work/out.txt")" != "$(printf '%s' "$expected")" ]; then
   echo "unexpected statements; stderr:"

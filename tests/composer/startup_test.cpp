@@ -178,8 +178,8 @@ private slots:
         QVERIFY(!help->isModal());
         QVERIFY(help->showAtStartupBox()->isChecked());
         QCOMPARE(child<QLabel>(help, "stepNumber1")->text(), QStringLiteral("1. "));
-        QVERIFY(child<QLabel>(help, "step1")->text().startsWith(QStringLiteral("Click on the Add Page button.")));
-        QVERIFY(child<QLabel>(help, "step5")->text().endsWith(QStringLiteral("load an existing  .SIM file")));
+        QVERIFY(child<QLabel>(help, "step1")->text().startsWith(QStringLiteral("Type the page size in inches into W and H and click Add (Alt+A).")));
+        QVERIFY(child<QLabel>(help, "step5")->text().endsWith(QStringLiteral("Ctrl+Z undoes any step.")));
         child<QPushButton>(help, "okBtn")->click();
         QVERIFY(!help->isVisible());
         QVERIFY(w.helpShownThisRun());

@@ -70,14 +70,15 @@ private slots:
             first = &d;
             QCOMPARE(d.windowTitle(), QStringLiteral("Insert PDF statements..."));
             QCOMPARE(d.parentWidget(), parent_.get());
-            QCOMPARE(d.tabs()->currentIndex(), int(StatementsDialog::Plugins));
+            // The first round starts on the Font tab.
+            QCOMPARE(d.tabs()->currentIndex(), int(StatementsDialog::Font));
             // Command with no border chosen puts the default border in.
             d.tabs()->setCurrentIndex(StatementsDialog::Command);
             child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("setup.exe"));
             child<QPushButton>(&d, "applyBtn")->click();
         });
         QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_),
-                 QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n"));
+                 QStringLiteral("link([-0.50,-1.25,1.50,-0.75],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n"));
         // The next round finds the tab, the field and the border as left; the
         // annotation now takes that border.
         platform::queueModalHandler([&](QDialog &dialog) {
@@ -90,7 +91,7 @@ private slots:
             child<QPushButton>(&d, "applyBtn")->click();
         });
         QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_),
-                 QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",\"\")\n"));
+                 QStringLiteral("textannotation([-0.50,-1.25,1.50,-0.75],\"/Border [0 0 1]\",\"\")\n"));
         // Done, and closing the dialog, end the editor's loop.
         platform::queueModalHandler([](QDialog &dialog) { child<QPushButton>(&dialog, "doneBtn")->click(); });
         QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_), std::nullopt);
@@ -159,7 +160,7 @@ private slots:
         dialog.chooseBorder();
         QCOMPARE(dialog.border(), QString());
         dialog.tabs()->setCurrentIndex(StatementsDialog::Movie);
-        QCOMPARE(dialog.statement(snippet), QStringLiteral("annot([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",\"\")\n"));
+        QCOMPARE(dialog.statement(snippet), QStringLiteral("annot([-0.50,-1.25,1.50,-0.75],\"/Border [0 0 1]\",\"\")\n"));
         QCOMPARE(dialog.border(), QStringLiteral("/Border [0 0 1]"));
     }
 
@@ -366,8 +367,8 @@ private slots:
         StatementsDialog dialog(parent_.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        // Ctrl+Tab from the Plugins tab on: the keyboard lands in the box.
-        for (int i = StatementsDialog::Plugins; i != tab; i = (i + 1) % dialog.tabs()->count())
+        // Ctrl+Tab from the Font tab on: the keyboard lands in the box.
+        for (int i = StatementsDialog::Font; i != tab; i = (i + 1) % dialog.tabs()->count())
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(dialog.tabs()->currentIndex(), tab);
         QCOMPARE(QApplication::focusWidget(), boxField(dialog, qPrintable(box), 0));
@@ -481,7 +482,7 @@ private slots:
         platform::DataFolders::setProgramFolder(program.path());
         platform::queueModalHandler([&](QDialog &dialog) {
             auto &d = static_cast<StatementsDialog &>(dialog);
-            QCOMPARE(d.tabs()->currentIndex(), int(StatementsDialog::Plugins));
+            d.tabs()->setCurrentIndex(StatementsDialog::Plugins);
             auto *list = child<QListWidget>(&d, "pluginList");
             if (deselected)
                 list->clearSelection();

@@ -73,35 +73,39 @@ private slots:
             d.tabs()->setCurrentIndex(StatementsDialog::Command);
             setBox(d, "commandBox", "1", "2", "3", "0.5");
             child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("setup.exe"));
-        }) << QStringLiteral("link([-0.5,-0.3,2.5,0.3],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n") << none;
+        }) << QStringLiteral("link([-0.50,-0.25,2.50,0.25],\"/Border [0 0 1]\",go(-1,\"setup.exe\"))\n") << none;
         QTest::newRow("command typed with quotes, as typed") << Fill([](StatementsDialog &d) {
             d.tabs()->setCurrentIndex(StatementsDialog::Command);
             child<QLineEdit>(&d, "commandField")->setText(QStringLiteral("run \\\"a b\\\" 100%"));
-        }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-1,\"run \\\"a b\\\" 100%\"))\n") << none;
+        }) << QStringLiteral("link([-0.50,-1.25,1.50,-0.75],\"/Border [0 0 1]\",go(-1,\"run \\\"a b\\\" 100%\"))\n") << none;
         QTest::newRow("annotation first: empty border") << Fill([](StatementsDialog &d) {
             d.tabs()->setCurrentIndex(StatementsDialog::Annotation);
             child<QPlainTextEdit>(&d, "annotationText")->setPlainText(QStringLiteral("Look here"));
-        }) << QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"\",\"Look here\\r\\n\")\n") << none;
+        }) << QStringLiteral("textannotation([-0.50,-1.25,1.50,-0.75],\"\",\"Look here\\r\\n\")\n") << none;
         QTest::newRow("annotation lines stay on the statement's line") << Fill([](StatementsDialog &d) {
             d.tabs()->setCurrentIndex(StatementsDialog::Annotation);
             child<QPlainTextEdit>(&d, "annotationText")->setPlainText(QStringLiteral("one\ntwo\n"));
-        }) << QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"\",\"one\\r\\ntwo\\r\\n\")\n") << none;
+        }) << QStringLiteral("textannotation([-0.50,-1.25,1.50,-0.75],\"\",\"one\\r\\ntwo\\r\\n\")\n") << none;
         QTest::newRow("empty annotation") << Fill([](StatementsDialog &d) { d.tabs()->setCurrentIndex(StatementsDialog::Annotation); })
-                                          << QStringLiteral("textannotation([-0.5,-1.3,1.5,-0.8],\"\",\"\")\n") << none;
+                                          << QStringLiteral("textannotation([-0.50,-1.25,1.50,-0.75],\"\",\"\")\n") << none;
+        QTest::newRow("a box in hundredths stays so") << Fill([](StatementsDialog &d) {
+            d.tabs()->setCurrentIndex(StatementsDialog::Annotation);
+            setBox(d, "annotationBox", "1.77", "7.87", "1.23", "0.45");
+        }) << QStringLiteral("textannotation([0.27,5.62,1.50,6.07],\"\",\"\")\n") << none;
         QTest::newRow("\"x\" in a box field: the default box") << Fill([](StatementsDialog &d) {
             d.tabs()->setCurrentIndex(StatementsDialog::Url);
             boxField(d, "urlBox", 2)->setText(QStringLiteral("x"));
             child<QLineEdit>(&d, "urlField")->setText(QStringLiteral("https://example.com/a?b=1&c=2"));
-        }) << QStringLiteral("link([0.0,-0.8,1.8,1.0],\"/Border [0 0 1]\",go(0,\"https://example.com/a?b=1&c=2\"))\n")
+        }) << QStringLiteral("link([0.00,-0.75,1.75,1.00],\"/Border [0 0 1]\",go(0,\"https://example.com/a?b=1&c=2\"))\n")
            << QStringList{annotationWarning};
         QTest::newRow("a decimal comma does not convert") << Fill([](StatementsDialog &d) {
             d.tabs()->setCurrentIndex(StatementsDialog::Movie);
             boxField(d, "movieBox", 0)->setText(QStringLiteral("1,5"));
             child<QLineEdit>(&d, "movieName")->setText(QStringLiteral("clip.avi"));
-        }) << QStringLiteral("annot([0.0,-0.8,1.8,1.0],\"/Border [0 0 1]\",\"clip.avi\")\n")
+        }) << QStringLiteral("annot([0.00,-0.75,1.75,1.00],\"/Border [0 0 1]\",\"clip.avi\")\n")
            << QStringList{annotationWarning};
         QTest::newRow("url as made: a mail") << Fill([](StatementsDialog &d) { d.tabs()->setCurrentIndex(StatementsDialog::Url); })
-                                             << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(0,"
+                                             << QStringLiteral("link([-0.50,-1.25,1.50,-0.75],\"/Border [0 0 1]\",go(0,"
                                                                "\"mailto:info@example.com?subject=Hello&bcc="
                                                                "archive@example.com&cc=office@example.com&body="
                                                                "Hello\"))\n")
@@ -109,7 +113,7 @@ private slots:
         QTest::newRow("link to page 3") << Fill([](StatementsDialog &d) {
             d.tabs()->setCurrentIndex(StatementsDialog::LinkPage);
             child<QLineEdit>(&d, "pageField")->setText(QStringLiteral("3"));
-        }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",goto(3,\"\"))\n") << none;
+        }) << QStringLiteral("link([-0.50,-1.25,1.50,-0.75],\"/Border [0 0 1]\",goto(3,\"\"))\n") << none;
         const QStringList pageWarning{QStringLiteral("The page to link to was not given correctly\nNothing inserted!")};
         for (const char *page : {"abc", "0", "-2", "2.5", ""})
             QTest::addRow("link to page \"%s\": nothing", page) << Fill([page](StatementsDialog &d) {
@@ -132,11 +136,11 @@ private slots:
             child<QLineEdit>(&d, "soundFile")->setText(QStringLiteral("/snd/a.snd"));
             child<QComboBox>(&d, "rateList")->setCurrentText(QStringLiteral("10000"));
             child<QComboBox>(&d, "encodingList")->setCurrentText(QStringLiteral("RAW"));
-        }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-2,\"10000 RAW /snd/a.snd\"))\n") << none;
+        }) << QStringLiteral("link([-0.50,-1.25,1.50,-0.75],\"/Border [0 0 1]\",go(-2,\"10000 RAW /snd/a.snd\"))\n") << none;
         QTest::newRow("sound file alone") << Fill([](StatementsDialog &d) {
             d.tabs()->setCurrentIndex(StatementsDialog::Sound);
             child<QLineEdit>(&d, "soundFile")->setText(QStringLiteral("/snd/a.snd"));
-        }) << QStringLiteral("link([-0.5,-1.3,1.5,-0.8],\"/Border [0 0 1]\",go(-2,\"/snd/a.snd\"))\n") << none;
+        }) << QStringLiteral("link([-0.50,-1.25,1.50,-0.75],\"/Border [0 0 1]\",go(-2,\"/snd/a.snd\"))\n") << none;
         const QStringList soundWarning{
             QStringLiteral("Encoding and sample rate go together: give both or neither\nNothing inserted!")};
         QTest::newRow("sound with only the rate: nothing") << Fill([](StatementsDialog &d) {
@@ -152,7 +156,7 @@ private slots:
             d.tabs()->setCurrentIndex(StatementsDialog::Movie);
             setBox(d, "movieBox", "-1", " 2.25 ", "1e1", "0.05");
             child<QLineEdit>(&d, "movieName")->setText(QStringLiteral("320 240 clip.avi"));
-        }) << QStringLiteral("annot([-2.5,0.0,7.5,0.1],\"/Border [0 0 1]\",\"320 240 clip.avi\")\n") << none;
+        }) << QStringLiteral("annot([-2.50,0.00,7.50,0.05],\"/Border [0 0 1]\",\"320 240 clip.avi\")\n") << none;
         QTest::newRow("plug-in") << Fill([](StatementsDialog &d) {
             d.tabs()->setCurrentIndex(StatementsDialog::Plugins);
             QVERIFY(selectPlugin(d, QStringLiteral("good.so")));
@@ -211,10 +215,10 @@ private slots:
             child<QPushButton>(&d, "applyBtn")->click();
         });
         QCOMPARE(StatementsDialog::runOnce(parent_.get(), snippet, work_),
-                 QStringLiteral("link([0.0,-0.8,1.8,1.0],\"/Border [0 0 1]\",go(-1,\"\"))\n"));
+                 QStringLiteral("link([0.00,-0.75,1.75,1.00],\"/Border [0 0 1]\",go(-1,\"\"))\n"));
         StatementsDialog &d = *StatementsDialog::kept();
         const std::array<QString, 4> shown = child<BorderBoxFields>(&d, "commandBox")->texts();
-        QCOMPARE(QStringList(shown.begin(), shown.end()).join(u' '), QStringLiteral("1.5 1.5 1.8 1.8"));
+        QCOMPARE(QStringList(shown.begin(), shown.end()).join(u' '), QStringLiteral("1.50 1.50 1.75 1.75"));
         // The other tabs' boxes are their own.
         QCOMPARE(boxField(d, "urlBox", 0)->text(), QStringLiteral("1.0"));
         QCOMPARE(MessageBox::shown().value(0).icon, platform::Icon::Warning);

@@ -108,7 +108,7 @@ private slots:
     void startsEmptyWithItsSettings()
     {
         Workspace &w = *workspace_;
-        QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer - Copyright \u00A9 2026 Vantrel Software[*]"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer 2.0.2.0 - Copyright \u00A9 2026 Vantrel Software[*]"));
         // A first start shows 10.5 by 8.5 in the page fields.
         QCOMPARE(child<QLineEdit>(&w, "pageWidth")->text(), QStringLiteral("10.5"));
         QCOMPARE(child<QLineEdit>(&w, "pageHeight")->text(), QStringLiteral("8.5"));
@@ -285,7 +285,7 @@ private slots:
         clickHolding(del, {Qt::Key_Control});
         QCOMPARE(pages->count(), 0);
         QVERIFY(!w.publication().isModified());
-        QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer 2.0.0.0 - Copyright \u00A9 2026 Vantrel Software[*]"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Korvel Composer 2.0.2.0 - Copyright \u00A9 2026 Vantrel Software[*]"));
         QVERIFY(!del->isEnabled());
     }
 
@@ -444,13 +444,13 @@ private slots:
         QTest::keyClicks(rot, QStringLiteral("-45"));
         QCOMPARE(p.shape(n).angle, QStringLiteral("-45"));
         QVERIFY(p.shape(n).rotated);
-        // A double click on X holding 0 places the window 1.5 inches from
-        // the left; the other values stay exactly.
+        // A double click on X places the window from the strip; the other
+        // values stay exactly.
         auto *x = child<QLineEdit>(&w, "xField");
-        x->setText(QStringLiteral("0"));
+        x->setText(QStringLiteral("2.5"));
         QTest::mouseDClick(x, Qt::LeftButton);
-        QCOMPARE(p.inchesOf(use), (composer::Inches{1.5, before.y, before.width, before.height}));
-        QCOMPARE(x->text(), QStringLiteral("1.50"));
+        QCOMPARE(p.inchesOf(use), (composer::Inches{2.5, before.y, before.width, before.height}));
+        QCOMPARE(x->text(), QStringLiteral("2.50"));
         // Enter applies a typed value as well.
         auto *height = child<QLineEdit>(&w, "heightField");
         height->setFocus();
@@ -467,6 +467,57 @@ private slots:
         reloc->clear();
         QTest::keyClicks(reloc, QStringLiteral("12"));
         QCOMPARE(p.shape(n).reloc, QStringLiteral("1"));
+    }
+
+    // A place is taken as typed, 0 and below too, so that a band can stand
+    // at the page's edge; a size under a hundredth of an inch becomes 1.5;
+    // a text that is not a number leaves the value as it was. Typed and
+    // applied with Enter, as a user does, in one undo step.
+    void theStripPlacesWhatIsTyped_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0 in X") << "xField" << "0" << "0.00";
+        QTest::newRow("0 in Y") << "yField" << "0" << "0.00";
+        QTest::newRow("X past the left edge") << "xField" << "-1.9" << "-1.90";
+        QTest::newRow("Y past the bottom edge") << "yField" << "-0.25" << "-0.25";
+        QTest::newRow("0 width") << "widthField" << "0" << "1.50";
+        QTest::newRow("width under a hundredth") << "widthField" << "0.009" << "1.50";
+        QTest::newRow("negative height") << "heightField" << "-2" << "1.50";
+        QTest::newRow("a hundredth of a width") << "widthField" << "0.01" << "0.01";
+        QTest::newRow("X not a number") << "xField" << "abc" << "";
+    }
+
+    void theStripPlacesWhatIsTyped()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        Workspace &w = *workspace_;
+        Publication &p = w.publication();
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
+        SnippetUse *use = p.currentUse();
+        const composer::Inches before = p.inchesOf(use);
+        const int steps = w.document().undoStack().count();
+        auto *edit = child<QLineEdit>(&w, qPrintable(field));
+        const QString was = edit->text();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(edit->text(), shown.isEmpty() ? was : shown);
+        composer::Inches expected = before;
+        if (!shown.isEmpty()) {
+            double &changed = field == QLatin1String("xField")       ? expected.x
+                              : field == QLatin1String("yField")     ? expected.y
+                              : field == QLatin1String("widthField") ? expected.width
+                                                                     : expected.height;
+            changed = composer::toNumber(shown).value();
+        }
+        QCOMPARE(p.inchesOf(use), expected);
+        QCOMPARE(w.document().undoStack().count(), steps + (shown.isEmpty() ? 0 : 1));
     }
 
     void movingMovesEveryUse()
