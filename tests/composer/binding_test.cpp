@@ -285,27 +285,111 @@ private slots:
         QCOMPARE(c.binding.callCount(), calls);
     }
 
-    void openDeclinedChangesNothing()
+    void openAsksOneQuestionAndUndoBringsThePagesBack()
     {
         Composer c(dir_.path());
         c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
         c.place("kept", Inches{1, 1, 1, 1});
-        // Changes not saved are offered to be saved first; No goes on to
-        // the delete-all question, and No there keeps everything.
-        MessageBox::queueAnswer(platform::No);
-        MessageBox::queueAnswer(platform::No);
-        c.actions.openSim();
-        QCOMPARE(shownTexts(), (QStringList{QStringLiteral("Publication has changed. Save before opening another?"),
-                                            QStringLiteral("\rYou are about to delete ALL 1 pages\rAre you really sure?")}));
-        QVERIFY(platform::FileDialog::requests().isEmpty());
-        QCOMPARE(c.publication.pageCount(), 1);
-        QCOMPARE(c.publication.stream(1), QByteArray("kept"));
-        // Cancel to the first question ends it there.
-        composertest::resetSeams();
+        const QString other = dir_.filePath(QStringLiteral("one-question.sim"));
+        composertest::writeBytes(other, "apage([paper(0,0,5,5)],[])\napage([paper(0,0,6,6)],[])\n");
+        // Cancel ends it at the question; No and a cancelled dialog change
+        // nothing either.
         MessageBox::queueAnswer(platform::Cancel);
         c.actions.openSim();
-        QCOMPARE(MessageBox::shown().size(), 1);
+        MessageBox::queueAnswer(platform::No);
+        c.actions.openSim();
+        QCOMPARE(platform::FileDialog::requests().size(), 1);
         QCOMPARE(c.publication.pageCount(), 1);
+        QCOMPARE(c.publication.stream(1), QByteArray("kept"));
+        composertest::resetSeams();
+        MessageBox::queueAnswer(platform::No);
+        platform::FileDialog::queueName(other);
+        c.actions.openSim();
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("Publication has changed. Save before opening another?")});
+        QCOMPARE(c.publication.pageCount(), 2);
+        QCOMPARE(c.document.undoStack().undoText(), QStringLiteral("Open one-question.sim"));
+        c.document.undoStack().undo();
+        QCOMPARE(c.publication.pageCount(), 1);
+        QCOMPARE(c.publication.stream(1), QByteArray("kept"));
+        QVERIFY(c.publication.isModified());
+    }
+
+    // Open A, Open B, Undo: A's pages and A's name are back, and Save
+    // writes A, leaving B as it was. Undo of deleting every page brings
+    // the name back too; an emptied publication asks before it replaces a
+    // sim that is there.
+    void undoOfOpenBringsBackTheFileNames()
+    {
+        const QString a = dir_.filePath(QStringLiteral("names-a.sim"));
+        const QString b = dir_.filePath(QStringLiteral("names-b.sim"));
+        const QByteArray bBytes = "apage([paper(0,0,5,5)],[])\napage([paper(0,0,6,6)],[])\n";
+        composertest::writeBytes(a, "apage([paper(0,0,8.5,11)],[])\n");
+        composertest::writeBytes(b, bBytes);
+        Composer c(dir_.path());
+        c.host.dialog = false;
+        QSignalSpy titles(&c.actions, &PublicationActions::titleChanged);
+        c.actions.openSimFile(a);
+        platform::FileDialog::queueName(b);
+        c.actions.openSim();
+        QCOMPARE(c.actions.simName(), b);
+        QCOMPARE(c.actions.pdfName(), dir_.filePath(QStringLiteral("names-b.pdf")));
+        c.document.undoStack().undo();
+        QCOMPARE(c.publication.pageCount(), 1);
+        QCOMPARE(c.actions.simName(), a);
+        QCOMPARE(c.actions.pdfName(), dir_.filePath(QStringLiteral("names-a.pdf")));
+        QCOMPARE(titles.constLast().value(0).toString(), QStringLiteral("Korvel Composer: ") + a);
+        c.document.undoStack().redo();
+        QCOMPARE(c.actions.simName(), b);
+        QCOMPARE(titles.constLast().value(0).toString(), QStringLiteral("Korvel Composer: ") + b);
+        c.document.undoStack().undo();
+        c.addPage(QStringLiteral("4"), QStringLiteral("4"));
+        QVERIFY(c.actions.saveSim());
+        QCOMPARE(composertest::readBytes(b), bBytes);
+        QVERIFY(composertest::readBytes(a).contains("paper(0,0,4,4)"));
+
+        // Deleting every page forgets the name; its undo brings it back.
+        const QByteArray aBytes = composertest::readBytes(a);
+        MessageBox::queueAnswer(platform::Yes);
+        QVERIFY(c.actions.deleteAllPages());
+        QCOMPARE(c.actions.simName(), QStringLiteral("default.sim"));
+        c.addPage(QStringLiteral("3"), QStringLiteral("3"));
+        // default.sim is there, and was not chosen for this publication:
+        // Save asks, and a cancelled dialog writes nothing.
+        const QString stored = dir_.filePath(QStringLiteral("default.sim"));
+        composertest::writeBytes(stored, "apage([paper(0,0,7,7)],[])\n");
+        const QByteArray storedBytes = composertest::readBytes(stored);
+        QVERIFY(!c.actions.saveSim());
+        QCOMPARE(platform::FileDialog::requests().size(), 2);
+        QCOMPARE(composertest::readBytes(stored), storedBytes);
+        c.document.undoStack().undo();  // the page
+        c.document.undoStack().undo();  // deleting every page
+        QCOMPARE(c.actions.simName(), a);
+        QCOMPARE(c.publication.pageCount(), 2);
+        QVERIFY(c.actions.saveSim());
+        QCOMPARE(composertest::readBytes(a), aBytes);
+        QCOMPARE(composertest::readBytes(stored), storedBytes);
+    }
+
+    void createPdfProposesThePublicationsOwnName()
+    {
+        const QString sim = dir_.filePath(QStringLiteral("Letter.SIM"));
+        composertest::writeBytes(sim, "apage([paper(0,0,8.5,11)],[])\n");
+        Composer c(dir_.path());
+        c.actions.openSimFile(sim);
+        const QString chosen = dir_.filePath(QStringLiteral("chosen.pdf"));
+        platform::FileDialog::queueName(chosen);
+        QVERIFY(c.actions.createPdf({}));
+        // The name last used for this publication comes next; a publication
+        // without a sim gets the last name used at all.
+        QVERIFY(!c.actions.createPdf({}));
+        MessageBox::queueAnswer(platform::Yes);
+        QVERIFY(c.actions.deleteAllPages());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        QVERIFY(!c.actions.createPdf({}));
+        QStringList proposed;
+        for (const platform::FileRequest &request : platform::FileDialog::requests())
+            proposed << request.defaultName;
+        QCOMPARE(proposed, (QStringList{dir_.filePath(QStringLiteral("Letter.pdf")), chosen, chosen}));
     }
 
     void partlyLoadedSimIsNotSavedOver()
