@@ -4,11 +4,14 @@
 #include "engine/binding.h"
 #include "model/publication.h"
 #include "preview/pagerender.h"
+#include "preview/previewfolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+
+#include <mutex>
 
 #include <linux/magic.h>
 #include <sys/vfs.h>
@@ -20,6 +23,9 @@ namespace {
 // What the preview does, for anyone who wants to watch it (how often a drag
 // renders, say): QT_LOGGING_RULES="korvel.preview.debug=true".
 Q_LOGGING_CATEGORY(previewLog, "korvel.preview", QtWarningMsg)
+
+// The one file the preview writes in its folder.
+const QString pageFileName = QStringLiteral("page.pdf");
 
 bool inMemory(const QString &folder)
 {
@@ -41,8 +47,13 @@ QString PagePreview::folderBase()
 }
 
 PagePreview::PagePreview(EngineBinding &binding, QObject *parent)
-    : QObject(parent), binding_(&binding), folder_(folderBase() + QStringLiteral("/korvel-preview-XXXXXX"))
+    : QObject(parent), binding_(&binding), folder_(previewFolderTemplate(folderBase()))
 {
+    // Once a run: what composers that are gone left behind goes.
+    static std::once_flag swept;
+    std::call_once(swept, [] { removeLeftoverPreviewFolders(folderBase()); });
+    if (folder_.isValid())
+        cleanUpOnSignals(folder_.path(), folder_.filePath(pageFileName));
     pumpTimer_.setSingleShot(true);
     pumpTimer_.setInterval(0);
     connect(&pumpTimer_, &QTimer::timeout, this, &PagePreview::pump);
@@ -59,6 +70,7 @@ PagePreview::~PagePreview()
     // The drawing reads a file of the folder, which goes with the object.
     if (drawer_.joinable())
         drawer_.join();
+    forgetSignalCleanup(folder_.path());
 }
 
 QList<QByteArray> PagePreview::pageFacts(const Publication &publication, int pageIndex)
@@ -120,7 +132,7 @@ void PagePreview::pump()
         deliverNothing(job.generation, QStringLiteral("The preview has no folder for its files: ") + folder_.errorString());
         return;
     }
-    const QString pdf = folder_.filePath(QStringLiteral("page.pdf"));
+    const QString pdf = folder_.filePath(pageFileName);
     // The engine creates no file when it fails: whatever is there then is
     // this page's.
     QFile::remove(pdf);

@@ -30,8 +30,10 @@
 // it then waits for the binding to become free. The preview never shows a
 // message; the engine's last message comes with the result instead.
 //
-// Its files live in a private folder (mode 0700), removed with the object;
-// a page's PDF is removed as soon as it has been drawn. The folder is made
+// Its files live in a private folder (mode 0700), removed with the object
+// or when SIGTERM, SIGINT or SIGHUP ends the program, and by the next
+// composer when this one crashed (previewfolders.h); a page's PDF is
+// removed as soon as it has been drawn. The folder is made
 // in memory where it can be: the engine flushes every PDF to the disk
 // before it names it, and on the GUI thread that flush can hold a drag up
 // for a tenth of a second.

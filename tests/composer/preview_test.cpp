@@ -22,6 +22,10 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <linux/magic.h>
 #include <sys/vfs.h>
 
@@ -640,6 +644,63 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
         QCOMPARE(entriesBelow(working), QStringList());
         QDir::setCurrent(examples_);
+    }
+
+    // A composer ended by a signal 0.3 s after a change left its page's
+    // PDF behind, and every end left its folder: these go with the signal.
+    // The next composer removes what one that could not clean up (killed,
+    // crashed) left.
+    void noPreviewFilesAfterASignal_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void noPreviewFilesAfterASignal()
+    {
+        QFETCH(int, signal);
+        const QString temporary = dir_.filePath(QStringLiteral("signalled"));
+        QVERIFY(QDir(temporary).removeRecursively() && QDir().mkpath(temporary));
+        // A folder of a composer that is gone, one of a running one (this
+        // test), and old-style ones: empty, and with a file.
+        const pid_t gone = ::fork();
+        if (gone == 0)
+            ::_exit(0);
+        QVERIFY(gone > 0 && ::waitpid(gone, nullptr, 0) == gone);
+        const QString dead = temporary + QStringLiteral("/korvel-preview-") + QString::number(gone) +
+                             QStringLiteral("-aaaaaa");
+        const QString alive = temporary + QStringLiteral("/korvel-preview-") +
+                              QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-bbbbbb");
+        const QString oldEmpty = temporary + QStringLiteral("/korvel-preview-cccccc");
+        const QString oldFull = temporary + QStringLiteral("/korvel-preview-dddddd");
+        for (const QString &folder : {dead, alive, oldEmpty, oldFull})
+            QVERIFY(QDir().mkpath(folder));
+        writeBytes(dead + QStringLiteral("/page.pdf"), "%PDF-1.2 left behind");
+        writeBytes(oldFull + QStringLiteral("/page.pdf"), "%PDF-1.2 maybe in use");
+
+        QProcess driver;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
+        driver.setProcessEnvironment(environment);
+        driver.start(QStringLiteral(PREVIEW_DRIVER), {});
+        QVERIFY(driver.waitForReadyRead(20000));
+        const QString folder = QFile::decodeName(driver.readLine().trimmed());
+        QVERIFY2(folder.startsWith(temporary + QStringLiteral("/korvel-preview-")), qPrintable(folder));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/page.pdf")));
+        QVERIFY(!QFileInfo::exists(dead));
+        QVERIFY(!QFileInfo::exists(oldEmpty));
+        QVERIFY(QFileInfo::exists(alive));
+        QVERIFY(QFileInfo::exists(oldFull + QStringLiteral("/page.pdf")));
+
+        QCOMPARE(::kill(pid_t(driver.processId()), signal), 0);
+        QVERIFY(driver.waitForFinished(20000));
+        // It ended as that signal ends a program.
+        QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(QDir(temporary).entryList({QStringLiteral("korvel-preview-*")}, QDir::AllEntries | QDir::Hidden),
+                 (QStringList{QFileInfo(alive).fileName(), QFileInfo(oldFull).fileName()}));
     }
 
     void renderOfOddSizes()
