@@ -20,11 +20,12 @@ namespace {
 const QString prefix = QStringLiteral("korvel-preview-");
 
 // A fixed table the signal handler can read without taking a lock or
-// allocating: each slot holds two NUL-terminated paths, the file and the
+// allocating: each slot holds NUL-terminated paths, the files and the
 // folder, published by its flag once written.
+constexpr int filesPerFolder = 2;
 struct Slot {
     std::atomic<bool> used{false};
-    char file[4096] = {};
+    char files[filesPerFolder][4096] = {};
     char folder[4096] = {};
 };
 std::array<Slot, 16> cleanupSlots;
@@ -37,7 +38,9 @@ void removeRegistered(int signal)
     for (Slot &slot : cleanupSlots) {
         if (!slot.used.load(std::memory_order_acquire))
             continue;
-        ::unlink(slot.file);
+        for (const char *file : slot.files)
+            if (file[0] != '\0')
+                ::unlink(file);
         ::rmdir(slot.folder);
     }
     // The signal then does what it would have done: the process ends, and
@@ -130,15 +133,18 @@ int removeLeftoverPreviewFolders(const QString &base)
     return removed;
 }
 
-void cleanUpOnSignals(const QString &folder, const QString &fileInside)
+void cleanUpOnSignals(const QString &folder, const QStringList &filesInside)
 {
     installHandlers();
     const std::lock_guard<std::mutex> lock(cleanupLock);
     for (Slot &slot : cleanupSlots) {
         if (slot.used.load(std::memory_order_acquire))
             continue;
-        if (!copyPath(slot.file, QFile::encodeName(fileInside)) || !copyPath(slot.folder, QFile::encodeName(folder)))
+        if (!copyPath(slot.folder, QFile::encodeName(folder)))
             return;
+        for (int i = 0; i < filesPerFolder; ++i)
+            if (!copyPath(slot.files[i], i < filesInside.size() ? QFile::encodeName(filesInside[i]) : QByteArray()))
+                return;
         slot.used.store(true, std::memory_order_release);
         return;
     }

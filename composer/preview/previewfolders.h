@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace composer {
 
@@ -24,10 +25,10 @@ QString previewFolderTemplate(const QString &base);
 // user, and only plain files and links in them. Returns how many went.
 int removeLeftoverPreviewFolders(const QString &base);
 
-// The folder (and the one file the preview writes in it) are removed when
-// the process is ended by SIGTERM, SIGINT or SIGHUP; forgetSignalCleanup
-// stops that once the folder goes the ordinary way.
-void cleanUpOnSignals(const QString &folder, const QString &fileInside);
+// The folder (and the files the preview writes in it) are removed when the
+// process is ended by SIGTERM, SIGINT or SIGHUP; forgetSignalCleanup stops
+// that once the folder goes the ordinary way.
+void cleanUpOnSignals(const QString &folder, const QStringList &filesInside);
 void forgetSignalCleanup(const QString &folder);
 
 }  // namespace composer
