@@ -5,6 +5,7 @@
 #include "commands/pagecommands.h"
 #include "commands/replacepublication.h"
 #include "commands/snippetcommands.h"
+#include "model/files.h"
 
 namespace composer {
 
@@ -126,8 +127,9 @@ SnippetUse *PublicationDocument::dropFile(const QByteArray &fileName, const Inch
 {
     if (!publication_.currentPage())
         return nullptr;
-    auto *add = new AddSnippet(publication_,
-                               [this, fileName, window] { return publication_.dropFile(fileName, window); });
+    auto *add = new AddSnippet(publication_, [this, name = keptFileName(fileName), window] {
+        return publication_.dropFile(name, window);
+    });
     stack_.push(add);
     return add->use();
 }

@@ -157,7 +157,8 @@ private slots:
         QCOMPARE(p.page(0)->caption(1), QStringLiteral("Page: 1 (8.50\" x 11.00\")"));
         QCOMPARE(p.page(2)->caption(3), QStringLiteral("Page: 3 (11.00\" x 8.50\")"));
         // The engine saves pictures first: the picture is snippet 1 now.
-        QCOMPARE(p.streams(), (QList<QByteArray>{QFile::encodeName(jpeg), "first line\r\nsecond \"line\""}));
+        // The picture lies in the current folder: it keeps its name there.
+        QCOMPARE(p.streams(), (QList<QByteArray>{"pic.jpg", "first line\r\nsecond \"line\""}));
         QCOMPARE(p.chooser(), (QStringList{"1", "2", "New"}));
         QCOMPARE(p.page(0)->uses().size(), std::size_t(2));
         QCOMPARE(p.page(1)->uses().size(), std::size_t(1));
@@ -437,8 +438,75 @@ private slots:
         // The line feed comes back as CR LF, as the editor shows it.
         QByteArray expected = bytes;
         expected.replace("\n", "\r\n");
-        QCOMPARE(d.publication.streams(), (QList<QByteArray>{name, expected}));
+        QCOMPARE(d.publication.streams(), (QList<QByteArray>{name.mid(QFile::encodeName(dir_.path()).size() + 1), expected}));
         std::remove(name.constData());  // a name the temporary folder cannot spell
+    }
+
+    // A publication moved with its files to another folder still shows
+    // them: names of files inside the folder they are looked up in are
+    // kept relative to it; a file elsewhere keeps its full name.
+    void namesStayRelativeWhenTheFolderMoves()
+    {
+        const QString before = dir_.filePath(QStringLiteral("moving"));
+        const QString after = dir_.filePath(QStringLiteral("moved"));
+        QVERIFY(QDir().mkpath(before + QStringLiteral("/texts")));
+        composertest::writeBytes(before + QStringLiteral("/texts/story.txt"), "The story goes on\n");
+        const QString outside = dir_.filePath(QStringLiteral("outside.txt"));
+        composertest::writeBytes(outside, "From outside\n");
+        QDir::setCurrent(before);
+        {
+            Composer c(before);
+            c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+            c.place(QFile::encodeName(before + QStringLiteral("/texts/story.txt")), Inches{1, 1, 4, 1});
+            c.place(QFile::encodeName(outside), Inches{1, 3, 4, 1});
+            QCOMPARE(c.publication.streams(), (QList<QByteArray>{"texts/story.txt", QFile::encodeName(outside)}));
+            platform::FileDialog::queueName(before + QStringLiteral("/story.sim"));
+            QVERIFY(c.actions.saveSim());
+        }
+        QVERIFY(QDir().rename(before, after));
+        QDir::setCurrent(after);
+        Composer d(after);
+        d.actions.openSimFile(after + QStringLiteral("/story.sim"));
+        const QString pdf = after + QStringLiteral("/story.pdf");
+        platform::FileDialog::queueName(pdf);
+        const bool created = d.actions.createPdf({});
+        const QString text = composertest::pdfText(pdf);
+        QVERIFY2(created, qPrintable(shownTexts().join(u'|')));
+        QDir::setCurrent(dir_.path());
+        QVERIFY2(text.contains(QStringLiteral("The story goes on")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("From outside")));
+    }
+
+    // A sim opened under a name that is not UTF-8 is saved to that very
+    // file, with the dialog or without it.
+    void saveWritesTheFileOpenedUnderALatin1Name()
+    {
+        const QByteArray name = QFile::encodeName(dir_.path()) + "/caf\xe9.sim";
+        std::FILE *file = std::fopen(name.constData(), "wb");
+        QVERIFY(file);
+        std::fputs("apage([paper(0,0,8.5,11)],[])\n", file);
+        std::fclose(file);
+        const QStringList namesBefore = QDir(dir_.path()).entryList(QDir::Files);
+        for (const bool dialog : {false, true}) {
+            Composer c(dir_.path());
+            c.host.dialog = dialog;
+            c.actions.openSimFile(name);
+            QVERIFY(MessageBox::shown().isEmpty());
+            c.addPage(QStringLiteral("4"), QStringLiteral("4"));
+            // The dialog hands back the name as shown, which cannot spell
+            // the bytes; it means the file that was opened.
+            if (dialog)
+                platform::FileDialog::queueName(c.actions.simName());
+            QVERIFY(c.actions.saveSim());
+            std::FILE *saved = std::fopen(name.constData(), "rb");
+            QVERIFY(saved);
+            char buffer[4096] = {};
+            const size_t size = std::fread(buffer, 1, sizeof buffer - 1, saved);
+            std::fclose(saved);
+            QCOMPARE(QByteArray(buffer, qsizetype(size)).count("apage("), dialog ? 3 : 2);
+            QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), namesBefore);
+        }
+        std::remove(name.constData());
     }
 
     void tourIsPushedAsItsFile()
