@@ -5,14 +5,59 @@
 #include "commands/pagecommands.h"
 #include "commands/replacepublication.h"
 #include "commands/snippetcommands.h"
+#include "model/files.h"
 
 namespace composer {
 
 PublicationDocument::PublicationDocument(Publication &publication, QObject *parent)
     : QObject(parent), publication_(publication)
 {
+    stack_.setUndoLimit(undoLimit);
     connect(&stack_, &QUndoStack::cleanChanged, this, [this](bool clean) { publication_.setModified(!clean); });
     publication_.setModified(!stack_.isClean());
+}
+
+void PublicationDocument::setFile(const PublicationFile &file)
+{
+    if (file == file_)
+        return;
+    file_ = file;
+    emit fileChanged();
+}
+
+namespace {
+
+qint64 keptIn(const QUndoCommand *command)
+{
+    qint64 bytes = 0;
+    if (const auto *replace = dynamic_cast<const ReplacePublication *>(command))
+        bytes += replace->keptBytes();
+    for (int i = 0; i < command->childCount(); ++i)
+        bytes += keptIn(command->child(i));
+    return bytes;
+}
+
+}  // namespace
+
+qint64 PublicationDocument::keptBytes() const
+{
+    qint64 bytes = 0;
+    for (int i = 0; i < stack_.count(); ++i)
+        bytes += keptIn(stack_.command(i));
+    return bytes;
+}
+
+void PublicationDocument::pushReplacement(ReplacePublication *step)
+{
+    // The step is about to keep the publication shown now. A stack that
+    // cannot also hold that lets its older steps go: undo then reaches back
+    // to the publication before this step, no further. Inside a step of
+    // several the stack cannot be cut.
+    if (openSteps_ == 0 && stack_.count() > 0) {
+        if (keptBytes() + ReplacePublication::bytesOf(publication_) > keptBytesLimit_)
+            stack_.clear();
+    }
+    stack_.push(step);
 }
 
 void PublicationDocument::addPage()
@@ -37,8 +82,11 @@ void PublicationDocument::deletePage()
 
 void PublicationDocument::deleteAllPages()
 {
-    stack_.push(new ReplacePublication(publication_, QStringLiteral("Delete all pages"),
-                                       [this](PublicationState &replaced) { replaced = publication_.takeState(); }));
+    // An empty publication belongs to no file: Save asks for a name again.
+    pushReplacement(new ReplacePublication(
+        publication_, QStringLiteral("Delete all pages"),
+        [this](PublicationState &replaced) { replaced = publication_.takeState(); }, &file_,
+        [] { return PublicationFile{}; }, [this] { emit fileChanged(); }));
     markSaved();
 }
 
@@ -79,8 +127,9 @@ SnippetUse *PublicationDocument::dropFile(const QByteArray &fileName, const Inch
 {
     if (!publication_.currentPage())
         return nullptr;
-    auto *add = new AddSnippet(publication_,
-                               [this, fileName, window] { return publication_.dropFile(fileName, window); });
+    auto *add = new AddSnippet(publication_, [this, name = keptFileName(fileName), window] {
+        return publication_.dropFile(name, window);
+    });
     stack_.push(add);
     return add->use();
 }
@@ -138,13 +187,17 @@ void PublicationDocument::setExtras(const QList<QByteArray> &extras)
     stack_.push(new ChangeExtras(publication_, extras));
 }
 
-void PublicationDocument::readBack(const QString &name, const std::function<void()> &read)
+void PublicationDocument::readBack(const QString &name, const std::function<void()> &read,
+                                   const std::function<PublicationFile()> &fileAfter)
 {
-    stack_.push(new ReplacePublication(publication_, QStringLiteral("Open ") + name,
-                                       [this, &read](PublicationState &replaced) {
-                                           replaced = publication_.takeState();
-                                           read();
-                                       }));
+    pushReplacement(new ReplacePublication(
+        publication_, QStringLiteral("Open ") + name,
+        [this, &read](PublicationState &replaced) {
+            replaced = publication_.takeState();
+            read();
+        },
+        &file_, fileAfter ? fileAfter : std::function<PublicationFile()>([this] { return file_; }),
+        [this] { emit fileChanged(); }));
     markSaved();
 }
 

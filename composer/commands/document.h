@@ -7,8 +7,15 @@
 //
 // The stack's clean state is the modified flag: undoing back to the last
 // save clears it, any change after it sets it.
+//
+// The stack is bounded: it keeps the last undoLimit steps, and a step that
+// replaces the whole publication (an Open, deleting every page) drops every
+// older step first when the publications the stack keeps would pass
+// keptBytesLimit. Reopening a large sim again and again then costs a few
+// copies of it, not one more each time.
 #pragma once
 
+#include "commands/replacepublication.h"
 #include "model/publication.h"
 
 #include <QObject>
@@ -23,6 +30,17 @@ class PublicationDocument : public QObject {
 
 public:
     explicit PublicationDocument(Publication &publication, QObject *parent = nullptr);
+
+    static constexpr int undoLimit = 500;
+    static constexpr qint64 defaultKeptBytesLimit = qint64(192) << 20;
+    void setKeptBytesLimit(qint64 bytes) { keptBytesLimit_ = bytes; }
+    // What the publications the stack keeps for undo and redo cost.
+    qint64 keptBytes() const;
+
+    // The file the publication belongs to. Open and deleting every page
+    // change it as part of their step; Save and Create PDF set it.
+    const PublicationFile &file() const { return file_; }
+    void setFile(const PublicationFile &file);
 
     Publication &publication() const { return publication_; }
     QUndoStack &undoStack() { return stack_; }
@@ -52,8 +70,10 @@ public:
     void setExtras(const QList<QByteArray> &extras);
     // A sim read back: read rebuilds the publication (through the engine's
     // callbacks); the whole of it is one step, whose undo puts back the
-    // publication as it was before.
-    void readBack(const QString &name, const std::function<void()> &read);
+    // publication as it was before, and the file it belonged to. The file
+    // of the new publication is what fileAfter says once read has run.
+    void readBack(const QString &name, const std::function<void()> &read,
+                  const std::function<PublicationFile()> &fileAfter = {});
 
     // Several steps that the user sees as one, such as Open: deleting the
     // pages and reading the sim.
@@ -68,10 +88,17 @@ public:
     // comes between them.
     static constexpr int nudging = -1;
 
+signals:
+    // file() changed: by a step, its undo or redo, or a save.
+    void fileChanged();
+
 private:
+    void pushReplacement(ReplacePublication *step);
     void changeShape(int number, const Shape &after, const QString &verb, int gesture);
 
     Publication &publication_;
+    PublicationFile file_;
+    qint64 keptBytesLimit_ = defaultKeptBytesLimit;
     QUndoStack stack_;
     int gestures_ = 0;
     // Steps made of several: the stack cannot be marked clean inside one,

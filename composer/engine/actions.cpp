@@ -103,6 +103,34 @@ PublicationActions::PublicationActions(PublicationDocument &document, EngineBind
     binding_.setMessageShower([this](const QByteArray &message) { showEngineMessage(message); });
     connect(&publication_, &Publication::notice, this,
             [this](const QString &text) { MessageBox::tell(host_.dialogParent, Icon::Warning, text); });
+    connect(&document_, &PublicationDocument::fileChanged, this, &PublicationActions::announceFile);
+}
+
+QString PublicationActions::simName() const
+{
+    const QByteArray &sim = document_.file().sim;
+    return sim.isEmpty() ? QStringLiteral("default.sim") : QFile::decodeName(sim);
+}
+
+QString PublicationActions::pdfName() const
+{
+    const PublicationFile &file = document_.file();
+    if (!file.pdf.isEmpty())
+        return file.pdf;
+    if (file.sim.isEmpty())
+        return lastPdfName_;
+    QString name = QFile::decodeName(file.sim);
+    if (name.endsWith(QStringLiteral(".sim"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name + QStringLiteral(".pdf");
+}
+
+void PublicationActions::announceFile()
+{
+    emit saveHintChanged(QStringLiteral("Save SIM (") + simName() + QLatin1Char(')'));
+    emit createPdfHintChanged(createPdfHint());
+    emit titleChanged(document_.file().sim.isEmpty() ? version::clearedCaption()
+                                                     : version::productName + QStringLiteral(": ") + simName());
 }
 
 void PublicationActions::showEngineMessage(const QByteArray &message)
@@ -128,15 +156,20 @@ bool PublicationActions::createPdf(Qt::KeyboardModifiers keys)
         writeHtmlLoader();
         return false;
     }
+    QString name = pdfName();
     if (host_.showSaveDialog()) {
-        const QString name = platform::FileDialog::choose(
-            host_.dialogParent,
-            {platform::FileRequest::Save, QStringLiteral("Create PDF ..."), host_.workingFolder(),
-             QStringLiteral("PDF File (*.pdf)|*.pdf"), pdfName_, QStringLiteral("pdf")});
+        name = platform::FileDialog::choose(
+            host_.dialogParent, {platform::FileRequest::Save, QStringLiteral("Create PDF ..."), host_.workingFolder(),
+                                 QStringLiteral("PDF File (*.pdf)|*.pdf"), name, QStringLiteral("pdf")});
         if (name.isEmpty())
             return false;
-        pdfName_ = name;
     }
+    // The name is this publication's from now on, and the one proposed to
+    // a publication that has none.
+    lastPdfName_ = name;
+    PublicationFile file = document_.file();
+    file.pdf = name;
+    document_.setFile(file);
     return handOver(Output::Pdf);
 }
 
@@ -145,13 +178,13 @@ bool PublicationActions::writeHtmlLoader()
     platform::KeyState::instance().clear();
     const QString name = platform::FileDialog::choose(
         host_.dialogParent,
-        {platform::FileRequest::Save, QStringLiteral("Create an HTML loader for ") + pdfName_, host_.workingFolder(),
+        {platform::FileRequest::Save, QStringLiteral("Create an HTML loader for ") + pdfName(), host_.workingFolder(),
          QStringLiteral("HTML files (*.html)|*.html|All files (*.*)|*.*"), htmlName_, QStringLiteral("html")});
     if (name.isEmpty())
         return false;
     htmlName_ = name;
     QString error;
-    if (writeFileSafely(QFile::encodeName(name), htmlLoader(QFile::encodeName(pdfName_)), &error))
+    if (writeFileSafely(QFile::encodeName(name), htmlLoader(QFile::encodeName(pdfName())), &error))
         return true;
     MessageBox::tell(host_.dialogParent, Icon::Error,
                      QStringLiteral("Could not write the HTML loader\r") + name + QStringLiteral("\r") + error);
@@ -169,19 +202,29 @@ bool PublicationActions::saveSim()
 {
     if (refuseWhileBusy())
         return false;
-    if (host_.showSaveDialog() || mustAskSimName_) {
+    const PublicationFile &file = document_.file();
+    // A publication that belongs to no file (new, emptied, or read in part)
+    // is never saved over a sim that is there without the dialog: that file
+    // was neither opened nor chosen for it.
+    const bool unowned = file.sim.isEmpty() && QFileInfo::exists(simName());
+    QByteArray sim = file.sim.isEmpty() ? QFile::encodeName(simName()) : file.sim;
+    if (host_.showSaveDialog() || file.mustAsk || unowned) {
         const QString name = platform::FileDialog::choose(
             host_.dialogParent,
             {platform::FileRequest::Save, QStringLiteral("Save as .SIM file"), host_.workingFolder(),
-             QStringLiteral("SIM Files (*.SIM)|*.SIM"), simName_, QStringLiteral("sim")});
+             QStringLiteral("SIM Files (*.SIM)|*.SIM"), simName(), QStringLiteral("sim")});
         if (name.isEmpty())
             return false;
-        simName_ = name;
+        // A name that is not UTF-8 is shown with replacement characters,
+        // which do not encode back to it: the name kept as shown is the
+        // file's own bytes.
+        if (name != QFile::decodeName(sim))
+            sim = QFile::encodeName(name);
     }
-    return handOver(Output::Sim);
+    return handOver(Output::Sim, sim);
 }
 
-bool PublicationActions::handOver(Output output)
+bool PublicationActions::handOver(Output output, const QByteArray &sim)
 {
     if (!host_.closeEditor()) {
         MessageBox::tell(host_.dialogParent, Icon::Warning,
@@ -190,7 +233,7 @@ bool PublicationActions::handOver(Output output)
     }
     if (output == Output::Pdf) {
         emit createPdfHintChanged(createPdfHint());
-        const QByteArray name = QFile::encodeName(pdfName_);
+        const QByteArray name = QFile::encodeName(pdfName());
         // Checked before the engine is touched: when the old file stays, no
         // engine function is called at all.
         switch (checkOldPdf(name)) {
@@ -213,32 +256,25 @@ bool PublicationActions::handOver(Output output)
         // an older one from elsewhere.
         if (!errors.isEmpty())
             return false;
-        emit pdfCreated(pdfName_);
+        emit pdfCreated(pdfName());
         return true;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QList<QByteArray> errors = binding_.saveSim(simFile());
+    const QList<QByteArray> errors = binding_.saveSim(sim);
     QApplication::restoreOverrideCursor();
     // A save the engine reported as failed keeps the publication marked as
     // changed, so the quit question still protects it.
     if (!errors.isEmpty())
         return false;
-    openName_ = simName_;
-    mustAskSimName_ = false;
-    emit saveHintChanged(QStringLiteral("Save SIM (") + simName_ + QLatin1Char(')'));
-    emit titleChanged(version::productName + QStringLiteral(": ") + simName_);
+    PublicationFile file = document_.file();
+    file.sim = sim;
+    file.mustAsk = false;
+    openName_ = QFile::decodeName(sim);
+    document_.setFile(file);
+    // Told even when the name stays: the title follows every save.
+    announceFile();
     document_.markSaved();
     return true;
-}
-
-// A name that is not UTF-8 is shown with replacement characters, which do
-// not encode back to it: while the name shown is the opened sim's, Save
-// writes to the opened file's own bytes.
-QByteArray PublicationActions::simFile() const
-{
-    if (!openedFile_.isEmpty() && QFile::decodeName(openedFile_) == simName_)
-        return openedFile_;
-    return QFile::encodeName(simName_);
 }
 
 bool PublicationActions::deleteAllPages()
@@ -263,19 +299,16 @@ bool PublicationActions::mayDeleteAllPages()
 
 void PublicationActions::clearAllPages()
 {
+    // The file goes with the pages, in the same step.
     document_.deleteAllPages();
-    pdfName_ = QStringLiteral("new.pdf");
-    simName_ = QStringLiteral("default.sim");
-    emit createPdfHintChanged(createPdfHint());
-    emit saveHintChanged(QStringLiteral("Save SIM (") + simName_ + QLatin1Char(')'));
-    emit titleChanged(version::clearedCaption());
 }
 
 void PublicationActions::openSim()
 {
     if (refuseWhileBusy())
         return;
-    // Changes not saved yet are offered to be saved before anything goes.
+    // One question: changes not saved yet are offered to be saved. The
+    // pages are then replaced in one step, which undo takes back.
     if (publication_.isModified()) {
         const int answer = MessageBox::ask(host_.dialogParent, Icon::Question,
                                            QStringLiteral("Publication has changed. Save before opening another?"),
@@ -283,26 +316,15 @@ void PublicationActions::openSim()
         if (answer == platform::Cancel || (answer == platform::Yes && !saveSim()))
             return;
     }
-    // Deleting the pages and reading the sim are one step to undo.
-    const bool pages = publication_.pageCount() > 0;
-    if (pages) {
-        if (!mayDeleteAllPages())
-            return;
-        document_.beginStep(QStringLiteral("Open"));
-        clearAllPages();
-    }
     const QString name = platform::FileDialog::choose(
         host_.dialogParent, {platform::FileRequest::Open, QStringLiteral("Open .SIM file"), host_.workingFolder(),
                                QStringLiteral("SIM Files (*.sim)|*.sim"), openName_, QStringLiteral("sim")});
-    if (name.isEmpty()) {
-        if (pages)
-            document_.endStep(QStringLiteral("Delete all pages"));
+    // The streams go with the pages: the editor's changes are settled first,
+    // and its Cancel keeps everything.
+    if (name.isEmpty() || !host_.closeEditor())
         return;
-    }
     openName_ = name;
     openSimFile(name);
-    if (pages)
-        document_.endStep(QStringLiteral("Open ") + QFileInfo(name).fileName());
 }
 
 void PublicationActions::openSimFile(const QString &fileName)
@@ -323,21 +345,21 @@ void PublicationActions::openSimFile(const QByteArray &fileName)
         // replace the loaded sim before it is read.
         const EngineBinding::BusyScope busy(binding_);
         errors = binding_.loadSim(fileName);
-        document_.readBack(QFileInfo(shown).fileName(), [this] { binding_.readBack(); });
+        // A sim that did not load whole, or that the composer cannot show
+        // whole, must not become the name Save writes to: saving would
+        // replace the file with the part that was shown. The name kept is
+        // the bytes given, so Save writes that very file.
+        document_.readBack(QFileInfo(shown).fileName(), [this] { binding_.readBack(); },
+                           [this, &errors, &fileName] {
+                               PublicationFile file;
+                               if (errors.isEmpty() && publication_.readBackWhole())
+                                   file.sim = fileName;
+                               else
+                                   file.mustAsk = true;
+                               return file;
+                           });
     }
     QApplication::restoreOverrideCursor();
-    // A sim that did not load whole, or that the composer cannot show whole,
-    // must not become the name Save writes to: saving would replace the file
-    // with the part that was shown.
-    if (errors.isEmpty() && publication_.readBackWhole()) {
-        simName_ = shown;
-        openedFile_ = fileName;
-        mustAskSimName_ = false;
-        emit saveHintChanged(QStringLiteral("Save SIM (") + simName_ + QLatin1Char(')'));
-        emit titleChanged(version::productName + QStringLiteral(": ") + simName_);
-    } else {
-        mustAskSimName_ = true;
-    }
     if (simHasPageExtras(fileName))
         MessageBox::tell(host_.dialogParent, Icon::Warning,
                          QStringLiteral("Some pages of this sim have a crop box or page dictionary text (crop or ex). "

@@ -49,7 +49,8 @@ public:
     // clear).
     bool saveSim();
     // Open SIM with its dialog: a publication with changes is offered to be
-    // saved first, then deleting its pages; the whole is one undoable step.
+    // saved first; the sim chosen then replaces the publication in one step,
+    // which undo takes back, file name included.
     void openSim();
     // Reads a sim as Open does, without a dialog or a question.
     void openSimFile(const QString &fileName);
@@ -59,11 +60,16 @@ public:
     // The question before every page goes; true when none remain.
     bool deleteAllPages();
 
-    QString pdfName() const { return pdfName_; }
-    QString simName() const { return simName_; }
+    // The PDF Create PDF writes (or proposes): the one last written for
+    // this publication, else its sim's name with .pdf, else the last one
+    // written at all.
+    QString pdfName() const;
+    // The sim Save writes (or proposes): the publication's own, else
+    // default.sim.
+    QString simName() const;
     QString openName() const { return openName_; }
     QString htmlName() const { return htmlName_; }
-    QString createPdfHint() const { return QStringLiteral("Create PDF (") + pdfName_ + QLatin1Char(')'); }
+    QString createPdfHint() const { return QStringLiteral("Create PDF (") + pdfName() + QLatin1Char(')'); }
 
     // The HTML page that loads a PDF, with the name made safe for HTML.
     static QByteArray htmlLoader(const QByteArray &pdfName);
@@ -83,23 +89,21 @@ private:
     // The delete-all question (and the editor's own); then the deletion.
     bool mayDeleteAllPages();
     void clearAllPages();
-    bool handOver(Output output);
+    bool handOver(Output output, const QByteArray &sim = {});
     void showEngineMessage(const QByteArray &message);
-    QByteArray simFile() const;
+    // Tells the window the names of the publication's file.
+    void announceFile();
 
     PublicationDocument &document_;
     Publication &publication_;
     EngineBinding &binding_;
     ActionsHost host_;
-    QString pdfName_ = QStringLiteral("new.pdf");
-    QString simName_ = QStringLiteral("default.sim");
+    // The names the publication's file does not give: the file it has (the
+    // sim it came from, the PDF last written for it) is the document's, and
+    // goes with the publication through undo and redo.
+    QString lastPdfName_ = QStringLiteral("new.pdf");
     QString openName_;
-    // The bytes of the name the sim was opened under.
-    QByteArray openedFile_;
     QString htmlName_ = QStringLiteral("test.html");
-    // A sim the composer could not show whole is never the name Save writes
-    // to without asking: saving over it would lose what was not shown.
-    bool mustAskSimName_ = false;
 };
 
 }  // namespace composer

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 
@@ -123,6 +125,25 @@ bool isExistingFile(const QByteArray &name)
         return false;
     struct stat st;
     return ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QByteArray keptFileName(const QByteArray &fileName)
+{
+    if (!fileName.startsWith('/'))
+        return fileName;
+    char *here = ::getcwd(nullptr, 0);
+    if (!here)
+        return fileName;
+    QByteArray folder(here);
+    std::free(here);
+    if (!folder.endsWith('/'))
+        folder += '/';
+    // Only a name below the folder as written: a name through a link or
+    // with dot-dot steps keeps its full form rather than guess.
+    if (!fileName.startsWith(folder) || fileName.size() == folder.size() || fileName.contains("/../") ||
+        fileName.contains("/./"))
+        return fileName;
+    return fileName.mid(folder.size());
 }
 
 bool hasJpegExtension(const QByteArray &name)

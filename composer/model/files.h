@@ -15,6 +15,14 @@ namespace composer {
 // exists at this moment. Folders, devices and pipes are not files here.
 bool isExistingFile(const QByteArray &name);
 
+// The name a snippet keeps for a file given by its full name: relative to
+// the folder names are looked up in (the current folder, which is the
+// sim's folder when the composer is started there) when the file lies
+// inside it, so that a publication moved with its files to another folder
+// or machine still finds them; the full name otherwise. Bytes in, bytes
+// out: a name that is not UTF-8 stays what it was.
+QByteArray keptFileName(const QByteArray &fileName);
+
 // Lower-case extension test used for pictures: ".jpg" and ".jpeg" are the
 // pictures the engine draws; ".jif" is treated as a picture name too by the
 // editor, which refuses to edit it.

@@ -16,8 +16,13 @@
 // signal. Whatever the plug-in itself writes to the standard output goes to
 // the standard error, so it cannot be taken for the report.
 //
-// The call runs in a child of the helper, and the helper is the subreaper of
-// everything beneath it: a process the plug-in starts and leaves behind,
+// Where the system allows it (root, or a user who may make a user
+// namespace), the call runs in a PID namespace of its own, watched over by
+// its first process, the warden: nothing inside can kill or stop the
+// warden, and were it to die the kernel would end every process inside.
+// The helper outside only passes the signals on and ends as the warden
+// ends. Either way, the call runs in a child of the one that watches over
+// it, which is the subreaper of everything beneath it: a process the plug-in starts and leaves behind,
 // orphaned or in a session of its own, becomes the helper's child when its
 // parent goes. When the call ends in any way, everything left beneath the
 // helper is killed before the helper exits, so a plug-in leaves nothing
@@ -43,6 +48,7 @@
 #include <poll.h>
 #include <string>
 #include <string_view>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
@@ -174,6 +180,22 @@ void noteEnded(pid_t call, pid_t pid, int status, CallEnd &end)
 // handed to it as its parent dies, until none is left.
 void stopEverything(pid_t call, CallEnd &end)
 {
+    // The first process of a namespace of its own reaches every other
+    // process in it at once (and /proc, which shows the outer namespace's
+    // numbers, would not name them).
+    if (::getpid() == 1) {
+        for (;;) {
+            ::kill(-1, SIGKILL);
+            int status = 0;
+            const pid_t gone = ::waitpid(-1, &status, 0);
+            if (gone < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            noteEnded(call, gone, status, end);
+        }
+    }
     for (;;) {
         const std::vector<pid_t> left = childrenOf(::getpid());
         for (const pid_t pid : left)
@@ -197,6 +219,11 @@ void stopEverything(pid_t call, CallEnd &end)
     }
 }
 
+// The first process of a namespace cannot end by a signal it raises
+// itself: it tells the helper outside with this status plus the signal's
+// number, and the helper ends by that signal.
+constexpr int signalledBase = 128;
+
 // Ends the helper the way the call ended.
 int endAsTheCall(const CallEnd &end)
 {
@@ -204,6 +231,8 @@ int endAsTheCall(const CallEnd &end)
         return WEXITSTATUS(end.status);
     if (WIFSIGNALED(end.status)) {
         const int signal = WTERMSIG(end.status);
+        if (::getpid() == 1)
+            return signalledBase + signal;
         // The call's own core, if any, is the one worth keeping.
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
@@ -217,6 +246,75 @@ int endAsTheCall(const CallEnd &end)
     return reportLost;
 }
 
+
+void writeSmallFile(const char *name, const std::string &text)
+{
+    const int fd = ::open(name, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)writeAll(fd, text);
+    ::close(fd);
+}
+
+// Makes the next child of this process the first process of a PID
+// namespace of its own. A plug-in cannot reach its warden there: the first
+// process of a namespace gets no SIGKILL or SIGSTOP from inside it, and no
+// process inside can name one outside. And should the warden die anyway,
+// the kernel kills every process of its namespace, however it hid. A
+// user that may not make one alone makes it inside a user namespace of
+// its own, as the same user. False where neither is allowed.
+bool ownPidNamespace()
+{
+    if (::unshare(CLONE_NEWPID) == 0)
+        return true;
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0)
+        return false;
+    writeSmallFile("/proc/self/setgroups", "deny");
+    writeSmallFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+    writeSmallFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+    return true;
+}
+
+// The helper outside the namespace: hands the signals that end the call to
+// the warden, gives it a moment to clean up, and ends as it ended.
+int relay(pid_t warden, int signals)
+{
+    bool asked = false;
+    for (;;) {
+        pollfd watch{signals, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, asked ? 2000 : -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            // The warden did not end when asked: its namespace goes with it.
+            ::kill(warden, SIGKILL);
+        } else if (ready > 0) {
+            signalfd_siginfo info;
+            if (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info) &&
+                info.ssi_signo != SIGCHLD) {
+                ::kill(warden, SIGTERM);
+                asked = true;
+            }
+        }
+        int status = 0;
+        const pid_t gone = ::waitpid(warden, &status, WNOHANG);
+        if (gone == warden) {
+            CallEnd end;
+            noteEnded(warden, gone, status, end);
+            // A wait status of n alone is an end by signal n.
+            if (WIFEXITED(status) && WEXITSTATUS(status) > signalledBase)
+                end.status = WEXITSTATUS(status) - signalledBase;
+            return endAsTheCall(end);
+        }
+    }
+}
+
+// The helper that watches over the call: in its namespace's first process
+// when there is one, otherwise in the helper itself.
+int supervise(char **argv, const double (&values)[4], const sigset_t &original, int signals);
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -226,11 +324,6 @@ int main(int argc, char **argv)
         !readNumber(argv[5], values[2]) || !readNumber(argv[6], values[3])) {
         std::fputs("usage: kordoc-plugin-host LIBRARY VERSION X Y WIDTH HEIGHT\n", stderr);
         return usage;
-    }
-    // Orphans of the plug-in's processes come to the helper, not to init.
-    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
-        std::perror("kordoc-plugin-host: cannot collect the plug-in's processes");
-        return unsupervised;
     }
     // The signals that end the call arrive as readable events, and so does
     // the end of a child; the composer's death is one of them.
@@ -242,6 +335,33 @@ int main(int argc, char **argv)
     const int signals = ::signalfd(-1, &watched, SFD_CLOEXEC);
     if (signals < 0 || ::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) {
         std::perror("kordoc-plugin-host");
+        return unsupervised;
+    }
+    if (!ownPidNamespace())
+        return supervise(argv, values, original, signals);
+    const pid_t helper = ::getpid();
+    const pid_t warden = ::fork();
+    if (warden < 0) {
+        std::perror("kordoc-plugin-host: fork");
+        return unsupervised;
+    }
+    if (warden == 0) {
+        // The warden ends with the helper, which the composer watches.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != helper && ::getppid() != 0)
+            ::_exit(stopped);
+        return supervise(argv, values, original, signals);
+    }
+    return relay(warden, signals);
+}
+
+namespace {
+
+int supervise(char **argv, const double (&values)[4], const sigset_t &original, int signals)
+{
+    // Orphans of the plug-in's processes come to the helper, not to init.
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        std::perror("kordoc-plugin-host: cannot collect the plug-in's processes");
         return unsupervised;
     }
     // The report goes to the standard output as it is now; nothing the
@@ -307,3 +427,5 @@ int main(int argc, char **argv)
     stopEverything(call, end);
     return endedByItself ? endAsTheCall(end) : stopped;
 }
+
+}  // namespace

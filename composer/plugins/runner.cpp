@@ -70,8 +70,12 @@ Report readReport(const QByteArray &out)
 // and exits.
 void stop(QProcess &process)
 {
-    if (process.state() != QProcess::NotRunning)
-        process.terminate();
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    // A helper the plug-in stopped could not hear it.
+    if (const qint64 pid = process.processId(); pid > 0)
+        ::kill(static_cast<pid_t>(pid), SIGCONT);
 }
 
 // A helper that did not go when asked is killed with its process group,
@@ -153,6 +157,7 @@ PluginRunner::Result PluginRunner::run(const QString &library, const Inches &sni
         result.reason = QStringLiteral("the helper program %1 did not start: %2").arg(helper_, process.errorString());
         return result;
     }
+    const qint64 helperPid = process.processId();
     deadline.setRemainingTime(limit(), Qt::PreciseTimer);
     timer.start(limit());
     if (process.state() != QProcess::NotRunning)
@@ -162,6 +167,12 @@ PluginRunner::Result PluginRunner::run(const QString &library, const Inches &sni
         process.waitForFinished(1000);
     }
     out += process.readAllStandardOutput();
+    // A helper that was killed (by the plug-in, say) could not end what
+    // the call started: what is left of its group goes now. A helper that
+    // runs the call in a PID namespace of its own leaves nothing, since the
+    // kernel ends the namespace with it.
+    if (process.exitStatus() == QProcess::CrashExit && helperPid > 0)
+        ::kill(static_cast<pid_t>(-helperPid), SIGKILL);
 
     const Report report = readReport(out);
     const bool crashed = process.exitStatus() == QProcess::CrashExit;

@@ -2,13 +2,21 @@
 #include "preview/pagepreview.h"
 
 #include "engine/binding.h"
+#include "model/files.h"
 #include "model/publication.h"
 #include "preview/pagerender.h"
+#include "preview/previewfolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+
+#include <QHash>
+#include <QImage>
+#include <QSet>
+
+#include <mutex>
 
 #include <linux/magic.h>
 #include <sys/vfs.h>
@@ -21,12 +29,72 @@ namespace {
 // renders, say): QT_LOGGING_RULES="korvel.preview.debug=true".
 Q_LOGGING_CATEGORY(previewLog, "korvel.preview", QtWarningMsg)
 
+// The one file the preview writes in its folder.
+const QString pageFileName = QStringLiteral("page.pdf");
+// A picture of one white pixel, standing in for pictures the page does not
+// show.
+const QString standInFileName = QStringLiteral("standin.jpg");
+
 bool inMemory(const QString &folder)
 {
     struct statfs fs;
     if (folder.isEmpty() || ::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
         return false;
     return fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC;
+}
+
+// The snippet numbers a text names as /SnipN: that is how a text paints a
+// picture placed on another page.
+void addNamedNumbers(const QByteArray &text, QSet<int> &numbers)
+{
+    static const QByteArray mark = QByteArrayLiteral("/Snip");
+    for (qsizetype at = text.indexOf(mark); at >= 0; at = text.indexOf(mark, at + mark.size())) {
+        qsizetype end = at + mark.size();
+        int number = 0;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9' && number <= largestSnippetNumber)
+            number = number * 10 + (text[end++] - '0');
+        if (end > at + mark.size())
+            numbers.insert(number);
+    }
+}
+
+// What the snippets of a page name, in their inline text and in the text
+// files they name; the files are mapped, not read into memory.
+QSet<int> numbersNamedOn(const Publication &publication, const Page &page)
+{
+    QSet<int> numbers;
+    for (const std::unique_ptr<SnippetUse> &use : page.uses()) {
+        const QByteArray stream = publication.stream(use->number());
+        addNamedNumbers(stream, numbers);
+        if (hasPictureExtension(stream) || !isExistingFile(stream))
+            continue;
+        QFile file(QFile::decodeName(stream));
+        if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+            continue;
+        if (uchar *bytes = file.map(0, file.size()))
+            addNamedNumbers(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), file.size()), numbers);
+    }
+    return numbers;
+}
+
+// Whether the engine takes a stream for a picture: a JPEG name of a file
+// that is there.
+bool enginePicture(const QByteArray &stream)
+{
+    const QByteArray lower = stream.toLower();
+    return (lower.contains(".jpg") || lower.contains(".jif") || lower.contains(".jpeg")) && isExistingFile(stream);
+}
+
+// The snippet number a snippet fact begins with; 0 for other facts.
+int factNumber(const QByteArray &fact)
+{
+    static const QByteArray head = QByteArrayLiteral("snippet(");
+    if (!fact.startsWith(head))
+        return 0;
+    int number = 0;
+    for (qsizetype i = head.size(); i < fact.size() && fact[i] >= '0' && fact[i] <= '9'; ++i)
+        number = number * 10 + (fact[i] - '0');
+    return number;
 }
 
 }  // namespace
@@ -41,8 +109,18 @@ QString PagePreview::folderBase()
 }
 
 PagePreview::PagePreview(EngineBinding &binding, QObject *parent)
-    : QObject(parent), binding_(&binding), folder_(folderBase() + QStringLiteral("/korvel-preview-XXXXXX"))
+    : QObject(parent), binding_(&binding), folder_(previewFolderTemplate(folderBase()))
 {
+    // Once a run: what composers that are gone left behind goes.
+    static std::once_flag swept;
+    std::call_once(swept, [] { removeLeftoverPreviewFolders(folderBase()); });
+    if (folder_.isValid()) {
+        cleanUpOnSignals(folder_.path(), {folder_.filePath(pageFileName), folder_.filePath(standInFileName)});
+        QImage pixel(1, 1, QImage::Format_RGB32);
+        pixel.fill(Qt::white);
+        if (pixel.save(folder_.filePath(standInFileName), "JPEG"))
+            standIn_ = folder_.filePath(standInFileName);
+    }
     pumpTimer_.setSingleShot(true);
     pumpTimer_.setInterval(0);
     connect(&pumpTimer_, &QTimer::timeout, this, &PagePreview::pump);
@@ -59,20 +137,58 @@ PagePreview::~PagePreview()
     // The drawing reads a file of the folder, which goes with the object.
     if (drawer_.joinable())
         drawer_.join();
+    forgetSignalCleanup(folder_.path());
 }
 
-QList<QByteArray> PagePreview::pageFacts(const Publication &publication, int pageIndex)
+QList<QByteArray> PagePreview::pageFacts(const Publication &publication, int pageIndex, const QByteArray &standIn)
 {
     QList<QByteArray> facts;
     if (pageIndex < 0 || pageIndex >= publication.pageCount())
         return facts;
-    const auto append = [&facts](const QByteArray &fact) { facts.append(fact); };
     const Page &page = *publication.page(pageIndex);
-    const int numbers = static_cast<int>(publication.streams().size());
-    for (int number = 1; number <= numbers; ++number)
-        if (publication.pictureOf(number) && !publication.useOn(&page, number))
+    // The engine numbers the pictures first, in the order Create PDF pushes
+    // them (page by page, every placement), and a text paints the Nth of
+    // them as /SnipN. So every picture fact goes, in that order, for the
+    // numbers to stay as in the whole PDF; but only those this page shows
+    // (the first fact of each picture it places, and those its texts name)
+    // are the pictures themselves. The others are a stand-in of one pixel:
+    // the engine puts every picture it is given into the PDF.
+    QHash<QByteArray, bool> isPicture;
+    const auto picture = [&](int number) {
+        const QByteArray stream = publication.stream(number);
+        auto known = isPicture.constFind(stream);
+        if (known == isPicture.cend())
+            known = isPicture.insert(stream, enginePicture(stream));
+        return *known;
+    };
+    QList<int> order;
+    for (int p = 0; p < publication.pageCount(); ++p)
+        for (const std::unique_ptr<SnippetUse> &use : publication.page(p)->uses())
+            if (picture(use->number()))
+                order.append(use->number());
+    const QSet<int> named = numbersNamedOn(publication, page);
+    QSet<int> placedHere;
+    for (const std::unique_ptr<SnippetUse> &use : page.uses())
+        placedHere.insert(use->number());
+    QSet<int> pushedReal;
+    const auto append = [&facts](const QByteArray &fact) { facts.append(fact); };
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const int number = order[i];
+        const bool first = !pushedReal.contains(number) && placedHere.contains(number);
+        if (standIn.isEmpty() || first || named.contains(int(i + 1))) {
             publication.pushSnippet(number, append);
-    publication.pushPage(pageIndex, append);
+            if (placedHere.contains(number))
+                pushedReal.insert(number);
+        } else {
+            facts.append("snippet(" + QByteArray::number(number) + ",0,[0,0,1,1],[1,0,0,1,0,0],\"" + standIn + "\")");
+        }
+    }
+    // The page's own facts, less its pictures, which went above.
+    publication.pushPage(pageIndex, [&](const QByteArray &fact) {
+        const int number = factNumber(fact);
+        if (number == 0 || !picture(number))
+            facts.append(fact);
+    });
     return facts;
 }
 
@@ -120,11 +236,12 @@ void PagePreview::pump()
         deliverNothing(job.generation, QStringLiteral("The preview has no folder for its files: ") + folder_.errorString());
         return;
     }
-    const QString pdf = folder_.filePath(QStringLiteral("page.pdf"));
+    const QString pdf = folder_.filePath(pageFileName);
     // The engine creates no file when it fails: whatever is there then is
     // this page's.
     QFile::remove(pdf);
-    const QList<QByteArray> facts = job.publication ? pageFacts(*job.publication, job.pageIndex) : job.facts;
+    const QList<QByteArray> facts =
+        job.publication ? pageFacts(*job.publication, job.pageIndex, QFile::encodeName(standIn_)) : job.facts;
     if (facts.isEmpty()) {
         // A page deleted meanwhile, or a publication that is gone.
         deliverNothing(job.generation, QStringLiteral("There is no page to preview."));

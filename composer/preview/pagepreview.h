@@ -30,8 +30,10 @@
 // it then waits for the binding to become free. The preview never shows a
 // message; the engine's last message comes with the result instead.
 //
-// Its files live in a private folder (mode 0700), removed with the object;
-// a page's PDF is removed as soon as it has been drawn. The folder is made
+// Its files live in a private folder (mode 0700), removed with the object
+// or when SIGTERM, SIGINT or SIGHUP ends the program, and by the next
+// composer when this one crashed (previewfolders.h); a page's PDF is
+// removed as soon as it has been drawn. The folder is made
 // in memory where it can be: the engine flushes every PDF to the disk
 // before it names it, and on the GUI thread that flush can hold a drag up
 // for a tenth of a second.
@@ -92,14 +94,19 @@ public:
     // Nothing waiting and nothing in flight.
     bool isIdle() const { return !waiting_ && !drawing_; }
 
-    // What a preview of the page gives the engine: the facts of every
-    // picture placed anywhere (a text may paint a picture placed on another
-    // page by its number, /Snip1 Do), then the page's own snippet facts, its
-    // page fact and the extras, as Create PDF pushes them. The other pages'
-    // texts cannot show on this page, and formatting them would make every
-    // preview of a long publication cost as much as the whole PDF's facts.
-    // Empty for a page that does not exist.
-    static QList<QByteArray> pageFacts(const Publication &publication, int pageIndex);
+    // What a preview of the page gives the engine: every picture fact of
+    // the publication in the order Create PDF pushes them (the engine
+    // numbers pictures first in that order, and a text paints the Nth as
+    // /SnipN), then the page's own other snippet facts, its page fact and
+    // the extras. Only the pictures the page shows (those placed on it and
+    // those its texts name by number) are themselves; the others are the
+    // stand-in, a JPEG of one pixel, since the engine puts every picture it
+    // is given into the PDF: a page's preview costs what that page costs.
+    // The other pages' texts cannot show on this page and do not go.
+    // Without a stand-in every picture goes whole. Empty for a page that
+    // does not exist.
+    static QList<QByteArray> pageFacts(const Publication &publication, int pageIndex,
+                                       const QByteArray &standIn = {});
 
     // The private folder the page's PDF is made in.
     QString folder() const { return folder_.path(); }
@@ -126,6 +133,7 @@ private:
 
     QPointer<EngineBinding> binding_;
     QTemporaryDir folder_;
+    QString standIn_;
     QTimer pumpTimer_;
     std::optional<Job> waiting_;
     bool drawing_ = false;

@@ -34,10 +34,16 @@ QRectF inImage(const QRectF &box, const QRectF &page, QSize image)
 
 void outlineLinks(const QString &fileName, RenderedPage &page)
 {
+    // Mapped, not read: a page of photos runs to hundreds of megabytes, of
+    // which the reader looks at a few objects.
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
         return;
-    const std::optional<FirstPageLinks> found = firstPageLinks(file.readAll());
+    const uchar *bytes = file.map(0, file.size());
+    if (!bytes)
+        return;
+    const std::optional<FirstPageLinks> found =
+        firstPageLinks(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), file.size()));
     if (!found || found->pageBox.width() <= 0 || found->pageBox.height() <= 0)
         return;
     QPainter painter(&page.image);

@@ -157,7 +157,8 @@ private slots:
         QCOMPARE(p.page(0)->caption(1), QStringLiteral("Page: 1 (8.50\" x 11.00\")"));
         QCOMPARE(p.page(2)->caption(3), QStringLiteral("Page: 3 (11.00\" x 8.50\")"));
         // The engine saves pictures first: the picture is snippet 1 now.
-        QCOMPARE(p.streams(), (QList<QByteArray>{QFile::encodeName(jpeg), "first line\r\nsecond \"line\""}));
+        // The picture lies in the current folder: it keeps its name there.
+        QCOMPARE(p.streams(), (QList<QByteArray>{"pic.jpg", "first line\r\nsecond \"line\""}));
         QCOMPARE(p.chooser(), (QStringList{"1", "2", "New"}));
         QCOMPARE(p.page(0)->uses().size(), std::size_t(2));
         QCOMPARE(p.page(1)->uses().size(), std::size_t(1));
@@ -285,27 +286,111 @@ private slots:
         QCOMPARE(c.binding.callCount(), calls);
     }
 
-    void openDeclinedChangesNothing()
+    void openAsksOneQuestionAndUndoBringsThePagesBack()
     {
         Composer c(dir_.path());
         c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
         c.place("kept", Inches{1, 1, 1, 1});
-        // Changes not saved are offered to be saved first; No goes on to
-        // the delete-all question, and No there keeps everything.
-        MessageBox::queueAnswer(platform::No);
-        MessageBox::queueAnswer(platform::No);
-        c.actions.openSim();
-        QCOMPARE(shownTexts(), (QStringList{QStringLiteral("Publication has changed. Save before opening another?"),
-                                            QStringLiteral("\rYou are about to delete ALL 1 pages\rAre you really sure?")}));
-        QVERIFY(platform::FileDialog::requests().isEmpty());
-        QCOMPARE(c.publication.pageCount(), 1);
-        QCOMPARE(c.publication.stream(1), QByteArray("kept"));
-        // Cancel to the first question ends it there.
-        composertest::resetSeams();
+        const QString other = dir_.filePath(QStringLiteral("one-question.sim"));
+        composertest::writeBytes(other, "apage([paper(0,0,5,5)],[])\napage([paper(0,0,6,6)],[])\n");
+        // Cancel ends it at the question; No and a cancelled dialog change
+        // nothing either.
         MessageBox::queueAnswer(platform::Cancel);
         c.actions.openSim();
-        QCOMPARE(MessageBox::shown().size(), 1);
+        MessageBox::queueAnswer(platform::No);
+        c.actions.openSim();
+        QCOMPARE(platform::FileDialog::requests().size(), 1);
         QCOMPARE(c.publication.pageCount(), 1);
+        QCOMPARE(c.publication.stream(1), QByteArray("kept"));
+        composertest::resetSeams();
+        MessageBox::queueAnswer(platform::No);
+        platform::FileDialog::queueName(other);
+        c.actions.openSim();
+        QCOMPARE(shownTexts(), QStringList{QStringLiteral("Publication has changed. Save before opening another?")});
+        QCOMPARE(c.publication.pageCount(), 2);
+        QCOMPARE(c.document.undoStack().undoText(), QStringLiteral("Open one-question.sim"));
+        c.document.undoStack().undo();
+        QCOMPARE(c.publication.pageCount(), 1);
+        QCOMPARE(c.publication.stream(1), QByteArray("kept"));
+        QVERIFY(c.publication.isModified());
+    }
+
+    // Open A, Open B, Undo: A's pages and A's name are back, and Save
+    // writes A, leaving B as it was. Undo of deleting every page brings
+    // the name back too; an emptied publication asks before it replaces a
+    // sim that is there.
+    void undoOfOpenBringsBackTheFileNames()
+    {
+        const QString a = dir_.filePath(QStringLiteral("names-a.sim"));
+        const QString b = dir_.filePath(QStringLiteral("names-b.sim"));
+        const QByteArray bBytes = "apage([paper(0,0,5,5)],[])\napage([paper(0,0,6,6)],[])\n";
+        composertest::writeBytes(a, "apage([paper(0,0,8.5,11)],[])\n");
+        composertest::writeBytes(b, bBytes);
+        Composer c(dir_.path());
+        c.host.dialog = false;
+        QSignalSpy titles(&c.actions, &PublicationActions::titleChanged);
+        c.actions.openSimFile(a);
+        platform::FileDialog::queueName(b);
+        c.actions.openSim();
+        QCOMPARE(c.actions.simName(), b);
+        QCOMPARE(c.actions.pdfName(), dir_.filePath(QStringLiteral("names-b.pdf")));
+        c.document.undoStack().undo();
+        QCOMPARE(c.publication.pageCount(), 1);
+        QCOMPARE(c.actions.simName(), a);
+        QCOMPARE(c.actions.pdfName(), dir_.filePath(QStringLiteral("names-a.pdf")));
+        QCOMPARE(titles.constLast().value(0).toString(), QStringLiteral("Korvel Composer: ") + a);
+        c.document.undoStack().redo();
+        QCOMPARE(c.actions.simName(), b);
+        QCOMPARE(titles.constLast().value(0).toString(), QStringLiteral("Korvel Composer: ") + b);
+        c.document.undoStack().undo();
+        c.addPage(QStringLiteral("4"), QStringLiteral("4"));
+        QVERIFY(c.actions.saveSim());
+        QCOMPARE(composertest::readBytes(b), bBytes);
+        QVERIFY(composertest::readBytes(a).contains("paper(0,0,4,4)"));
+
+        // Deleting every page forgets the name; its undo brings it back.
+        const QByteArray aBytes = composertest::readBytes(a);
+        MessageBox::queueAnswer(platform::Yes);
+        QVERIFY(c.actions.deleteAllPages());
+        QCOMPARE(c.actions.simName(), QStringLiteral("default.sim"));
+        c.addPage(QStringLiteral("3"), QStringLiteral("3"));
+        // default.sim is there, and was not chosen for this publication:
+        // Save asks, and a cancelled dialog writes nothing.
+        const QString stored = dir_.filePath(QStringLiteral("default.sim"));
+        composertest::writeBytes(stored, "apage([paper(0,0,7,7)],[])\n");
+        const QByteArray storedBytes = composertest::readBytes(stored);
+        QVERIFY(!c.actions.saveSim());
+        QCOMPARE(platform::FileDialog::requests().size(), 2);
+        QCOMPARE(composertest::readBytes(stored), storedBytes);
+        c.document.undoStack().undo();  // the page
+        c.document.undoStack().undo();  // deleting every page
+        QCOMPARE(c.actions.simName(), a);
+        QCOMPARE(c.publication.pageCount(), 2);
+        QVERIFY(c.actions.saveSim());
+        QCOMPARE(composertest::readBytes(a), aBytes);
+        QCOMPARE(composertest::readBytes(stored), storedBytes);
+    }
+
+    void createPdfProposesThePublicationsOwnName()
+    {
+        const QString sim = dir_.filePath(QStringLiteral("Letter.SIM"));
+        composertest::writeBytes(sim, "apage([paper(0,0,8.5,11)],[])\n");
+        Composer c(dir_.path());
+        c.actions.openSimFile(sim);
+        const QString chosen = dir_.filePath(QStringLiteral("chosen.pdf"));
+        platform::FileDialog::queueName(chosen);
+        QVERIFY(c.actions.createPdf({}));
+        // The name last used for this publication comes next; a publication
+        // without a sim gets the last name used at all.
+        QVERIFY(!c.actions.createPdf({}));
+        MessageBox::queueAnswer(platform::Yes);
+        QVERIFY(c.actions.deleteAllPages());
+        c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+        QVERIFY(!c.actions.createPdf({}));
+        QStringList proposed;
+        for (const platform::FileRequest &request : platform::FileDialog::requests())
+            proposed << request.defaultName;
+        QCOMPARE(proposed, (QStringList{dir_.filePath(QStringLiteral("Letter.pdf")), chosen, chosen}));
     }
 
     void partlyLoadedSimIsNotSavedOver()
@@ -353,8 +438,75 @@ private slots:
         // The line feed comes back as CR LF, as the editor shows it.
         QByteArray expected = bytes;
         expected.replace("\n", "\r\n");
-        QCOMPARE(d.publication.streams(), (QList<QByteArray>{name, expected}));
+        QCOMPARE(d.publication.streams(), (QList<QByteArray>{name.mid(QFile::encodeName(dir_.path()).size() + 1), expected}));
         std::remove(name.constData());  // a name the temporary folder cannot spell
+    }
+
+    // A publication moved with its files to another folder still shows
+    // them: names of files inside the folder they are looked up in are
+    // kept relative to it; a file elsewhere keeps its full name.
+    void namesStayRelativeWhenTheFolderMoves()
+    {
+        const QString before = dir_.filePath(QStringLiteral("moving"));
+        const QString after = dir_.filePath(QStringLiteral("moved"));
+        QVERIFY(QDir().mkpath(before + QStringLiteral("/texts")));
+        composertest::writeBytes(before + QStringLiteral("/texts/story.txt"), "The story goes on\n");
+        const QString outside = dir_.filePath(QStringLiteral("outside.txt"));
+        composertest::writeBytes(outside, "From outside\n");
+        QDir::setCurrent(before);
+        {
+            Composer c(before);
+            c.addPage(QStringLiteral("8.5"), QStringLiteral("11"));
+            c.place(QFile::encodeName(before + QStringLiteral("/texts/story.txt")), Inches{1, 1, 4, 1});
+            c.place(QFile::encodeName(outside), Inches{1, 3, 4, 1});
+            QCOMPARE(c.publication.streams(), (QList<QByteArray>{"texts/story.txt", QFile::encodeName(outside)}));
+            platform::FileDialog::queueName(before + QStringLiteral("/story.sim"));
+            QVERIFY(c.actions.saveSim());
+        }
+        QVERIFY(QDir().rename(before, after));
+        QDir::setCurrent(after);
+        Composer d(after);
+        d.actions.openSimFile(after + QStringLiteral("/story.sim"));
+        const QString pdf = after + QStringLiteral("/story.pdf");
+        platform::FileDialog::queueName(pdf);
+        const bool created = d.actions.createPdf({});
+        const QString text = composertest::pdfText(pdf);
+        QVERIFY2(created, qPrintable(shownTexts().join(u'|')));
+        QDir::setCurrent(dir_.path());
+        QVERIFY2(text.contains(QStringLiteral("The story goes on")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("From outside")));
+    }
+
+    // A sim opened under a name that is not UTF-8 is saved to that very
+    // file, with the dialog or without it.
+    void saveWritesTheFileOpenedUnderALatin1Name()
+    {
+        const QByteArray name = QFile::encodeName(dir_.path()) + "/caf\xe9.sim";
+        std::FILE *file = std::fopen(name.constData(), "wb");
+        QVERIFY(file);
+        std::fputs("apage([paper(0,0,8.5,11)],[])\n", file);
+        std::fclose(file);
+        const QStringList namesBefore = QDir(dir_.path()).entryList(QDir::Files);
+        for (const bool dialog : {false, true}) {
+            Composer c(dir_.path());
+            c.host.dialog = dialog;
+            c.actions.openSimFile(name);
+            QVERIFY(MessageBox::shown().isEmpty());
+            c.addPage(QStringLiteral("4"), QStringLiteral("4"));
+            // The dialog hands back the name as shown, which cannot spell
+            // the bytes; it means the file that was opened.
+            if (dialog)
+                platform::FileDialog::queueName(c.actions.simName());
+            QVERIFY(c.actions.saveSim());
+            std::FILE *saved = std::fopen(name.constData(), "rb");
+            QVERIFY(saved);
+            char buffer[4096] = {};
+            const size_t size = std::fread(buffer, 1, sizeof buffer - 1, saved);
+            std::fclose(saved);
+            QCOMPARE(QByteArray(buffer, qsizetype(size)).count("apage("), dialog ? 3 : 2);
+            QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), namesBefore);
+        }
+        std::remove(name.constData());
     }
 
     void tourIsPushedAsItsFile()

@@ -288,6 +288,40 @@ private slots:
         QCOMPARE(p.inchesOf(3), (Inches{1.5, 6.5, 3, 3}));
     }
 
+    void theStackIsBounded()
+    {
+        // A large publication emptied again and again: the stack keeps a
+        // few of them, not one more each time, and the newest still comes
+        // back.
+        Publication p;
+        PublicationDocument d(p);
+        const qint64 limit = qint64(3) << 20;
+        d.setKeptBytesLimit(limit);
+        const QByteArray big(1 << 20, 'x');
+        for (int round = 0; round < 12; ++round) {
+            p.setPageFields(QStringLiteral("8.5"), QStringLiteral("11"));
+            d.addPage();
+            d.dropFile(big + QByteArray::number(round), Inches{1, 1, 2, 2});
+            d.deleteAllPages();
+            QVERIFY2(d.keptBytes() <= limit + big.size() * 2, qPrintable(QString::number(d.keptBytes())));
+        }
+        QVERIFY(d.keptBytes() >= big.size());
+        while (d.undoStack().canUndo())
+            d.undoStack().undo();
+        QCOMPARE(p.streams(), QList<QByteArray>{big + "11"});
+
+        // Steps beyond the limit go from the oldest end.
+        Publication q;
+        PublicationDocument e(q);
+        q.setPageFields(QStringLiteral("8.5"), QStringLiteral("11"));
+        const int steps = PublicationDocument::undoLimit + 20;
+        for (int i = 0; i < steps; ++i)
+            e.addPage();
+        while (e.undoStack().canUndo())
+            e.undoStack().undo();
+        QCOMPARE(q.pageCount(), 20);
+    }
+
 private:
     QTemporaryDir dir_;
     QByteArray picture_;

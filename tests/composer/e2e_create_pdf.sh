@@ -31,13 +31,13 @@ xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 # Typed at the focused dialog: Return closes it on the key press, and a
 # release sent to its window by name would find it gone.
 xdotool key Return
-wait_file "$work/pub/new.pdf"
-wait_window "new.pdf" >/dev/null
-"$(dirname "$program")/pdfreaders" "$work/pub/new.pdf"
-text=$(pdftotext "$work/pub/new.pdf" - 2>/dev/null)
+wait_file "$work/pub/tour.pdf"
+wait_window "tour.pdf" >/dev/null
+"$(dirname "$program")/pdfreaders" "$work/pub/tour.pdf"
+text=$(pdftotext "$work/pub/tour.pdf" - 2>/dev/null)
 grep -q "A tour of Korvel" <<<"$text" || { echo "the PDF lacks its text"; exit 1; }
-pdfinfo "$work/pub/new.pdf" | grep -q "^Pages: *[1-9]"
-echo "created $(pdfinfo "$work/pub/new.pdf" | grep ^Pages)"
+pdfinfo "$work/pub/tour.pdf" | grep -q "^Pages: *[1-9]"
+echo "created $(pdfinfo "$work/pub/tour.pdf" | grep ^Pages)"
 
 # The same page as korgen draws it, at 50 dots per inch.
 korgen=$(dirname "$program")/korgen
@@ -53,7 +53,7 @@ same_pages() {
   [ "$(ls "$work"/png/a-* | wc -l)" = "$(ls "$work"/png/b-* | wc -l)" ]
 }
 "$korgen" tour korgen-tour >/dev/null
-same_pages "$work/pub/new.pdf" "$work/pub/korgen-tour.pdf"
+same_pages "$work/pub/tour.pdf" "$work/pub/korgen-tour.pdf"
 
 # Save offers the opened sim's own name; replacing it is confirmed.
 before=$(stat -c %Y.%s tour.sim)

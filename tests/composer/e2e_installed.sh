@@ -61,13 +61,13 @@ xdotool key alt+c
 wait_window "Create PDF" >/dev/null
 sleep 0.5
 xdotool key Return
-wait_file "$work/pub/new.pdf"
-viewer=$(wait_window "new.pdf")
+wait_file "$work/pub/tour.pdf"
+viewer=$(wait_window "tour.pdf")
 wait_window "Quick buttons" >/dev/null
 sleep 2
 shot "$screenshots/composer-viewer.png"
-"$build/bin/pdfreaders" "$work/pub/new.pdf"
-text=$(pdftotext "$work/pub/new.pdf" - 2>/dev/null)
+"$build/bin/pdfreaders" "$work/pub/tour.pdf"
+text=$(pdftotext "$work/pub/tour.pdf" - 2>/dev/null)
 grep -q "A tour of Korvel" <<<"$text" || { echo "the PDF lacks its text"; exit 1; }
 
 # Quitting an unchanged publication ends the program at once, cleanly.
@@ -86,4 +86,4 @@ if kill -0 "$composer" 2>/dev/null; then
   exit 1
 fi
 wait "$composer" || { echo "the composer ended with status $?"; cat "$work/composer.log"; exit 1; }
-echo "installed composer: $(pdfinfo "$work/pub/new.pdf" | grep ^Pages)"
+echo "installed composer: $(pdfinfo "$work/pub/tour.pdf" | grep ^Pages)"

@@ -224,6 +224,36 @@ private slots:
         QCOMPARE(numbers(stillThere(processes)), QString());
     }
 
+    // A plug-in may turn on the helper that watches over it, killing or
+    // stopping it: what it started still ends with the call, and the
+    // composer has its answer within the limit.
+    void aPluginThatKillsOrStopsItsHelper_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::newRow("kills it") << plugin("kills_helper");
+        QTest::newRow("stops it") << plugin("stops_helper");
+    }
+
+    void aPluginThatKillsOrStopsItsHelper()
+    {
+        QFETCH(QString, library);
+        const QString left = dir_.filePath(QStringLiteral("turned-%1.txt").arg(QTest::currentDataTag()));
+        qputenv("KORVEL_TEST_COUNT_FILE", QFile::encodeName(left));
+        QElapsedTimer clock;
+        clock.start();
+        const PluginRunner::Result result = PluginRunner(QStringLiteral(KORVEL_PLUGIN_HOST_PATH)).run(library, snippet);
+        const qint64 elapsed = clock.elapsed();
+        qunsetenv("KORVEL_TEST_COUNT_FILE");
+        // Where the helper could shield itself the call simply returns;
+        // otherwise it fails, and says why.
+        QVERIFY2(result.outcome == Outcome::Text || !result.reason.isEmpty(), qPrintable(result.reason));
+        const QList<pid_t> processes = recordedProcesses(left);
+        QCOMPARE(processes.size(), 1);
+        QVERIFY2(QTest::qWaitFor([&processes] { return stillThere(processes).isEmpty(); }, 2000),
+                 qPrintable(numbers(stillThere(processes))));
+        QVERIFY2(elapsed < PluginRunner::timeLimit().count() + 3000, qPrintable(QString::number(elapsed)));
+    }
+
     // The composer going away ends the call too: when it dies, and when
     // its end of the helper's input pipe closes.
     void nothingAPluginStartsOutlivesTheComposer_data()

@@ -22,6 +22,10 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <linux/magic.h>
 #include <sys/vfs.h>
 
@@ -202,6 +206,8 @@ private slots:
             QVERIFY(QFile::copy(it.filePath(), examples_ + QLatin1Char('/') + it.fileName()));
         }
         QDir::setCurrent(examples_);
+        QVERIFY(QImage(1, 1, QImage::Format_RGB32).save(dir_.filePath(QStringLiteral("standin.jpg")), "JPEG"));
+        standIn_ = QFile::encodeName(dir_.filePath(QStringLiteral("standin.jpg")));
     }
 
     void init() { composertest::resetSeams(); }
@@ -222,14 +228,15 @@ private slots:
         QVERIFY(picture.contains("sunset.jpg"));
         for (int page = 0; page < 3; ++page) {
             const QList<QByteArray> facts = PagePreview::pageFacts(c.publication, page);
-            // The page's facts as Create PDF pushes them, extras included,
-            // after the pictures placed on other pages.
+            // The publication's pictures in Create PDF's order, then the
+            // page's other facts as Create PDF pushes them, extras included.
             QList<QByteArray> own;
-            c.publication.pushPage(page, [&own](const QByteArray &fact) { own.append(fact); });
+            c.publication.pushPage(page, [&](const QByteArray &fact) {
+                if (fact != picture)
+                    own.append(fact);
+            });
             QVERIFY(own.size() > 2);
-            QCOMPARE(facts.mid(facts.size() - own.size()), own);
-            QCOMPARE(facts.mid(0, facts.size() - own.size()),
-                     page == 0 ? QList<QByteArray>() : QList<QByteArray>{picture});
+            QCOMPARE(facts, QList<QByteArray>{picture} + own);
             for (const QByteArray &fact : facts)
                 QVERIFY2(all.contains(fact), fact.constData());
         }
@@ -253,9 +260,10 @@ private slots:
         Composer c(examples_);
         c.actions.openSimFile(sim);
         QCOMPARE(c.publication.pageCount(), 2);
-        const QList<QByteArray> facts = PagePreview::pageFacts(c.publication, 1);
+        const QList<QByteArray> facts = PagePreview::pageFacts(c.publication, 1, standIn_);
         QCOMPARE(facts.size(), 3);  // the picture, the page's text, the page
         QVERIFY(facts[0].startsWith("snippet(1,"));
+        QVERIFY(facts[0].contains(QFile::encodeName(jpeg)));
         const QString whole = dir_.filePath(QStringLiteral("by-number.pdf"));
         QVERIFY(c.createPdf(whole));
         const QString single = dir_.filePath(QStringLiteral("by-number-2.pdf"));
@@ -270,6 +278,66 @@ private slots:
         const QImage page = QImage::fromData(shown);
         const QRgb middle = page.pixel(qRound(3.5 * 50), qRound((11 - 3.5) * 50));
         QVERIFY2(qRed(middle) > 200 && qGreen(middle) < 60, qPrintable(QString::number(middle, 16)));
+    }
+
+    // A photo book: a page's PDF holds the pictures that page shows, those
+    // placed on it and those its texts (inline or in a file) name by their
+    // number, and no other.
+    void pagePdfHoldsOnlyItsOwnPictures()
+    {
+        QStringList jpegs;
+        const QList<QColor> colours{Qt::red, Qt::green, Qt::blue};
+        for (const QColor &colour : colours) {
+            jpegs << dir_.filePath(QStringLiteral("photo-%1.jpg").arg(colour.name().mid(1)));
+            QImage photo(40, 30, QImage::Format_RGB32);
+            photo.fill(colour);
+            QVERIFY(photo.save(jpegs.constLast(), "JPEG"));
+        }
+        const QString caption = dir_.filePath(QStringLiteral("caption.txt"));
+        writeBytes(caption, "pdf(\" ET q 40 0 0 30 0 0 cm /Snip3 Do Q BT \")\r\nA caption\r\n");
+        const QString sim = dir_.filePath(QStringLiteral("photo-book.sim"));
+        writeBytes(sim, "snippet(1,0,[0,0,40,30],[1,0,0,1,1,1],\"" + QFile::encodeName(jpegs[0]) +
+                            "\")\nsnippet(2,0,[0,0,40,30],[1,0,0,1,1,5],\"" + QFile::encodeName(jpegs[1]) +
+                            "\")\nsnippet(3,0,[0,0,40,30],[1,0,0,1,4,5],\"" + QFile::encodeName(jpegs[2]) +
+                            "\")\nsnippet(4,0,[0,0,3,1],[1,0,0,1,1,8],\"Only words\")\n"
+                            "snippet(5,0,[0,0,3,2],[1,0,0,1,1,8],\"pdf(\\\" ET q 40 0 0 30 0 0 cm /Snip2 Do Q BT "
+                            "\\\")\")\n"
+                            "snippet(6,0,[0,0,3,2],[1,0,0,1,1,3],\"" + QFile::encodeName(caption) + "\")\n"
+                            "apage([paper(0,0,8.5,11)],[1,2,3])\napage([paper(0,0,8.5,11)],[4])\n"
+                            "apage([paper(0,0,8.5,11)],[5,6])\n");
+        Composer c(examples_);
+        c.actions.openSimFile(sim);
+        QVERIFY(MessageBox::shown().isEmpty());
+        QCOMPARE(c.publication.pageCount(), 3);
+        // Every picture keeps its place in the numbering, but only those
+        // the page shows are there whole: page 1 places all three, page 2
+        // none, page 3's inline text names the second and its text file the
+        // third.
+        QList<QByteArray> photos;
+        for (const QString &jpeg : jpegs)
+            photos << readBytes(jpeg);
+        const QList<QList<bool>> whole{{true, true, true}, {false, false, false}, {false, true, true}};
+        for (int page = 0; page < 3; ++page) {
+            const QString pdf = dir_.filePath(QStringLiteral("photo-book-%1.pdf").arg(page + 1));
+            QCOMPARE(c.binding.producePdfQuietly(PagePreview::pageFacts(c.publication, page, standIn_),
+                                                 QFile::encodeName(pdf)),
+                     QList<QByteArray>());
+            const QByteArray bytes = readBytes(pdf);
+            for (int photo = 0; photo < 3; ++photo)
+                QVERIFY2(bytes.contains(photos[photo]) == whole[page][photo],
+                         qPrintable(QStringLiteral("page %1, photo %2").arg(page + 1).arg(photo + 1)));
+            QCOMPARE(composertest::pdfReadersComplaint(pdf), QString());
+        }
+        // And page 3 draws as the whole PDF's page 3 does.
+        const QString all = dir_.filePath(QStringLiteral("photo-book.pdf"));
+        QVERIFY(c.createPdf(all));
+        QString failure;
+        const QByteArray expected = pdftoppm(all, 3, dir_.filePath(QStringLiteral("book-whole")), &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QByteArray shown =
+            pdftoppm(dir_.filePath(QStringLiteral("photo-book-3.pdf")), 1, dir_.filePath(QStringLiteral("book-3")), &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(!expected.isEmpty() && shown == expected);
     }
 
     // The preview's page is the page of the PDF that Create PDF makes, and
@@ -298,7 +366,7 @@ private slots:
         // links and the movie, page 3 the first page of a flowing text.
         for (int page = 1; page <= 3; ++page) {
             const QString single = dir_.filePath(QStringLiteral("tour-preview-%1.pdf").arg(page));
-            QCOMPARE(c.binding.producePdfQuietly(PagePreview::pageFacts(c.publication, page - 1),
+            QCOMPARE(c.binding.producePdfQuietly(PagePreview::pageFacts(c.publication, page - 1, standIn_),
                                                  QFile::encodeName(single)),
                      QList<QByteArray>());
             QCOMPARE(composertest::pdfReadersComplaint(single), QString());
@@ -632,14 +700,72 @@ private slots:
             c->preview.request(letterPage({blackSquareAt(1 + move * 0.1, 1)}), QSize(170, 220));
         QVERIFY(c->settled());
         QVERIFY(!c->results.isEmpty());
-        QCOMPARE(entriesBelow(folder), QStringList());
+        // The one-pixel stand-in for pictures a page does not show stays.
+        QCOMPARE(entriesBelow(folder), QStringList{folder + QStringLiteral("/standin.jpg")});
         // Gone with the object, even with a render in flight.
         c->preview.request(letterPage({blackSquareAt(1, 1)}), QSize(1700, 2200));
-        QVERIFY(QTest::qWaitFor([&] { return !entriesBelow(folder).isEmpty() || c->preview.isIdle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return entriesBelow(folder).size() > 1 || c->preview.isIdle(); }, 5000));
         c.reset();
         QVERIFY(!QFileInfo::exists(folder));
         QCOMPARE(entriesBelow(working), QStringList());
         QDir::setCurrent(examples_);
+    }
+
+    // A composer ended by a signal 0.3 s after a change left its page's
+    // PDF behind, and every end left its folder: these go with the signal.
+    // The next composer removes what one that could not clean up (killed,
+    // crashed) left.
+    void noPreviewFilesAfterASignal_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void noPreviewFilesAfterASignal()
+    {
+        QFETCH(int, signal);
+        const QString temporary = dir_.filePath(QStringLiteral("signalled"));
+        QVERIFY(QDir(temporary).removeRecursively() && QDir().mkpath(temporary));
+        // A folder of a composer that is gone, one of a running one (this
+        // test), and old-style ones: empty, and with a file.
+        const pid_t gone = ::fork();
+        if (gone == 0)
+            ::_exit(0);
+        QVERIFY(gone > 0 && ::waitpid(gone, nullptr, 0) == gone);
+        const QString dead = temporary + QStringLiteral("/korvel-preview-") + QString::number(gone) +
+                             QStringLiteral("-aaaaaa");
+        const QString alive = temporary + QStringLiteral("/korvel-preview-") +
+                              QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-bbbbbb");
+        const QString oldEmpty = temporary + QStringLiteral("/korvel-preview-cccccc");
+        const QString oldFull = temporary + QStringLiteral("/korvel-preview-dddddd");
+        for (const QString &folder : {dead, alive, oldEmpty, oldFull})
+            QVERIFY(QDir().mkpath(folder));
+        writeBytes(dead + QStringLiteral("/page.pdf"), "%PDF-1.2 left behind");
+        writeBytes(oldFull + QStringLiteral("/page.pdf"), "%PDF-1.2 maybe in use");
+
+        QProcess driver;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
+        driver.setProcessEnvironment(environment);
+        driver.start(QStringLiteral(PREVIEW_DRIVER), {});
+        QVERIFY(driver.waitForReadyRead(20000));
+        const QString folder = QFile::decodeName(driver.readLine().trimmed());
+        QVERIFY2(folder.startsWith(temporary + QStringLiteral("/korvel-preview-")), qPrintable(folder));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/page.pdf")));
+        QVERIFY(!QFileInfo::exists(dead));
+        QVERIFY(!QFileInfo::exists(oldEmpty));
+        QVERIFY(QFileInfo::exists(alive));
+        QVERIFY(QFileInfo::exists(oldFull + QStringLiteral("/page.pdf")));
+
+        QCOMPARE(::kill(pid_t(driver.processId()), signal), 0);
+        QVERIFY(driver.waitForFinished(20000));
+        // It ended as that signal ends a program.
+        QCOMPARE(driver.exitStatus(), QProcess::CrashExit);
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(QDir(temporary).entryList({QStringLiteral("korvel-preview-*")}, QDir::AllEntries | QDir::Hidden),
+                 (QStringList{QFileInfo(alive).fileName(), QFileInfo(oldFull).fileName()}));
     }
 
     void renderOfOddSizes()
@@ -668,6 +794,7 @@ private slots:
 private:
     QTemporaryDir dir_;
     QString examples_;
+    QByteArray standIn_;
 };
 
 QTEST_MAIN(PreviewTest)

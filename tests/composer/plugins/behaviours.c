@@ -29,6 +29,8 @@
 #define ORPHAN 15     /* leaves an orphan in a session of its own and returns */
 #define SESSION 16    /* leaves a child in a session of its own, never returns */
 #define FORK_CRASH 17 /* leaves a child running and crashes */
+#define KILLS_HELPER 18 /* leaves a child in a session of its own, kills its parent and returns */
+#define STOPS_HELPER 19 /* leaves a child in a session of its own, stops its parent and returns */
 
 static __attribute__((unused)) char version[64];
 static __attribute__((unused)) char text[256];
@@ -62,8 +64,15 @@ static __attribute__((unused)) void leave_process(int session, int orphan)
         signal(SIGTERM, SIG_IGN);
         signal(SIGHUP, SIG_IGN);
         signal(SIGINT, SIG_IGN);
-        char number[32];
-        snprintf(number, sizeof number, "%d", (int)getpid());
+        /* Its number as the system sees it: the helper may run the call
+         * in a PID namespace of its own, where getpid() numbers differ;
+         * /proc is the system's. */
+        char number[32] = "";
+        const ssize_t size = readlink("/proc/self", number, sizeof number - 1);
+        if (size > 0)
+            number[size] = '\0';
+        else
+            snprintf(number, sizeof number, "%d", (int)getpid());
         record(number);
         (void)!write(ready[1], "", 1);
         for (;;)
@@ -170,5 +179,15 @@ void mainaction(double x, double y, double width, double height, const char **ou
     (void)x, (void)y, (void)width, (void)height;
     leave_process(0, 0);
     raise(SIGSEGV);
+#elif BEHAVIOUR == KILLS_HELPER
+    (void)x, (void)y, (void)width, (void)height;
+    leave_process(1, 0);
+    kill(getppid(), SIGKILL);
+    *out = "after the kill";
+#elif BEHAVIOUR == STOPS_HELPER
+    (void)x, (void)y, (void)width, (void)height;
+    leave_process(1, 0);
+    kill(getppid(), SIGSTOP);
+    *out = "after the stop";
 #endif
 }
