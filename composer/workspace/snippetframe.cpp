@@ -402,39 +402,25 @@ void SnippetFrame::closeLater()
     QTimer::singleShot(0, this, [this] { document_.closeUse(&use_); });
 }
 
-void SnippetFrame::nudge(QPoint pixels)
+void SnippetFrame::nudge(double dx, double dy)
 {
-    const composer::PageScale page = scale();
-    const composer::Inches now = publication_.inchesOf(&use_);
-    const QRect placed = composer::placedPixels(now, page);
-    const composer::Inches at = composer::inchesOf(placed.translated(pixels), page);
-    // Places are written to a hundredth of an inch; zoomed in, a pixel is
-    // less than that, and a nudge still moves the window by one step.
-    auto stepped = [](double from, double to, int direction) {
-        const double written = composer::writtenPlace(to);
-        if (direction == 0 || written != composer::writtenPlace(from))
-            return written;
-        return composer::writtenPlace(composer::writtenPlace(from) + 0.01 * direction);
-    };
-    const double x = stepped(now.x, at.x, pixels.x() > 0 ? 1 : pixels.x() < 0 ? -1 : 0);
-    // Down on the screen is down the page: fewer inches from its bottom.
-    const double y = stepped(now.y, at.y, pixels.y() > 0 ? -1 : pixels.y() < 0 ? 1 : 0);
-    document_.moveSnippet(use_.number(), pixels.x() ? x : now.x, pixels.y() ? y : now.y,
-                          composer::PublicationDocument::nudging);
+    // Inches, whatever the zoom: a step is the same on the paper at Fit
+    // page and at 400 %.
+    document_.nudgeSnippets({use_.number()}, dx, dy);
 }
 
 void SnippetFrame::keyPressEvent(QKeyEvent *event)
 {
-    const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    const double step = event->modifiers() & Qt::ShiftModifier ? 0.1 : 0.01;
     switch (event->key()) {
     case Qt::Key_Left:
-        return nudge(QPoint(-step, 0));
+        return nudge(-step, 0);
     case Qt::Key_Right:
-        return nudge(QPoint(step, 0));
+        return nudge(step, 0);
     case Qt::Key_Up:
-        return nudge(QPoint(0, -step));
+        return nudge(0, step);  // up the page: more inches from its bottom
     case Qt::Key_Down:
-        return nudge(QPoint(0, step));
+        return nudge(0, -step);
     case Qt::Key_Delete:
         return closeLater();
     case Qt::Key_Return:

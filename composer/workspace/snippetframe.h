@@ -83,8 +83,8 @@ private:
     void arrangeParts();
     void showParts();
     bool isCurrent() const;
-    // Moves the snippet by whole pixels of the panel, as an arrow key does.
-    void nudge(QPoint pixels);
+    // Moves the snippet by inches, as an arrow key does.
+    void nudge(double dx, double dy);
     void closeLater();
 
     composer::PublicationDocument &document_;

@@ -559,16 +559,18 @@ private slots:
         QVERIFY(p.inchesOf(use) != placed);
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // nothing more to redo
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
-        // Arrows nudge the current window a pixel, ten with Shift; the nudges
-        // in a row are one step.
+        // Arrows nudge the current window a hundredth of an inch, a tenth
+        // with Shift; the nudges in a row are one step.
         frame->setFocus();
         const QRect before = frame->geometry();
         QTest::keyClick(frame, Qt::Key_Right);
         QTest::keyClick(frame, Qt::Key_Down, Qt::ShiftModifier);
-        QCOMPARE(frame->geometry(), before.translated(1, 10));
+        QCOMPARE(p.inchesOf(use).x, composer::writtenPlace(placed.x + 0.01));
+        QCOMPARE(p.inchesOf(use).y, composer::writtenPlace(placed.y - 0.1));
         QCOMPARE(w.document().undoStack().undoText(), QStringLiteral("Move snippet 1"));
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(frame->geometry(), before);
+        QCOMPARE(p.inchesOf(use), placed);
         // Delete closes the window; Ctrl+Z brings it back with its number,
         // its stream and its inches.
         frame->setFocus();
