@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// One page tab: the page panel at its top-left corner, sized by the
-// workspace's zoom (by default as large as the page fits into the part of
-// the tab that is visible; scroll bars only when it does not fit), and on it
-// the page's snippet windows, placed from their inches whenever the panel
-// is laid out. The panel shows the page's preview, the page as it will
+// One page tab: the pasteboard with the page panel on it, sized by the
+// workspace's zoom (by default as large as the page and a margin of desk
+// fit into the part of the tab that is visible; scroll bars only when they
+// do not fit), and on the board the page's frames, placed from their inches
+// whenever the panel is laid out. The board reaches as far past the page as
+// its frames do, so a frame off the page is drawn whole. The panel shows the page's preview, the page as it will
 // print, once one has come (white paper until then), and a small marker
 // with the preview's last message. It takes files dragged from the file
 // list, and nothing else.
@@ -16,6 +17,7 @@
 
 class QLabel;
 class QMimeData;
+class Pasteboard;
 class PagePanel;
 
 namespace composer {
@@ -28,9 +30,12 @@ class PageTab : public QScrollArea {
 public:
     // zoom is the workspace's, read whenever the tab is laid out.
     PageTab(const composer::Page &page, const composer::Zoom &zoom, QWidget *parent);
-    // The page panel; snippet windows are its children, so their positions
-    // are panel positions.
+    // The page panel, on the board.
     QWidget *panel() const;
+    // The desk the page lies on; the frames are its children.
+    Pasteboard *board() const;
+    // How much desk shows round the page and its frames, in pixels.
+    static constexpr int deskMargin = 24;
     // The page shown on the panel as it is now.
     composer::PageScale scale() const;
     bool populated() const { return populated_; }
@@ -79,6 +84,7 @@ private:
     void placeMarker();
     const composer::Page &page_;
     const composer::Zoom &zoom_;
+    Pasteboard *board_;
     PagePanel *panel_;
     QLabel *marker_ = nullptr;
     QString message_;  // the marker's, whole
