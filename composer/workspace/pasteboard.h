@@ -68,6 +68,7 @@ public:
     void setGuides(const Guides *guides);
     void setSnapOptions(const composer::SnapOptions *options);
     void showSnapLines(const std::vector<composer::SnapLine> &lines);
+    const std::vector<composer::SnapLine> &snapLines() const { return snapLines_; }
     // The rubber band while it is dragged; an empty rectangle for none.
     void showBand(const QRect &band);
     // A guide while it is dragged out of a ruler or moved.
