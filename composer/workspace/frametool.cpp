@@ -100,6 +100,9 @@ bool FrameTool::eventFilter(QObject *watched, QEvent *event)
             }
         return true;
     }
+    case QEvent::Leave:
+        board_->showPointer(std::nullopt);
+        return false;
     case QEvent::ContextMenu: {
         auto *menu = static_cast<QContextMenuEvent *>(event);
         SnippetFrame *frame = pick(menu->pos(), false);
@@ -193,6 +196,7 @@ composer::SnapHelper FrameTool::snapHelper() const
 void FrameTool::move(QMouseEvent *event)
 {
     const QPoint point = event->position().toPoint();
+    board_->showPointer(event->position());
     if (!(event->buttons() & Qt::LeftButton) || drag_ == Drag::None) {
         hover(point);
         return;

@@ -2,7 +2,9 @@
 #include "workspace/pagearea.h"
 
 #include "commands/document.h"
+#include "model/numbers.h"
 #include "model/publication.h"
+#include "platform/settings.h"
 #include "preview/pagepreview.h"
 #include "workspace/frameselection.h"
 #include "workspace/frametool.h"
@@ -46,6 +48,15 @@ PageArea::PageArea(composer::PublicationDocument &document, composer::PagePrevie
     setObjectName(QStringLiteral("pageArea"));
     selection_ = new FrameSelection(this);
     guides_ = new Guides(this);
+    {
+        auto settings = platform::Settings::open();
+        snap_.toObjects = platform::Settings::readBool(*settings, QStringLiteral("SnapToObjects")).value_or(true);
+        snap_.toGrid = platform::Settings::readBool(*settings, QStringLiteral("SnapToGrid")).value_or(false);
+        const std::optional<double> step =
+            composer::toNumber(platform::Settings::readText(*settings, QStringLiteral("GridStep")).value_or(QString()));
+        if (step && *step >= 0.01 && *step <= 10)
+            snap_.gridStep = *step;
+    }
     connect(selection_, &FrameSelection::changed, this, &PageArea::selectionChanged);
     previewDue_ = new QTimer(this);
     previewDue_->setSingleShot(true);
@@ -150,6 +161,7 @@ void PageArea::connectPublication()
             }
     });
     connect(&p, &Publication::usesReordered, this, &PageArea::stack);
+    connect(&p, &Publication::readBackEnded, this, [this] { readBack_ = true; });
     connect(&p, &Publication::streamsChanged, this, [this] {
         // A stream that became a picture or a text moves in the order.
         if (Page *page = publication_.currentPage())
@@ -215,6 +227,7 @@ PageTab *PageArea::makeTab(int index)
     // only the pages the user looks at.
     auto *tab = new PageTab(*publication_.page(index), zoom_, tabs_);
     tab->board()->setGuides(guides_);
+    tab->addRulers(*guides_);
     tab->board()->setSnapOptions(&snap_);
     auto *tool = new FrameTool(document_, *selection_, snap_, *guides_, tab->board());
     connect(tool, &FrameTool::editRequested, this, &PageArea::editRequested);
@@ -557,14 +570,58 @@ void PageArea::showMenu(QPoint globalPosition)
     spread->setEnabled(uses.size() > 2);
     add(spread, QStringLiteral("Horizontally"), {}, true, [this] { spreadSelection(composer::Spread::Horizontally); });
     add(spread, QStringLiteral("Vertically"), {}, true, [this] { spreadSelection(composer::Spread::Vertically); });
+    menu->addSeparator();
+    QAction *objects = menu->addAction(QStringLiteral("Snap to page, frames and guides"), [this](bool on) {
+        composer::SnapOptions options = snap_;
+        options.toObjects = on;
+        setSnapOptions(options);
+    });
+    objects->setCheckable(true);
+    objects->setChecked(snap_.toObjects);
+    objects->setToolTip(QStringLiteral("Alt held while dragging lets a frame go where the mouse puts it."));
+    QAction *grid = menu->addAction(QStringLiteral("Snap to grid"), [this](bool on) {
+        composer::SnapOptions options = snap_;
+        options.toGrid = on;
+        setSnapOptions(options);
+    });
+    grid->setCheckable(true);
+    grid->setChecked(snap_.toGrid);
+    QMenu *steps = menu->addMenu(QStringLiteral("Grid step"));
+    for (double step : {0.1, 0.125, 0.25, 0.5, 1.0}) {
+        QAction *choice = steps->addAction(composer::fixed(step, step == 0.125 ? 3 : 2) + QStringLiteral(" in"),
+                                           [this, step] {
+                                               composer::SnapOptions options = snap_;
+                                               options.gridStep = step;
+                                               setSnapOptions(options);
+                                           });
+        choice->setCheckable(true);
+        choice->setChecked(snap_.gridStep == step);
+    }
+    add(menu, QStringLiteral("Clear guides"), {}, !guides_->lines().empty(), [this] { guides_->clear(); });
     menu->popup(globalPosition);
 }
 
 void PageArea::setSnapOptions(const composer::SnapOptions &options)
 {
     snap_ = options;
-    if (PageTab *tab = currentTab())
+    auto settings = platform::Settings::open();
+    settings->setValue(QStringLiteral("SnapToObjects"), snap_.toObjects);
+    settings->setValue(QStringLiteral("SnapToGrid"), snap_.toGrid);
+    settings->setValue(QStringLiteral("GridStep"), QString::fromLatin1(composer::shortestBytes(snap_.gridStep)));
+    for (PageTab *tab : tabs_->findChildren<PageTab *>())
         tab->board()->update();
+    update();
+    for (QWidget *overlay : findChildren<QWidget *>(QStringLiteral("boardOverlay")))
+        overlay->update();
+}
+
+void PageArea::simNamed(const QString &simFile)
+{
+    if (readBack_)
+        guides_->opened(simFile);
+    else
+        guides_->saved(simFile);
+    readBack_ = false;
 }
 
 void PageArea::setShowStreams(bool on)

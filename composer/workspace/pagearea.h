@@ -59,7 +59,12 @@ public:
     // The guides across the pages, kept per sim file.
     Guides &guides() const { return *guides_; }
     const composer::SnapOptions &snapOptions() const { return snap_; }
+    // Kept in the settings for the next start.
     void setSnapOptions(const composer::SnapOptions &options);
+    // The publication has a sim file's name now: opened from it (its
+    // guides are shown), or saved under it (the guides shown are kept for
+    // it).
+    void simNamed(const QString &simFile);
 
     // What is done to the selection, each one undo step. One frame aligns
     // to the page; several to each other, or to the page with toPage.
@@ -148,6 +153,7 @@ private:
     const composer::Page *copiedFrom_ = nullptr;
     int pastedOnSource_ = 0;
     bool dragging_ = false;
+    bool readBack_ = false;  // a sim was read since the last name
     composer::Zoom zoom_;
     bool showStreams_ = false;
     QTimer *previewDue_ = nullptr;

@@ -4,6 +4,7 @@
 #include "model/publication.h"
 #include "workspace/filelistmodel.h"
 #include "workspace/pasteboard.h"
+#include "workspace/ruler.h"
 #include "workspace/snippetframe.h"
 
 #include <QDragEnterEvent>
@@ -46,6 +47,39 @@ PageTab::PageTab(const composer::Page &page, const composer::Zoom &zoom, QWidget
         connect(bar, &QScrollBar::valueChanged, this, &PageTab::placeMarker);
 }
 
+void PageTab::addRulers(Guides &guides)
+{
+    setViewportMargins(Ruler::thickness, Ruler::thickness, 0, 0);
+    across_ = new Ruler(Qt::Horizontal, board_, viewport(), guides, this);
+    up_ = new Ruler(Qt::Vertical, board_, viewport(), guides, this);
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            across_->update();
+            up_->update();
+        });
+    board_->setPointerHook([this](std::optional<QPointF> inches) {
+        across_->showPointer(inches ? std::optional<double>(inches->x()) : std::nullopt);
+        up_->showPointer(inches ? std::optional<double>(inches->y()) : std::nullopt);
+    });
+    placeRulers();
+}
+
+Ruler *PageTab::ruler(Qt::Orientation orientation) const
+{
+    return orientation == Qt::Horizontal ? across_ : up_;
+}
+
+void PageTab::placeRulers()
+{
+    if (!across_)
+        return;
+    const QRect shown = viewport()->geometry();
+    across_->setGeometry(shown.left(), shown.top() - Ruler::thickness, shown.width(), Ruler::thickness);
+    up_->setGeometry(shown.left() - Ruler::thickness, shown.top(), Ruler::thickness, shown.height());
+    across_->update();
+    up_->update();
+}
+
 QWidget *PageTab::panel() const
 {
     return panel_;
@@ -83,6 +117,7 @@ void PageTab::layOut()
     for (SnippetFrame *frame : frames)
         frame->sync();
     placeMarker();
+    placeRulers();
     emit laidOut(this);
 }
 
@@ -198,6 +233,7 @@ void PageTab::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
     layOut();
+    placeRulers();
 }
 
 bool PageTab::accepts(const QMimeData *data) const

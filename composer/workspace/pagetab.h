@@ -15,8 +15,10 @@
 #include <QImage>
 #include <QScrollArea>
 
+class Guides;
 class QLabel;
 class QMimeData;
+class Ruler;
 class Pasteboard;
 class PagePanel;
 
@@ -36,6 +38,10 @@ public:
     Pasteboard *board() const;
     // How much desk shows round the page and its frames, in pixels.
     static constexpr int deskMargin = 24;
+    // Rulers along the top and the left of the visible area, with the
+    // guides' marks; guides are dragged out of them.
+    void addRulers(Guides &guides);
+    Ruler *ruler(Qt::Orientation orientation) const;
     // The page shown on the panel as it is now.
     composer::PageScale scale() const;
     bool populated() const { return populated_; }
@@ -82,11 +88,14 @@ protected:
 private:
     bool accepts(const QMimeData *data) const;
     void placeMarker();
+    void placeRulers();
     const composer::Page &page_;
     const composer::Zoom &zoom_;
     Pasteboard *board_;
     PagePanel *panel_;
     QLabel *marker_ = nullptr;
+    Ruler *across_ = nullptr;
+    Ruler *up_ = nullptr;
     QString message_;  // the marker's, whole
     int wheelDelta_ = 0;
     bool populated_ = false;

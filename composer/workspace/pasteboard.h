@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -75,6 +76,14 @@ public:
     void showDraggedGuide(const std::optional<composer::SnapLine> &guide);
     // The overlay over every frame again, after the frames were stacked.
     void raiseOverlay();
+    // Told where the pointer is over the board, in the page's inches, or
+    // that it left: the rulers show it.
+    void setPointerHook(std::function<void(std::optional<QPointF>)> hook) { pointerHook_ = std::move(hook); }
+    void showPointer(std::optional<QPointF> at)
+    {
+        if (pointerHook_)
+            pointerHook_(at ? std::optional<QPointF>(inchesAt(*at)) : std::nullopt);
+    }
 
 private:
     friend class BoardOverlay;
@@ -86,4 +95,5 @@ private:
     std::vector<composer::SnapLine> snapLines_;
     QRect band_;
     std::optional<composer::SnapLine> draggedGuide_;
+    std::function<void(std::optional<QPointF>)> pointerHook_;
 };

@@ -11,10 +11,12 @@
 #include "model/simtext.h"
 #include "platform/messagebox.h"
 #include "workspace/frameselection.h"
+#include "workspace/guides.h"
 #include "workspace/pagearea.h"
 #include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
 #include "workspace/pasteboard.h"
+#include "workspace/ruler.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 
@@ -321,10 +323,46 @@ private slots:
         QCOMPARE(shot.pixel(edge - QPoint(2, 0)), desk);
     }
 
-private:
-    void open(const QByteArray &sim)
+    // A guide dragged out of the ruler across the top: frames snap to it,
+    // and the sim file keeps it, in the composer's settings, for the next
+    // time it is opened; another sim has guides of its own.
+    void guidesFromTheRulerKeptPerSimFile()
     {
-        const QString path = folder_->filePath(QStringLiteral("page.sim"));
+        const QByteArray sim = text(1, 1, 1, 1, 1) + "apage([paper(0,0,8.5,11)],[1])\n";
+        open(sim);
+        PageTab *tab = static_cast<PageTab *>(child<PageTabs>(workspace_.get(), "pages")->widget(0));
+        Ruler *ruler = tab->ruler(Qt::Horizontal);
+        QVERIFY(ruler && ruler->isVisible());
+        auto *board = tab->board();
+        // Onto the page at 3 inches from its left edge.
+        const QPoint onBoard(board->pageOrigin().x() + qRound(3 * board->pixelsPerInchX()), board->pageOrigin().y() + 200);
+        const QPoint onRuler = ruler->mapFromGlobal(board->mapToGlobal(onBoard));
+        QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(onRuler.x(), 5));
+        QTest::mouseMove(ruler, onRuler);
+        QTest::mouseRelease(ruler, Qt::LeftButton, {}, onRuler);
+        Guides &guides = workspace_->pageArea().guides();
+        QCOMPARE(guides.lines().size(), std::size_t(1));
+        QCOMPARE(guides.lines().front().axis, composer::SnapLine::Axis::Vertical);
+        QVERIFY(std::abs(guides.lines().front().at - 3) <= 0.02);
+        const double at = guides.lines().front().at;
+        // A frame's right edge dragged near it lands on it.
+        SnippetFrame *one = frame(1);
+        const QPoint from = one->box().center();
+        drag(board, from, from + QPoint(qRound((at - 2) * board->pixelsPerInchX()) + 2, 0));
+        QCOMPARE(workspace_->publication().inchesOf(1).x + 1, at);
+        // Another sim shows none; this one, opened again, shows its own.
+        open(sim, QStringLiteral("other.sim"));
+        QVERIFY(workspace_->pageArea().guides().lines().empty());
+        open(sim);
+        QCOMPARE(workspace_->pageArea().guides().lines().size(), std::size_t(1));
+        QCOMPARE(workspace_->pageArea().guides().lines().front().at, at);
+    }
+
+private:
+    void open(const QByteArray &sim, const QString &name = QStringLiteral("page.sim"))
+    {
+        workspace_->document().markSaved();
+        const QString path = folder_->filePath(name);
         composertest::writeBytes(path, sim);
         workspace_->actions().openSimFile(path);
         QVERIFY(MessageBox::shown().isEmpty());

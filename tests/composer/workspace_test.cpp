@@ -20,6 +20,7 @@
 #include "workspace/pagearea.h"
 #include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
+#include "workspace/ruler.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 #include "workspace/workspacetray.h"
@@ -324,10 +325,11 @@ private slots:
         child<QLineEdit>(&w, "pageHeight")->setText(QStringLiteral("8.5"));
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         QWidget *panel = pages->widget(0)->findChild<QWidget *>(QStringLiteral("pagePanel"));
-        // With a margin of desk all round it.
-        const QSize desk(2 * PageTab::deskMargin, 2 * PageTab::deskMargin);
+        // With the rulers along its top and left, and a margin of desk all
+        // round it.
+        const QSize desk(2 * PageTab::deskMargin + Ruler::thickness, 2 * PageTab::deskMargin + Ruler::thickness);
         QCOMPARE(panel->size(), composer::panelSize(11, 8.5, QSize(800, 500) - desk));
-        QCOMPARE(panel->height(), 500 - 2 * PageTab::deskMargin);
+        QCOMPARE(panel->height(), 500 - desk.height());
         // A smaller window lays the current page out again.
         w.resize(w.size() - QSize(200, 100));
         QTRY_VERIFY(pages->clientSize().height() < 500);
@@ -507,7 +509,10 @@ private slots:
         QTest::mouseMove(board, board->mapFromGlobal(grabbed + QPoint(40, 30)));
         QTest::mouseRelease(board, Qt::LeftButton, {}, board->mapFromGlobal(grabbed + QPoint(40, 30)));
         QCOMPARE(frame->tagText(), QStringLiteral("1"));
-        QCOMPARE(frame->boxOnPage(), start.translated(40, 30));
+        // Within the pixel that placing it to a hundredth of an inch makes.
+        const QRect moved = frame->boxOnPage();
+        QCOMPARE(moved.size(), start.size());
+        QVERIFY((moved.topLeft() - start.translated(40, 30).topLeft()).manhattanLength() <= 2);
         // A move changes the place alone, by the inches the mouse went; the
         // size stays as it was.
         const composer::PageScale shown = frame->scale();
@@ -532,7 +537,7 @@ private slots:
         const double halfTenth = 0.05 * scale.panel.width() / scale.widthInches + 1;
         QVERIFY(std::abs(frame->box().width() - (start.width() + 25)) <= halfTenth);
         QVERIFY(std::abs(frame->box().height() - (start.height() + 15)) <= halfTenth);
-        QCOMPARE(frame->boxOnPage().topLeft(), start.translated(40, 30).topLeft());
+        QVERIFY((frame->boxOnPage().topLeft() - moved.topLeft()).manhattanLength() <= 1);
         QCOMPARE(p.inchesOf(first).width, composer::writtenSize(p.inchesOf(first).width));
         QCOMPARE(p.inchesOf(twin), p.inchesOf(first));
     }
