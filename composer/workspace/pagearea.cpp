@@ -388,12 +388,17 @@ void PageArea::alignSelection(composer::Alignment alignment, bool toPage)
     for (SnippetUse *use : uses)
         rects.push_back(publication_.inchesOf(use));
     const composer::Inches paper{scale->originX, scale->originY, scale->widthInches, scale->heightInches};
-    const std::vector<composer::Inches> placed =
-        composer::aligned(rects, alignment, toPage || uses.size() == 1 ? paper : composer::boundsOf(rects));
+    moveTo(uses, composer::aligned(rects, alignment, toPage || uses.size() == 1 ? paper : composer::boundsOf(rects)),
+           QStringLiteral("Align"));
+}
+
+void PageArea::moveTo(const std::vector<SnippetUse *> &uses, const std::vector<composer::Inches> &placed,
+                      const QString &verb)
+{
     std::vector<composer::SnippetPlace> places;
-    for (std::size_t i = 0; i < uses.size(); ++i)
+    for (std::size_t i = 0; i < uses.size() && i < placed.size(); ++i)
         places.push_back({uses[i]->number(), placed[i].x, placed[i].y});
-    document_.moveSnippets(places, QStringLiteral("Align"));
+    document_.moveSnippets(places, verb);
 }
 
 void PageArea::spreadSelection(composer::Spread direction)
@@ -402,11 +407,7 @@ void PageArea::spreadSelection(composer::Spread direction)
     std::vector<composer::Inches> rects;
     for (SnippetUse *use : uses)
         rects.push_back(publication_.inchesOf(use));
-    const std::vector<composer::Inches> placed = composer::spread(rects, direction);
-    std::vector<composer::SnippetPlace> places;
-    for (std::size_t i = 0; i < uses.size(); ++i)
-        places.push_back({uses[i]->number(), placed[i].x, placed[i].y});
-    document_.moveSnippets(places, QStringLiteral("Distribute"));
+    moveTo(uses, composer::spread(rects, direction), QStringLiteral("Distribute"));
 }
 
 std::vector<composer::SnippetCopy> PageArea::copiesOf(const std::vector<SnippetUse *> &uses) const

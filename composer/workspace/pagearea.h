@@ -129,6 +129,9 @@ private:
     std::vector<composer::SnippetUse *> selectedHere() const;
     std::vector<composer::SnippetCopy> copiesOf(const std::vector<composer::SnippetUse *> &uses) const;
     void selectMade(const std::vector<composer::SnippetUse *> &made);
+    // The uses moved to the places of the rectangles, one step named by verb.
+    void moveTo(const std::vector<composer::SnippetUse *> &uses, const std::vector<composer::Inches> &placed,
+                const QString &verb);
     PageTab *tabOf(const composer::Page *page) const;
     // The current page's tab, if there is a page.
     PageTab *currentTab() const;

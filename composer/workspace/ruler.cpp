@@ -82,6 +82,14 @@ void Ruler::paintEvent(QPaintEvent *)
         painter.drawLine(0, height() - 1, width(), height() - 1);
     else
         painter.drawLine(width() - 1, 0, width() - 1, height());
+    // A mark across the ruler at a pixel along it, from depth to its edge
+    // by the page.
+    auto mark = [&painter, across](double pixel, int depth) {
+        if (across)
+            painter.drawLine(QPointF(pixel, depth), QPointF(pixel, thickness));
+        else
+            painter.drawLine(QPointF(depth, pixel), QPointF(thickness, pixel));
+    };
     const double perInch = across ? board_->pixelsPerInchX() : board_->pixelsPerInchY();
     if (!(perInch > 0))
         return;
@@ -105,10 +113,7 @@ void Ruler::paintEvent(QPaintEvent *)
         const bool inch = std::fabs(at - whole) < 1e-9;
         const bool half = std::fabs(at * 2 - std::round(at * 2)) < 1e-9;
         const int size = inch ? thickness - 2 : half ? thickness / 2 : thickness / 4;
-        if (across)
-            painter.drawLine(QPointF(pixel, thickness - size), QPointF(pixel, thickness));
-        else
-            painter.drawLine(QPointF(thickness - size, pixel), QPointF(thickness, pixel));
+        mark(pixel, thickness - size);
         if (inch && static_cast<long long>(whole) % labelEvery == 0) {
             const QString number = QString::number(static_cast<long long>(whole));
             if (across)
@@ -119,21 +124,12 @@ void Ruler::paintEvent(QPaintEvent *)
     }
     painter.setPen(QColor(0, 150, 215));
     for (const SnapLine &guide : guides_.lines()) {
-        if (guide.axis != axis())
-            continue;
-        const double pixel = std::floor(pixelOf(guide.at)) + 0.5;
-        if (across)
-            painter.drawLine(QPointF(pixel, 0), QPointF(pixel, thickness));
-        else
-            painter.drawLine(QPointF(0, pixel), QPointF(thickness, pixel));
+        if (guide.axis == axis())
+            mark(std::floor(pixelOf(guide.at)) + 0.5, 0);
     }
     if (pointer_) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
-        const double pixel = std::floor(pixelOf(*pointer_)) + 0.5;
-        if (across)
-            painter.drawLine(QPointF(pixel, 0), QPointF(pixel, thickness));
-        else
-            painter.drawLine(QPointF(0, pixel), QPointF(thickness, pixel));
+        mark(std::floor(pixelOf(*pointer_)) + 0.5, 0);
     }
 }
 
