@@ -6,6 +6,9 @@
 #include "commands/replacepublication.h"
 #include "commands/snippetcommands.h"
 #include "model/files.h"
+#include "model/simtext.h"
+
+#include <algorithm>
 
 namespace composer {
 
@@ -14,6 +17,11 @@ PublicationDocument::PublicationDocument(Publication &publication, QObject *pare
 {
     stack_.setUndoLimit(undoLimit);
     connect(&stack_, &QUndoStack::cleanChanged, this, [this](bool clean) { publication_.setModified(!clean); });
+    // An undo or a redo comes between nudges as much as any other step.
+    connect(&stack_, &QUndoStack::indexChanged, this, [this] {
+        if (!nudging_)
+            endNudges();
+    });
     publication_.setModified(!stack_.isClean());
 }
 
@@ -57,12 +65,19 @@ void PublicationDocument::pushReplacement(ReplacePublication *step)
         if (keptBytes() + ReplacePublication::bytesOf(publication_) > keptBytesLimit_)
             stack_.clear();
     }
-    stack_.push(step);
+    push(step);
+}
+
+void PublicationDocument::push(QUndoCommand *command)
+{
+    if (!nudging_)
+        endNudges();
+    stack_.push(command);
 }
 
 void PublicationDocument::addPage()
 {
-    stack_.push(new AddPage(publication_));
+    push(new AddPage(publication_));
 }
 
 void PublicationDocument::deletePage()
@@ -70,12 +85,12 @@ void PublicationDocument::deletePage()
     if (publication_.pageCount() == 0)
         return;
     if (publication_.pageCount() > 1) {
-        stack_.push(new DeletePage(publication_));
+        push(new DeletePage(publication_));
         return;
     }
     // The last page takes the streams, the extras and the chooser with it;
     // the empty publication has nothing to save.
-    stack_.push(new ReplacePublication(publication_, QStringLiteral("Delete page"),
+    push(new ReplacePublication(publication_, QStringLiteral("Delete page"),
                                        [this](PublicationState &replaced) { replaced = publication_.takeState(); }));
     markSaved();
 }
@@ -100,7 +115,7 @@ void PublicationDocument::resizePage()
         return;
     }
     // Done already: pushing does it again, to the same size.
-    stack_.push(resize);
+    push(resize);
 }
 
 SnippetUse *PublicationDocument::insertSnippet(const Inches &start)
@@ -119,7 +134,7 @@ SnippetUse *PublicationDocument::insertSnippet(const Inches &start)
         }
     }
     auto *add = new AddSnippet(publication_, [this, start] { return publication_.insertChosenSnippet(start); });
-    stack_.push(add);
+    push(add);
     return add->use();
 }
 
@@ -130,22 +145,126 @@ SnippetUse *PublicationDocument::dropFile(const QByteArray &fileName, const Inch
     auto *add = new AddSnippet(publication_, [this, name = keptFileName(fileName), window] {
         return publication_.dropFile(name, window);
     });
-    stack_.push(add);
+    push(add);
     return add->use();
 }
 
 void PublicationDocument::closeUse(SnippetUse *use)
 {
     if (use && publication_.indexOfUse(use) >= 0)
-        stack_.push(new CloseSnippet(publication_, use));
+        push(new CloseSnippet(publication_, use));
 }
 
 void PublicationDocument::changeShape(int number, const Shape &after, const QString &verb, int gesture)
 {
-    const Shape &before = publication_.shape(number);
-    if (after == before || number < 1 || number > publication_.streams().size())
+    changeShapes({ShapeChange{number, publication_.shape(number), after}}, verb, gesture);
+}
+
+void PublicationDocument::changeShapes(std::vector<ShapeChange> changes, const QString &verb, int gesture)
+{
+    // What does not change, or names no snippet, is left out.
+    std::erase_if(changes, [this](const ShapeChange &change) {
+        return change.after == change.before || change.number < 1 || change.number > publication_.streams().size();
+    });
+    if (changes.empty())
         return;
-    stack_.push(new ChangeSnippet(publication_, number, before, after, verb, gesture));
+    push(new ChangeSnippets(publication_, std::move(changes), verb, gesture));
+}
+
+void PublicationDocument::moveSnippets(const std::vector<SnippetPlace> &places, const QString &verb, int gesture)
+{
+    std::vector<ShapeChange> changes;
+    for (const SnippetPlace &place : places)
+        changes.push_back({place.number, publication_.shape(place.number),
+                           publication_.movedShape(place.number, place.x, place.y)});
+    changeShapes(std::move(changes), verb, gesture);
+}
+
+void PublicationDocument::nudgeSnippets(const std::vector<int> &numbers, double dx, double dy)
+{
+    std::vector<SnippetPlace> places;
+    for (int number : numbers) {
+        const Inches now = publication_.inchesOf(number);
+        // From the place as it is written: a place read back with more
+        // decimals moves by the step all the same.
+        places.push_back({number, writtenPlace(writtenPlace(now.x) + dx), writtenPlace(writtenPlace(now.y) + dy)});
+    }
+    if (nudgeRun_ == 0)
+        nudgeRun_ = newGesture();
+    nudging_ = true;
+    moveSnippets(places, QStringLiteral("Move"), nudgeRun_);
+    nudging_ = false;
+}
+
+void PublicationDocument::closeUses(const std::vector<SnippetUse *> &uses, const QString &verb)
+{
+    std::vector<SnippetUse *> closing;
+    for (SnippetUse *use : uses)
+        if (use && publication_.indexOfUse(use) >= 0)
+            closing.push_back(use);
+    if (closing.empty())
+        return;
+    beginStep(closing.size() == 1 ? QStringLiteral("%1 snippet %2").arg(verb).arg(closing.front()->number())
+                                  : QStringLiteral("%1 %2 snippets").arg(verb).arg(closing.size()));
+    for (SnippetUse *use : closing)
+        push(new CloseSnippet(publication_, use));
+    endStep();
+}
+
+std::vector<SnippetUse *> PublicationDocument::pasteCopies(Page *page, const std::vector<SnippetCopy> &copies,
+                                                           double dx, double dy, const QString &verb)
+{
+    std::vector<SnippetUse *> made;
+    if (!page || publication_.indexOf(page) < 0 || copies.empty())
+        return made;
+    beginStep(verb);
+    for (const SnippetCopy &copy : copies) {
+        Shape shape = copy.shape;
+        if (dx != 0 || dy != 0) {
+            shape.at.x = writtenPlace(shape.at.x + dx);
+            shape.at.y = writtenPlace(shape.at.y + dy);
+            shape.moved = true;
+        }
+        auto *add = new AddSnippet(publication_, [this, page, copy, shape] {
+            return publication_.placeCopy(page, copy.stream, shape);
+        });
+        push(add);
+        if (add->use())
+            made.push_back(add->use());
+    }
+    endStep(made.size() == 1 ? QStringLiteral("%1 snippet %2").arg(verb).arg(made.front()->number())
+                             : QStringLiteral("%1 %2 snippets").arg(verb).arg(made.size()));
+    return made;
+}
+
+std::vector<SnippetUse *> PublicationDocument::pasteShared(Page *page, const std::vector<int> &numbers)
+{
+    std::vector<SnippetUse *> made;
+    std::vector<int> placing;
+    for (int number : numbers)
+        if (page && number >= 1 && number <= publication_.streams().size() && !publication_.useOn(page, number) &&
+            std::find(placing.begin(), placing.end(), number) == placing.end())
+            placing.push_back(number);
+    if (placing.empty() || publication_.indexOf(page) < 0)
+        return made;
+    beginStep(QStringLiteral("Paste as shared"));
+    for (int number : placing) {
+        auto *add = new AddSnippet(publication_, [this, page, number] { return publication_.placeShared(page, number); });
+        push(add);
+        if (add->use())
+            made.push_back(add->use());
+    }
+    endStep(made.size() == 1 ? QStringLiteral("Share snippet %1").arg(made.front()->number())
+                             : QStringLiteral("Share %1 snippets").arg(made.size()));
+    return made;
+}
+
+void PublicationDocument::reorderUse(SnippetUse *use, int index, const QString &text)
+{
+    const int from = publication_.indexOfUse(use);
+    if (from < 0 || index < 0 || index >= static_cast<int>(use->page()->uses().size()) || index == from)
+        return;
+    push(new ReorderSnippet(publication_, use, index, text));
 }
 
 void PublicationDocument::moveSnippet(int number, double x, double y, int gesture)
@@ -177,14 +296,14 @@ void PublicationDocument::setStream(int number, const QByteArray &stream)
 {
     if (number < 1 || number > publication_.streams().size() || publication_.stream(number) == stream)
         return;
-    stack_.push(new ChangeStream(publication_, number, stream));
+    push(new ChangeStream(publication_, number, stream));
 }
 
 void PublicationDocument::setExtras(const QList<QByteArray> &extras)
 {
     if (extras == publication_.extras())
         return;
-    stack_.push(new ChangeExtras(publication_, extras));
+    push(new ChangeExtras(publication_, extras));
 }
 
 void PublicationDocument::readBack(const QString &name, const std::function<void()> &read,
@@ -225,6 +344,8 @@ void PublicationDocument::endStep(const QString &text)
 
 void PublicationDocument::markSaved()
 {
+    // A save ends a run of nudges: the next one is a step of its own.
+    endNudges();
     if (openSteps_ > 0) {
         cleanAtEnd_ = true;
         return;

@@ -22,8 +22,25 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <vector>
 
 namespace composer {
+
+struct ShapeChange;
+
+// Where a snippet goes when several move at once.
+struct SnippetPlace {
+    int number = 0;
+    double x = 0;
+    double y = 0;
+};
+
+// What a copy of a snippet takes along: its stream and its shape as they
+// were when it was copied.
+struct SnippetCopy {
+    QByteArray stream;
+    Shape shape;
+};
 
 class PublicationDocument : public QObject {
     Q_OBJECT
@@ -58,14 +75,37 @@ public:
     SnippetUse *insertSnippet(const Inches &start);
     SnippetUse *dropFile(const QByteArray &fileName, const Inches &window);
     void closeUse(SnippetUse *use);
+    // Several windows taken off their pages at once, one step named by verb
+    // ("Delete", "Cut").
+    void closeUses(const std::vector<SnippetUse *> &uses, const QString &verb);
+    // Copies placed on a page as new snippets, each moved by dx, dy inches
+    // from where it was copied; one step named by verb ("Paste",
+    // "Duplicate"). Returns the windows made.
+    std::vector<SnippetUse *> pasteCopies(Page *page, const std::vector<SnippetCopy> &copies, double dx, double dy,
+                                          const QString &verb);
+    // Snippet numbers placed on a page that does not show them yet, one
+    // step: the same snippets on one more page.
+    std::vector<SnippetUse *> pasteShared(Page *page, const std::vector<int> &numbers);
+    // A window moved to another place in its page's list, which is the
+    // order the page prints in; text names the step.
+    void reorderUse(SnippetUse *use, int index, const QString &text);
     // Moves, resizes, turns and typed values. Steps with the same gesture
-    // (a drag, or a run of nudges of one window) and the same number merge
-    // into one.
+    // (a drag, or a run of typing) and the same number merge into one.
     void moveSnippet(int number, double x, double y, int gesture = 0);
     void resizeSnippet(int number, const Inches &inches, int gesture = 0);
     void placeSnippet(int number, const Inches &inches, int gesture = 0);
     void turnSnippet(int number, const QString &angle, int gesture = 0);
     void setReloc(int number, const QString &reloc, int gesture = 0);
+    // Several snippets moved at once (a drag of several windows, aligning,
+    // spreading), one step named by verb ("Move", "Align", "Distribute");
+    // the steps of one gesture merge.
+    void moveSnippets(const std::vector<SnippetPlace> &places, const QString &verb, int gesture = 0);
+    // The arrow keys: snippets moved by inches, to the hundredth a place is
+    // written with. The nudges of a run are one step until anything else
+    // happens: another step, an undo or redo, a save, or endNudges (the
+    // windows call it when the selection changes).
+    void nudgeSnippets(const std::vector<int> &numbers, double dx, double dy);
+    void endNudges() { nudgeRun_ = 0; }
     void setStream(int number, const QByteArray &stream);
     void setExtras(const QList<QByteArray> &extras);
     // A sim read back: read rebuilds the publication (through the engine's
@@ -84,9 +124,6 @@ public:
     void markSaved();
     // A new gesture number, for the steps of one drag.
     int newGesture() { return ++gestures_; }
-    // A gesture number that nudges of one window share while nothing else
-    // comes between them.
-    static constexpr int nudging = -1;
 
 signals:
     // file() changed: by a step, its undo or redo, or a save.
@@ -95,12 +132,19 @@ signals:
 private:
     void pushReplacement(ReplacePublication *step);
     void changeShape(int number, const Shape &after, const QString &verb, int gesture);
+    void changeShapes(std::vector<ShapeChange> changes, const QString &verb, int gesture);
+    // Every step goes on the stack here: anything but a nudge ends a run of
+    // nudges.
+    void push(QUndoCommand *command);
 
     Publication &publication_;
     PublicationFile file_;
     qint64 keptBytesLimit_ = defaultKeptBytesLimit;
     QUndoStack stack_;
     int gestures_ = 0;
+    // The gesture the current run of nudges shares; 0 when none is going.
+    int nudgeRun_ = 0;
+    bool nudging_ = false;
     // Steps made of several: the stack cannot be marked clean inside one,
     // so marking waits for its end.
     int openSteps_ = 0;

@@ -38,8 +38,11 @@ void AddSnippet::redo()
         }
         const int number = use_->number();
         newNumber_ = publication_.streams().size() > streams;
-        if (!newNumber_ && number == chosen)
-            shapeBefore_ = chosenShape;
+        // A number shown elsewhere already keeps its shape: undoing the
+        // placing must not take that shape away, even when no other window
+        // shows the number by then.
+        if (!newNumber_)
+            shapeBefore_ = number == chosen ? chosenShape : publication_.shapeIfAny(number);
         stream_ = publication_.stream(number);
         page_ = use_->page();
         index_ = publication_.indexOfUse(use_);
@@ -74,7 +77,7 @@ void AddSnippet::undo()
 CloseSnippet::CloseSnippet(Publication &publication, SnippetUse *use)
     : publication_(publication), use_(use), page_(use->page())
 {
-    setText(QStringLiteral("Close snippet %1").arg(use->number()));
+    setText(QStringLiteral("Delete snippet %1").arg(use->number()));
 }
 
 void CloseSnippet::redo()
@@ -92,40 +95,70 @@ void CloseSnippet::undo()
     publication_.raiseUse(use_);
 }
 
-ChangeSnippet::ChangeSnippet(Publication &publication, int number, const Shape &before, const Shape &after,
-                             const QString &verb, int gesture)
-    : publication_(publication), number_(number), before_(before), after_(after), verb_(verb), gesture_(gesture)
+ChangeSnippets::ChangeSnippets(Publication &publication, std::vector<ShapeChange> changes, const QString &verb,
+                               int gesture)
+    : publication_(publication), changes_(std::move(changes)), verb_(verb), gesture_(gesture)
 {
-    setText(QStringLiteral("%1 snippet %2").arg(verb).arg(number));
+    if (changes_.size() == 1)
+        setText(QStringLiteral("%1 snippet %2").arg(verb).arg(changes_.front().number));
+    else
+        setText(QStringLiteral("%1 %2 snippets").arg(verb).arg(changes_.size()));
 }
 
-void ChangeSnippet::redo()
+void ChangeSnippets::redo()
 {
-    publication_.setShape(number_, after_);
+    for (const ShapeChange &change : changes_)
+        publication_.setShape(change.number, change.after);
 }
 
-void ChangeSnippet::undo()
+void ChangeSnippets::undo()
 {
-    publication_.setShape(number_, before_);
+    for (auto it = changes_.rbegin(); it != changes_.rend(); ++it)
+        publication_.setShape(it->number, it->before);
 }
 
-bool ChangeSnippet::mergeWith(const QUndoCommand *other)
+bool ChangeSnippets::mergeWith(const QUndoCommand *other)
 {
-    const auto *next = static_cast<const ChangeSnippet *>(other);
-    if (gesture_ == 0 || next->gesture_ != gesture_ || next->number_ != number_ || next->verb_ != verb_)
+    const auto *next = static_cast<const ChangeSnippets *>(other);
+    if (gesture_ == 0 || next->gesture_ != gesture_ || next->verb_ != verb_ ||
+        next->changes_.size() != changes_.size())
         return false;
-    after_ = next->after_;
-    // A drag that ends exactly where it began changed nothing: the shape
-    // goes back to what it was, what was read back stays unchanged.
-    Shape same = after_;
-    same.moved = before_.moved;
-    same.resized = before_.resized;
-    same.turned = before_.turned;
-    if (same == before_) {
-        publication_.setShape(number_, before_);
+    for (std::size_t i = 0; i < changes_.size(); ++i)
+        if (next->changes_[i].number != changes_[i].number)
+            return false;
+    // A drag that ends exactly where it began changed nothing: the shapes
+    // go back to what they were, what was read back stays unchanged.
+    bool unchanged = true;
+    for (std::size_t i = 0; i < changes_.size(); ++i) {
+        ShapeChange &change = changes_[i];
+        change.after = next->changes_[i].after;
+        Shape same = change.after;
+        same.moved = change.before.moved;
+        same.resized = change.before.resized;
+        same.turned = change.before.turned;
+        unchanged = unchanged && same == change.before;
+    }
+    if (unchanged) {
+        undo();
         setObsolete(true);
     }
     return true;
+}
+
+ReorderSnippet::ReorderSnippet(Publication &publication, SnippetUse *use, int index, const QString &text)
+    : publication_(publication), use_(use), from_(publication.indexOfUse(use)), to_(index)
+{
+    setText(text);
+}
+
+void ReorderSnippet::redo()
+{
+    publication_.reorderUse(use_, to_);
+}
+
+void ReorderSnippet::undo()
+{
+    publication_.reorderUse(use_, from_);
 }
 
 }  // namespace composer

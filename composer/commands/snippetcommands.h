@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Undoable steps on snippet windows: placing a snippet on a page (the
-// Snippet button, a dropped file), closing a window, and changing a
-// snippet's shape (moving, resizing, turning, the strip's values).
+// Snippet button, a dropped file, a paste), closing a window, changing the
+// shapes of snippets (moving, resizing, turning, aligning, the strip's
+// values), and moving a window in its page's order.
 #pragma once
 
 #include "model/publication.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace composer {
 
@@ -63,12 +65,18 @@ private:
     std::unique_ptr<SnippetUse> held_;  // while done
 };
 
-// A snippet's place, size, angle or reuse flag changed. The steps of one
-// gesture (a drag, the nudges of one window in a row) merge into one.
-class ChangeSnippet : public QUndoCommand {
+// The shape of one snippet or of several changed at once: a place, a
+// size, an angle or a reuse flag. The steps of one gesture (a drag, a run
+// of nudges) merge into one while they change the same snippets.
+struct ShapeChange {
+    int number = 0;
+    Shape before;
+    Shape after;
+};
+
+class ChangeSnippets : public QUndoCommand {
 public:
-    ChangeSnippet(Publication &publication, int number, const Shape &before, const Shape &after, const QString &verb,
-                  int gesture);
+    ChangeSnippets(Publication &publication, std::vector<ShapeChange> changes, const QString &verb, int gesture);
     void redo() override;
     void undo() override;
     int id() const override { return 1; }
@@ -76,11 +84,24 @@ public:
 
 private:
     Publication &publication_;
-    int number_;
-    Shape before_;
-    Shape after_;
+    std::vector<ShapeChange> changes_;
     QString verb_;
     int gesture_;
+};
+
+// A window moved to another place in its page's list: the order the page
+// prints in, within its pictures or its texts.
+class ReorderSnippet : public QUndoCommand {
+public:
+    ReorderSnippet(Publication &publication, SnippetUse *use, int index, const QString &text);
+    void redo() override;
+    void undo() override;
+
+private:
+    Publication &publication_;
+    SnippetUse *use_;
+    int from_;
+    int to_;
 };
 
 }  // namespace composer

@@ -704,4 +704,58 @@ void Publication::raiseUse(SnippetUse *use)
         emit useRaised(use);
 }
 
+SnippetUse *Publication::placeCopy(Page *page, const QByteArray &stream, const Shape &shape)
+{
+    if (!page || indexOf(page) < 0)
+        return nullptr;
+    const int number = appendNumber(stream);
+    chooserIndex_ = chooser_.size() - 1;
+    emit chooserChanged();
+    currentNumber_ = number;
+    shapes_.insert(number, shape);
+    SnippetUse *use = createUse(number, page);
+    makeCurrent(use);
+    emit useRaised(use);
+    return use;
+}
+
+SnippetUse *Publication::placeShared(Page *page, int number)
+{
+    if (!page || indexOf(page) < 0 || number < 1 || number > streams_.size() || useOn(page, number))
+        return nullptr;
+    currentNumber_ = number;
+    SnippetUse *use = createUse(number, page);
+    makeCurrent(use);
+    emit useRaised(use);
+    return use;
+}
+
+std::vector<SnippetUse *> Publication::printOrder(const Page *page) const
+{
+    std::vector<SnippetUse *> order;
+    if (!page)
+        return order;
+    order.reserve(page->uses_.size());
+    std::vector<SnippetUse *> texts;
+    for (const auto &use : page->uses_)
+        (pictureOf(use->number_) ? order : texts).push_back(use.get());
+    order.insert(order.end(), texts.begin(), texts.end());
+    return order;
+}
+
+void Publication::reorderUse(SnippetUse *use, int index)
+{
+    const int from = indexOfUse(use);
+    if (from < 0)
+        return;
+    auto &uses = use->page_->uses_;
+    index = std::clamp(index, 0, static_cast<int>(uses.size()) - 1);
+    if (index == from)
+        return;
+    std::unique_ptr<SnippetUse> moving = std::move(uses[static_cast<std::size_t>(from)]);
+    uses.erase(uses.begin() + from);
+    uses.insert(uses.begin() + index, std::move(moving));
+    emit usesReordered(use->page_);
+}
+
 }  // namespace composer

@@ -251,8 +251,19 @@ public:
     // The strip's values: place and size at once. Values below 0.001 have
     // already become 1.5 inches.
     void placeInches(int number, const Inches &inches) { setShape(number, placedShape(number, inches)); }
-    // Brings a window to the front and makes it current.
+    // Brings a window into view and makes it current.
     void raiseUse(SnippetUse *use);
+    // A copy of a snippet: a new number with this stream and shape, placed
+    // on a page and made current.
+    SnippetUse *placeCopy(Page *page, const QByteArray &stream, const Shape &shape);
+    // A number placed on one more page, with the stream and shape it has
+    // everywhere; nothing when the page shows it already.
+    SnippetUse *placeShared(Page *page, int number);
+    // The uses of a page in the order it prints them, bottom first: its
+    // pictures, then its texts, each in the page's list order.
+    std::vector<SnippetUse *> printOrder(const Page *page) const;
+    // A window moved to another place in its page's list.
+    void reorderUse(SnippetUse *use, int index);
     // Closing a window removes that use; its stream stays.
     void closeUse(SnippetUse *use);
 
@@ -312,7 +323,9 @@ signals:
     void currentPageChanged(int index);
     void useAdded(composer::SnippetUse *use);
     void useAboutToBeRemoved(composer::SnippetUse *use);
-    void useRaised(composer::SnippetUse *use);  // to the front, focused
+    void useRaised(composer::SnippetUse *use);  // into view, focused
+    // A page's list has a new order: what it prints over what.
+    void usesReordered(composer::Page *page);
     // A number's shape changed: every window of it follows.
     void snippetChanged(int number);
     void currentUseChanged(composer::SnippetUse *use);

@@ -8,11 +8,20 @@
 //
 // Frames are made when their page is first shown, and go with it when the
 // page tabs let it go, so a sim of thousands of pages opens without making
-// all of its windows. While a frame is dragged the page beneath is made a
-// few times a second, and once it is let go at once.
+// all of its windows. They stack as the page prints: its pictures under its
+// texts, each in the page's list order. While a frame is dragged the page
+// beneath is made a few times a second, and once it is let go at once.
+//
+// The area holds the selection of frames on the page shown and what is done
+// to it: nudges, deleting, aligning and spreading, cut, copy, paste and
+// duplicate, each one undo step; and the snapping options and guides every
+// page's tool asks.
 #pragma once
 
+#include "commands/document.h"
+#include "model/arrangement.h"
 #include "model/geometry.h"
+#include "model/snapping.h"
 
 #include <QHash>
 #include <QList>
@@ -21,6 +30,8 @@
 
 #include <optional>
 
+class FrameSelection;
+class Guides;
 class PageTab;
 class PageTabs;
 class QTimer;
@@ -43,6 +54,37 @@ public:
 
     // The frame showing a snippet use, if it has been made.
     SnippetFrame *frameOf(composer::SnippetUse *use) const { return frames_.value(use); }
+    // The frames selected on the page shown.
+    FrameSelection &selection() const { return *selection_; }
+    // The guides across the pages, kept per sim file.
+    Guides &guides() const { return *guides_; }
+    const composer::SnapOptions &snapOptions() const { return snap_; }
+    // Kept in the settings for the next start.
+    void setSnapOptions(const composer::SnapOptions &options);
+    // The publication has a sim file's name now: opened from it (its
+    // guides are shown), or saved under it (the guides shown are kept for
+    // it).
+    void simNamed(const QString &simFile);
+
+    // What is done to the selection, each one undo step. One frame aligns
+    // to the page; several to each other, or to the page with toPage.
+    void nudgeSelection(double dx, double dy);
+    void deleteSelection();
+    void alignSelection(composer::Alignment alignment, bool toPage);
+    void spreadSelection(composer::Spread direction);
+    void copySelection();
+    void cutSelection();
+    // Copies of what was copied, new snippets on the page shown; offset
+    // down and to the right when the page is the one they were copied from.
+    void paste();
+    // What was copied, the same numbers, on the page shown.
+    void pasteShared();
+    void duplicateSelection();
+    void selectAll();
+    // The current frame one place up or down in the order the page prints;
+    // a picture never comes over a text, and is told why.
+    void bringForward();
+    void sendBackward();
     // The current page as its panel shows it now; nothing without a page.
     std::optional<composer::PageScale> currentScale() const;
 
@@ -76,6 +118,20 @@ private:
     void rebuild();
     void populate(PageTab *tab);
     void createFrame(composer::SnippetUse *use);
+    // The frames of a page stacked as the page prints them.
+    void stack(const composer::Page *page);
+    void selectionChanged();
+    // Tab and Shift+Tab from a frame: the next or the previous one.
+    bool walk(SnippetFrame *from, bool forward);
+    void showMenu(QPoint globalPosition);
+    void moveInOrder(int direction);
+    // The selected uses on the page shown, in the order they were selected.
+    std::vector<composer::SnippetUse *> selectedHere() const;
+    std::vector<composer::SnippetCopy> copiesOf(const std::vector<composer::SnippetUse *> &uses) const;
+    void selectMade(const std::vector<composer::SnippetUse *> &made);
+    // The uses moved to the places of the rectangles, one step named by verb.
+    void moveTo(const std::vector<composer::SnippetUse *> &uses, const std::vector<composer::Inches> &placed,
+                const QString &verb);
     PageTab *tabOf(const composer::Page *page) const;
     // The current page's tab, if there is a page.
     PageTab *currentTab() const;
@@ -90,14 +146,22 @@ private:
     composer::PagePreview &preview_;
     PageTabs *tabs_ = nullptr;
     QHash<composer::SnippetUse *, SnippetFrame *> frames_;
+    FrameSelection *selection_ = nullptr;
+    Guides *guides_ = nullptr;
+    composer::SnapOptions snap_;
+    // What Copy and Cut took: copies, their numbers, the page they came
+    // from, and how many times they were pasted back onto it.
+    std::vector<composer::SnippetCopy> copied_;
+    std::vector<int> copiedNumbers_;
+    const composer::Page *copiedFrom_ = nullptr;
+    int pastedOnSource_ = 0;
+    bool dragging_ = false;
+    bool readBack_ = false;  // a sim was read since the last name
     composer::Zoom zoom_;
     bool showStreams_ = false;
     QTimer *previewDue_ = nullptr;
-    // The tab the preview in the making is for; the window a drag moves;
-    // the window marked as the current one.
+    // The tab the preview in the making is for.
     QPointer<PageTab> previewTab_;
-    QPointer<SnippetFrame> dragged_;
-    QPointer<SnippetFrame> marked_;
     // The last pages shown keep their previews, the newest first.
     QList<QPointer<PageTab>> previewed_;
 };

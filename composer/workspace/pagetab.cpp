@@ -3,6 +3,8 @@
 
 #include "model/publication.h"
 #include "workspace/filelistmodel.h"
+#include "workspace/pasteboard.h"
+#include "workspace/ruler.h"
 #include "workspace/snippetframe.h"
 
 #include <QDragEnterEvent>
@@ -12,59 +14,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-// The page panel: the page as it will print once its preview has come,
-// white paper with its caption, faint, in the middle until then; a lowered
-// bevel round it.
-class PagePanel : public QWidget {
-public:
-    explicit PagePanel(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("pagePanel"));
-        setAccessibleName(QStringLiteral("The Page"));
-        // Everything is painted here: nothing beneath needs drawing first.
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        // The snippet windows take their colours from the window's palette,
-        // not from the desk's darker one beneath the page.
-        setBackgroundRole(QPalette::Window);
-    }
-    void setPreview(const QImage &image)
-    {
-        preview_ = image;
-        update();
-    }
-    const QImage &preview() const { return preview_; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        if (preview_.isNull()) {
-            painter.fillRect(rect(), Qt::white);
-            painter.setPen(QColor(200, 200, 200));
-            painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("The Page"));
-        } else {
-            // The last preview fills the panel until the next one comes,
-            // stretched for a moment after a zoom.
-            if (preview_.size() != rect().size() * devicePixelRatioF())
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QRectF shown = event->rect();
-            const double sx = preview_.width() / double(std::max(1, width()));
-            const double sy = preview_.height() / double(std::max(1, height()));
-            painter.drawImage(shown, preview_,
-                              QRectF(shown.x() * sx, shown.y() * sy, shown.width() * sx, shown.height() * sy));
-        }
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.drawLine(0, 0, width() - 1, 0);
-        painter.drawLine(0, 0, 0, height() - 1);
-        painter.setPen(palette().color(QPalette::Light));
-        painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
-        painter.drawLine(0, height() - 1, width() - 1, height() - 1);
-    }
-
-private:
-    QImage preview_;
-};
-
 PageTab::PageTab(const composer::Page &page, const composer::Zoom &zoom, QWidget *parent)
     : QScrollArea(parent), page_(page), zoom_(zoom)
 {
@@ -73,6 +22,7 @@ PageTab::PageTab(const composer::Page &page, const composer::Zoom &zoom, QWidget
     setWidgetResizable(false);
     // A page narrower than the tab stands in its middle, on the desk.
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setFocusPolicy(Qt::NoFocus);
     // Scroll bars only for a page larger than the visible area: the fitting
     // zooms size the page for the area without them.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -83,8 +33,9 @@ PageTab::PageTab(const composer::Page &page, const composer::Zoom &zoom, QWidget
     viewport()->setAutoFillBackground(true);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    panel_ = new PagePanel(this);
-    setWidget(panel_);
+    board_ = new Pasteboard(page, this);
+    panel_ = board_->panel();
+    setWidget(board_);
     marker_ = new QLabel(this);
     marker_->setObjectName(QStringLiteral("previewMarker"));
     marker_->setAccessibleDescription(QStringLiteral("Why the page could not be shown as it will print"));
@@ -96,9 +47,47 @@ PageTab::PageTab(const composer::Page &page, const composer::Zoom &zoom, QWidget
         connect(bar, &QScrollBar::valueChanged, this, &PageTab::placeMarker);
 }
 
+void PageTab::addRulers(Guides &guides)
+{
+    setViewportMargins(Ruler::thickness, Ruler::thickness, 0, 0);
+    across_ = new Ruler(Qt::Horizontal, board_, viewport(), guides, this);
+    up_ = new Ruler(Qt::Vertical, board_, viewport(), guides, this);
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            across_->update();
+            up_->update();
+        });
+    board_->setPointerHook([this](std::optional<QPointF> inches) {
+        across_->showPointer(inches ? std::optional<double>(inches->x()) : std::nullopt);
+        up_->showPointer(inches ? std::optional<double>(inches->y()) : std::nullopt);
+    });
+    placeRulers();
+}
+
+Ruler *PageTab::ruler(Qt::Orientation orientation) const
+{
+    return orientation == Qt::Horizontal ? across_ : up_;
+}
+
+void PageTab::placeRulers()
+{
+    if (!across_)
+        return;
+    const QRect shown = viewport()->geometry();
+    across_->setGeometry(shown.left(), shown.top() - Ruler::thickness, shown.width(), Ruler::thickness);
+    up_->setGeometry(shown.left() - Ruler::thickness, shown.top(), Ruler::thickness, shown.height());
+    across_->update();
+    up_->update();
+}
+
 QWidget *PageTab::panel() const
 {
     return panel_;
+}
+
+Pasteboard *PageTab::board() const
+{
+    return board_;
 }
 
 composer::PageScale PageTab::scale() const
@@ -108,15 +97,27 @@ composer::PageScale PageTab::scale() const
 
 void PageTab::layOut()
 {
-    // At the fitting zooms the page fits the part of the tab that shows it:
-    // every edge of it stays on the screen, and pages of one size get
-    // panels of one size.
-    panel_->resize(composer::zoomedPanelSize(page_.widthInches(), page_.heightInches(), zoom_,
-                                             maximumViewportSize(), verticalScrollBar()->sizeHint().width(),
-                                             QSizeF(logicalDpiX(), logicalDpiY())));
-    for (SnippetFrame *frame : panel_->findChildren<SnippetFrame *>(Qt::FindDirectChildrenOnly))
+    // At the fitting zooms the page and its margin of desk fit the part of
+    // the tab that shows them: every edge of the page stays on the screen,
+    // and pages of one size get panels of one size.
+    const QSize margins(2 * deskMargin, 2 * deskMargin);
+    const QSize page = composer::zoomedPanelSize(page_.widthInches(), page_.heightInches(), zoom_,
+                                                 maximumViewportSize() - margins,
+                                                 verticalScrollBar()->sizeHint().width(),
+                                                 QSizeF(logicalDpiX(), logicalDpiY()));
+    // The desk reaches as far as the frames do, whole, and a margin more.
+    const composer::PageScale scale = page_.scale(page);
+    // A frame on the page has its tag and handles on the margin: only one
+    // past it makes the desk larger than the margin.
+    QRect reach = QRect(QPoint(0, 0), page).adjusted(-deskMargin, -deskMargin, deskMargin, deskMargin);
+    const QList<SnippetFrame *> frames = board_->findChildren<SnippetFrame *>(Qt::FindDirectChildrenOnly);
+    for (SnippetFrame *frame : frames)
+        reach = reach.united(frame->reachOnPage(scale).adjusted(-4, -4, 4, 4));
+    board_->place(reach.size(), QRect(-reach.topLeft(), page));
+    for (SnippetFrame *frame : frames)
         frame->sync();
     placeMarker();
+    placeRulers();
     emit laidOut(this);
 }
 
@@ -127,8 +128,9 @@ void PageTab::zoomAround(QPoint anchor)
     const double fx = onPanel.x() / double(std::max(1, before.width()));
     const double fy = onPanel.y() / double(std::max(1, before.height()));
     layOut();
-    horizontalScrollBar()->setValue(qRound(fx * panel_->width()) - anchor.x());
-    verticalScrollBar()->setValue(qRound(fy * panel_->height()) - anchor.y());
+    const QPoint origin = panel_->pos();  // on the board
+    horizontalScrollBar()->setValue(origin.x() + qRound(fx * panel_->width()) - anchor.x());
+    verticalScrollBar()->setValue(origin.y() + qRound(fy * panel_->height()) - anchor.y());
 }
 
 double PageTab::zoomPercent() const
@@ -173,7 +175,8 @@ void PageTab::placeMarker()
 {
     // At the bottom left of the part of the page in sight, however it is
     // zoomed and scrolled.
-    const QRect page = panel_->geometry().intersected(viewport()->rect()).translated(viewport()->pos());
+    const QRect onViewport(panel_->mapTo(viewport(), QPoint(0, 0)), panel_->size());
+    const QRect page = onViewport.intersected(viewport()->rect()).translated(viewport()->pos());
     const QRect visible = page.isEmpty() ? viewport()->geometry() : page;
     const int margin = 6;
     const int widest = std::max(40, visible.width() - 2 * margin);
@@ -230,6 +233,7 @@ void PageTab::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
     layOut();
+    placeRulers();
 }
 
 bool PageTab::accepts(const QMimeData *data) const

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// One page tab: the page panel at its top-left corner, sized by the
-// workspace's zoom (by default as large as the page fits into the part of
-// the tab that is visible; scroll bars only when it does not fit), and on it
-// the page's snippet windows, placed from their inches whenever the panel
-// is laid out. The panel shows the page's preview, the page as it will
+// One page tab: the pasteboard with the page panel on it, sized by the
+// workspace's zoom (by default as large as the page and a margin of desk
+// fit into the part of the tab that is visible; scroll bars only when they
+// do not fit), and on the board the page's frames, placed from their inches
+// whenever the panel is laid out. The board reaches as far past the page as
+// its frames do, so a frame off the page is drawn whole. The panel shows the page's preview, the page as it will
 // print, once one has come (white paper until then), and a small marker
 // with the preview's last message. It takes files dragged from the file
 // list, and nothing else.
@@ -14,8 +15,11 @@
 #include <QImage>
 #include <QScrollArea>
 
+class Guides;
 class QLabel;
 class QMimeData;
+class Ruler;
+class Pasteboard;
 class PagePanel;
 
 namespace composer {
@@ -28,9 +32,16 @@ class PageTab : public QScrollArea {
 public:
     // zoom is the workspace's, read whenever the tab is laid out.
     PageTab(const composer::Page &page, const composer::Zoom &zoom, QWidget *parent);
-    // The page panel; snippet windows are its children, so their positions
-    // are panel positions.
+    // The page panel, on the board.
     QWidget *panel() const;
+    // The desk the page lies on; the frames are its children.
+    Pasteboard *board() const;
+    // How much desk shows round the page and its frames, in pixels.
+    static constexpr int deskMargin = 24;
+    // Rulers along the top and the left of the visible area, with the
+    // guides' marks; guides are dragged out of them.
+    void addRulers(Guides &guides);
+    Ruler *ruler(Qt::Orientation orientation) const;
     // The page shown on the panel as it is now.
     composer::PageScale scale() const;
     bool populated() const { return populated_; }
@@ -77,10 +88,14 @@ protected:
 private:
     bool accepts(const QMimeData *data) const;
     void placeMarker();
+    void placeRulers();
     const composer::Page &page_;
     const composer::Zoom &zoom_;
+    Pasteboard *board_;
     PagePanel *panel_;
     QLabel *marker_ = nullptr;
+    Ruler *across_ = nullptr;
+    Ruler *up_ = nullptr;
     QString message_;  // the marker's, whole
     int wheelDelta_ = 0;
     bool populated_ = false;

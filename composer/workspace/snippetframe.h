@@ -1,28 +1,31 @@
 // SPDX-License-Identifier: Apache-2.0
-// A snippet window: one use of a snippet number on a page. A small frame
-// on the page panel with a caption bar (its place and size in inches) and a
-// close box, a body, and a bottom bar with the number and an edit button.
-// The frame covers exactly the part of the page the snippet takes: it is
-// placed from the snippet's inches whenever the page is laid out. The user
-// moves it by its caption bar and resizes it by its edges; each step becomes
-// new inches in the publication, and the frame redraws from them.
+// A frame: one use of a snippet number on a page, drawn over the page as it
+// will print. It is the snippet's box, exactly: a thin outline where the box
+// lies, with the page showing through; a small tag just above its top-left
+// corner, outside the box, with its number (and its inches while it is
+// dragged); eight handles on the outline while it is selected. Nothing of
+// it covers what the snippet prints. It lies on the page's pasteboard and
+// is drawn whole where it reaches past the page.
 //
-// Over the page as it prints, the frame is a thin border with see-through
-// bars and an empty body, so that the snippet's printed content shows
-// through; the current snippet's frame is marked, the others dimmed. Showing
-// streams instead makes it the opaque window whose body shows the stream's
-// raw text or its picture.
+// The frame holds no mouse logic and lets the mouse through: the page's
+// FrameTool picks, selects, moves and resizes frames from the mouse events
+// of the whole pasteboard. A frame is a widget of its own so that the
+// keyboard and assistive technology reach each snippet ("Snippet 3"): it
+// takes the focus, and its keys ask for what the page area does.
+//
+// Showing streams fills the box instead with the stream's raw text or its
+// picture, as much of it as fits, for editing work.
 #pragma once
 
 #include "model/geometry.h"
 
-#include <QFrame>
-#include <QPoint>
 #include <QRect>
+#include <QWidget>
 
+#include <array>
+
+class Pasteboard;
 class QLabel;
-class QScrollArea;
-class QToolButton;
 
 namespace composer {
 class Publication;
@@ -30,80 +33,86 @@ class PublicationDocument;
 class SnippetUse;
 }  // namespace composer
 
-class SnippetFrame : public QFrame {
+class SnippetFrame : public QWidget {
     Q_OBJECT
 
 public:
-    // panel is the page panel the frame sits on; its size is the page's
-    // size in pixels.
-    SnippetFrame(composer::PublicationDocument &document, composer::SnippetUse &use, QWidget *panel);
+    SnippetFrame(composer::PublicationDocument &document, composer::SnippetUse &use, Pasteboard *board);
 
     composer::SnippetUse &use() const { return use_; }
-    // Place, caption, number, bar colour and preview from the model.
+    // Place, tag, name and preview from the model.
     void sync();
     // Reads the stream again: a file it names may have new content.
     void refreshPreview();
-    // The body shows the stream (on), or lets the page show through (off).
+    // The box shows the stream (on), or lets the page show through (off).
     void setShowStreams(bool on);
     bool showsStreams() const { return showStreams_; }
-    // Marked as the current snippet window, or dimmed, as the publication's
-    // current use says.
-    void showMarking();
-    // The page shown on the panel as it is now.
-    composer::PageScale scale() const;
+    // Selected frames show their handles and a stronger outline.
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
+    // While it is dragged the tag shows its inches as well.
+    void setDragging(bool dragging);
+    // The tag's text: the number, and the inches while dragging.
+    QString tagText() const;
 
-    static constexpr int captionHeight = 18;
-    static constexpr int bottomBarHeight = 23;
-    static constexpr int edge = 4;  // the band along the border that resizes
+    // The snippet's box on the board, whole, as it prints.
+    QRect box() const { return box_; }
+    // The same box from the page's top-left corner.
+    QRect boxOnPage() const;
+    // The page shown on the board as it is now.
+    composer::PageScale scale() const;
+    // The tag on the board.
+    QRect tagRect() const;
+    // What the frame takes round its box, with its tag and handles, on a
+    // page shown at scale, from the page's top-left corner: how far the
+    // desk must reach to show it whole.
+    QRect reachOnPage(const composer::PageScale &scale) const;
+    // The handle at a point of the board, as the edges it drags (SnapLeft,
+    // SnapRight, SnapBottom, SnapTop), or 0; only a selected frame has
+    // handles.
+    int handleAt(QPoint point) const;
+
+    static constexpr int handleSize = 7;
+    static constexpr int tagHeight = 15;
 
 signals:
-    // A double-click on the window or the edit button: edit the stream.
+    // Enter on the frame: edit the stream.
     void editRequested(composer::SnippetUse *use);
-    // A drag of the mouse moves or resizes the window, and has ended.
-    void dragChanged(bool dragging);
+    // Arrow keys: the selection moves by inches.
+    void nudgeRequested(double dx, double dy);
+    // Delete: the selection leaves the page.
+    void deleteRequested();
+    // Tab and Shift+Tab: the next or the previous frame of the page.
+    // Answered with whether there was one; the focus goes on otherwise.
+    void walkRequested(bool forward, bool *walked);
+    // The frame took the focus: a frame the keyboard is on is selected.
+    void focusedIn(SnippetFrame *frame);
+    // The menu key or Shift+F10: the page area's menu for the selection.
+    void menuRequested(QPoint globalPosition);
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
-    enum Edge { None = 0, Left = 1, Right = 2, Top = 4, Bottom = 8, Move = 16 };
-    int edgesAt(QPoint position) const;
-    void updateCursor(int edges);
-    void clicked();
-    void startDrag(int edges, QPoint globalPosition);
-    void endDrag();
-    void dragTo(QPoint globalPosition);
-    void arrangeParts();
+    void placeParts();
     void showParts();
-    bool isCurrent() const;
-    // Moves the snippet by whole pixels of the panel, as an arrow key does.
-    void nudge(QPoint pixels);
-    void closeLater();
+    std::array<QRect, 8> handles() const;
+    // The board's rectangle in the frame's own coordinates.
+    QRect local(const QRect &onBoard) const { return onBoard.translated(-pos()); }
 
     composer::PublicationDocument &document_;
     composer::Publication &publication_;
     composer::SnippetUse &use_;
-    QWidget *captionBar_ = nullptr;
-    QLabel *caption_ = nullptr;
-    QToolButton *close_ = nullptr;
-    QScrollArea *body_ = nullptr;
+    Pasteboard *board_;
+    QRect box_;  // on the board
     QLabel *text_ = nullptr;
     QLabel *picture_ = nullptr;
-    QFrame *bar_ = nullptr;
-    QLabel *number_ = nullptr;
-    QToolButton *edit_ = nullptr;
-    int dragEdges_ = None;
-    int gesture_ = 0;   // the drag's steps are one undoable step
-    QPoint dragStart_;  // global position where the drag began
-    QRect startRect_;   // the snippet's whole rectangle on the panel then
     QByteArray previewOf_;  // the stream the preview shows
     bool previewIsPicture_ = false;
     bool showStreams_ = false;
+    bool selected_ = false;
+    bool dragging_ = false;
 };

@@ -162,6 +162,9 @@ void Workspace::connectParts()
     // The title shows unsaved changes as desktop programs do.
     connect(actions_.get(), &composer::PublicationActions::titleChanged, this,
             [this](const QString &title) { setWindowTitle(title + QStringLiteral("[*]")); });
+    // Opened or saved under a name: the guides of that sim file.
+    connect(actions_.get(), &composer::PublicationActions::saveHintChanged, pageArea_,
+            [this] { pageArea_->simNamed(actions_->simName()); });
     connect(actions_.get(), &composer::PublicationActions::createPdfHintChanged, &panel,
             &ControlPanel::setCreatePdfHint);
     connect(actions_.get(), &composer::PublicationActions::saveHintChanged, &panel, &ControlPanel::setSaveHint);

@@ -143,6 +143,32 @@ private slots:
         QTest::newRow("apply a picture") << nothing << Step([this](PublicationDocument &d) { d.setStream(2, picture_); })
                                          << true;
         QTest::newRow("edit the extras") << nothing << Step([](PublicationDocument &d) { d.setExtras({}); }) << true;
+        QTest::newRow("move several at once") << nothing << Step([](PublicationDocument &d) {
+            d.moveSnippets({{1, 2, 2}, {2, 3.5, 0.25}}, QStringLiteral("Align"));
+        }) << true;
+        QTest::newRow("nudge several") << nothing << Step([](PublicationDocument &d) {
+            d.nudgeSnippets({1, 2}, -0.1, 0.01);
+        }) << true;
+        QTest::newRow("delete several windows") << nothing << Step([use](PublicationDocument &d) {
+            d.closeUses({use(d, 0, 0), use(d, 0, 1)}, QStringLiteral("Delete"));
+        }) << true;
+        QTest::newRow("paste copies on their page") << nothing << Step([](PublicationDocument &d) {
+            Publication &p = d.publication();
+            d.pasteCopies(p.page(0), {{p.stream(2), p.shape(2)}, {p.stream(1), p.shape(1)}}, 0.25, -0.25,
+                          QStringLiteral("Paste"));
+        }) << true;
+        QTest::newRow("paste a copy of a picture on another page") << Step([this](PublicationDocument &d) {
+            d.setStream(2, picture_);
+        }) << Step([](PublicationDocument &d) {
+            Publication &p = d.publication();
+            d.pasteCopies(p.page(1), {{p.stream(2), p.shape(2)}}, 0, 0, QStringLiteral("Paste"));
+        }) << true;
+        QTest::newRow("paste as shared") << nothing << Step([](PublicationDocument &d) {
+            d.pasteShared(d.publication().page(1), {2, 1});
+        }) << true;
+        QTest::newRow("bring forward") << nothing << Step([use](PublicationDocument &d) {
+            d.reorderUse(use(d, 0, 0), 1, QStringLiteral("Bring snippet 1 forward"));
+        }) << true;
         QTest::newRow("read a sim back") << nothing << Step([](PublicationDocument &d) {
             Publication &p = d.publication();
             d.readBack(QStringLiteral("other.sim"), [&p] {
@@ -241,6 +267,73 @@ private slots:
         QCOMPARE(p.shape(2).angle, QStringLiteral("-30"));
         d.undoStack().undo();
         QCOMPARE(p.shape(2).angle, angle);
+    }
+
+    void nudgesMergeUntilSomethingElseHappens()
+    {
+        Publication p;
+        PublicationDocument d(p);
+        twoPages(d);
+        const int steps = d.undoStack().count();
+        const Inches start = p.inchesOf(1);
+        // Sixteen nudges, a save between them: two steps, and two undos take
+        // back the nudges and nothing before them.
+        for (int i = 0; i < 8; ++i)
+            d.nudgeSnippets({1}, 0.01, 0);
+        QCOMPARE(d.undoStack().count(), steps + 1);
+        d.markSaved();
+        for (int i = 0; i < 8; ++i)
+            d.nudgeSnippets({1}, 0, -0.1);
+        QCOMPARE(d.undoStack().count(), steps + 2);
+        QCOMPARE(p.inchesOf(1).x, start.x + 0.08);
+        QCOMPARE(p.inchesOf(1).y, start.y - 0.8);
+        d.undoStack().undo();
+        QVERIFY(!p.isModified());
+        d.undoStack().undo();
+        QCOMPARE(p.inchesOf(1), start);
+        QCOMPARE(d.undoStack().count(), steps + 2);
+        QCOMPARE(d.undoStack().index(), steps);
+        // An undo, a step of another kind, or the windows saying the run is
+        // over: each ends the run.
+        const std::initializer_list<std::function<void()>> betweens{
+            [&] { d.endNudges(); }, [&] { d.turnSnippet(2, QStringLiteral("5")); },
+            [&] {
+                d.nudgeSnippets({2}, 0.01, 0);
+                d.undoStack().undo();
+            }};
+        for (const auto &between : betweens) {
+            d.endNudges();
+            d.nudgeSnippets({1}, 0.01, 0);
+            between();
+            const int after = d.undoStack().index();
+            d.nudgeSnippets({1}, 0.01, 0);
+            QCOMPARE(d.undoStack().index(), after + 1);
+        }
+        // Nudges of other snippets are a step of their own.
+        d.nudgeSnippets({1}, 0.01, 0);
+        const int one = d.undoStack().index();
+        d.nudgeSnippets({1, 2}, 0.01, 0);
+        QCOMPARE(d.undoStack().index(), one + 1);
+        QCOMPARE(d.undoStack().undoText(), QStringLiteral("Move 2 snippets"));
+    }
+
+    void aCutSnippetPastedAsSharedKeepsItsShape()
+    {
+        // Cut from every page and pasted as shared: undoing both brings the
+        // snippet back with its place and size.
+        Publication p;
+        PublicationDocument d(p);
+        twoPages(d);
+        const Snapshot before = snapshot(p);
+        d.closeUses({p.page(0)->uses().at(1).get()}, QStringLiteral("Cut"));
+        QVERIFY(p.usesOf(2).empty());
+        QCOMPARE(d.pasteShared(p.page(1), {2}).size(), std::size_t(1));
+        QCOMPARE(p.inchesOf(2), (Inches{1, 4, 3, 2}));
+        // A page shows a number once: pasting it again does nothing.
+        QVERIFY(d.pasteShared(p.page(1), {2}).empty());
+        d.undoStack().undo();
+        d.undoStack().undo();
+        QVERIFY2(snapshot(p) == before, qPrintable(describe(snapshot(p)) + "\n---\n" + describe(before)));
     }
 
     void theModifiedFlagIsTheCleanState()

@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(placed.width, 30 / 72.0);
         // Its top-left corner: the drop's, within the pixel that placing
         // the picture to a hundredth of an inch can make.
-        QVERIFY((frame->geometry().topLeft() - QPoint(20, 120)).manhattanLength() <= 1);
+        QVERIFY((frame->boxOnPage().topLeft() - QPoint(20, 120)).manhattanLength() <= 1);
         // A name that exists, answered No: nothing written, no snippet.
         composertest::writeBytes(folder_->filePath(QStringLiteral("taken.jpg")), "old");
         platform::queueModalHandler([](QDialog &d) {

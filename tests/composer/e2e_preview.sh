@@ -57,19 +57,20 @@ grep -q "rendering request .* at ${width}x$height" "$log" || { echo "no preview 
 # korgen's page, drawn at the panel's size.
 "$korgen" tour korgen-tour >/dev/null
 pdftoppm -png -f 1 -l 1 -scale-to-x "$width" -scale-to-y "$height" -singlefile korgen-tour.pdf "$work/reference"
-# The header band right of its title, the picture: inside their frames'
-# caption and bottom bars.
+# The header band right of its title, the picture: inside their frames,
+# which cover nothing of them.
 "$pagecheck" compare "$work/opened.png" "$work/reference.png" "$left" "$top" "$width" "$height" 8.5 11 \
   same:5.5,10.22,2.5,0.38 same:4.75,7.65,2.8,1.2 paper:4.5,6.2,1.0,0.5
 
-# A drag of the picture's frame by its caption bar: 100 moves, 40 pixels
-# right and 20 up in the end.
+# A drag of the picture's frame from inside its box: 100 moves, 30 pixels
+# right and 20 up in the end, where no edge comes near enough to another
+# line to snap.
 read -r px py < <("$pagecheck" point "$left" "$top" "$width" "$height" 8.5 11 4.55 9.2833)
 before=$(renders "$log")
 moves="mousemove $((px + 40)) $((py + 12)) mousedown 1"
 for i in $(seq 0 99); do
   dx=1 dy=-1
-  [ "$i" -ge 70 ] && dx=-1
+  [ "$i" -ge 65 ] && dx=-1
   [ "$i" -ge 60 ] && dy=1
   moves="$moves mousemove_relative -- $dx $dy sleep 0.01"
 done
@@ -88,7 +89,7 @@ allowed=$((took / 100 + 3))
 shot "$work/dragged.png"
 # The picture as the drag left it; where it was, paper.
 "$pagecheck" compare "$work/dragged.png" "$work/reference.png" "$left" "$top" "$width" "$height" 8.5 11 \
-  same:4.75,7.65,2.8,1.2@40,-20 paper:4.6,7.65,0.4,1.2
+  same:4.75,7.65,2.8,1.2@30,-20 paper:4.6,7.65,0.4,1.2
 
 # Ctrl and the wheel over the page: one step larger, rendered at that size.
 xdotool mousemove $((left + width / 2)) $((top + height / 2)) keydown ctrl click 4 keyup ctrl

@@ -73,10 +73,10 @@ protected:
         return f;
     }
 
-    // The user double-clicks the snippet window's bottom bar.
+    // The user double-clicks the snippet's frame.
     void openEditor(composer::SnippetUse *use)
     {
-        QTest::mouseDClick(composertest::child<QWidget>(frame(use), "bottomBar"), Qt::LeftButton);
+        QTest::mouseDClick(frame(use), Qt::LeftButton);
     }
 
     QTemporaryDir dir_;

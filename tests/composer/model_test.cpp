@@ -2,12 +2,14 @@
 // The publication model without a screen: numbers, pixels and inches, the
 // fact texts the engine receives, and the rebuilding from a loaded sim.
 #include "composertest.h"
+#include "model/arrangement.h"
 #include "model/files.h"
 #include "model/geometry.h"
 #include "model/numbers.h"
 #include "model/publication.h"
 #include "model/simscan.h"
 #include "model/simtext.h"
+#include "model/snapping.h"
 #include "platform/encoding.h"
 
 #include <QImage>
@@ -64,7 +66,20 @@ void readBackPage(Publication &p, const std::function<void()> &snippets, Box pap
     p.endReadBack();
 }
 
+// "V5 H7": the lines a snap reports, in the order given.
+QString linesText(const std::vector<SnapLine> &lines)
+{
+    QStringList texts;
+    for (const SnapLine &line : lines)
+        texts << (line.axis == SnapLine::Axis::Vertical ? QStringLiteral("V") : QStringLiteral("H")) +
+                     QString::number(line.at);
+    return texts.join(u' ');
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(composer::Inches)
+Q_DECLARE_METATYPE(composer::Alignment)
 
 class ModelTest : public QObject {
     Q_OBJECT
@@ -227,6 +242,135 @@ private slots:
         QFETCH(int, out);
         QCOMPARE(zoomStepIn(shown), in);
         QCOMPARE(zoomStepOut(shown), out);
+    }
+
+    void snapping_data()
+    {
+        // A letter page with another frame at 2, 5 (3 by 2 inches: lines at
+        // x 2, 3.5, 5 and y 5, 6, 7) and a vertical guide at 6.25; the
+        // tolerance is a tenth of an inch.
+        QTest::addColumn<bool>("objects");
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<int>("edges");  // 0: a move
+        QTest::addColumn<Inches>("dragged");
+        QTest::addColumn<Inches>("rest");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("a left edge on a frame's right edge")
+            << true << false << 0 << Inches{5.04, 1, 1, 1} << Inches{5, 1, 1, 1} << "V5";
+        QTest::newRow("just beyond the tolerance") << true << false << 0 << Inches{5.14, 1, 1, 1}
+                                                   << Inches{5.14, 1, 1, 1} << "";
+        QTest::newRow("a centre on the page's centre line")
+            << true << false << 0 << Inches{3.7, 1, 1, 1} << Inches{3.75, 1, 1, 1} << "V4.25";
+        QTest::newRow("the nearest of two lines, on a guide")
+            << true << false << 0 << Inches{4.92, 1, 1.3, 1} << Inches{4.95, 1, 1.3, 1} << "V6.25";
+        QTest::newRow("both ways at once")
+            << true << false << 0 << Inches{1.97, 6.96, 1, 1} << Inches{2, 7, 1, 1} << "V2 H7";
+        QTest::newRow("the page's edge") << true << false << 0 << Inches{-0.06, 10.05, 2.5, 1}
+                                         << Inches{0, 10, 2.5, 1} << "V0 H11";
+        QTest::newRow("snapping off") << false << false << 0 << Inches{5.04, 1, 1, 1} << Inches{5.04, 1, 1, 1}
+                                      << "";
+        // The grid alone: a quarter of an inch from the page's corner; both
+        // edges that lie on it show.
+        QTest::newRow("the grid") << false << true << 0 << Inches{1.04, 2.43, 1, 1} << Inches{1, 2.5, 1, 1}
+                                  << "V1 V2 H2.5 H3.5";
+        QTest::newRow("the grid does not hold a centre")
+            << false << true << 0 << Inches{1.365, 1.43, 0.75, 0.2} << Inches{1.365, 1.5, 0.75, 0.2} << "H1.5";
+        QTest::newRow("resizing by the right edge")
+            << true << false << int(SnapRight) << Inches{1, 1, 3.96, 1} << Inches{1, 1, 4, 1} << "V5";
+        QTest::newRow("resizing by the left edge keeps the right")
+            << true << false << int(SnapLeft) << Inches{2.04, 1, 2, 1} << Inches{2, 1, 2.04, 1} << "V2";
+        QTest::newRow("resizing by the top edge")
+            << true << false << int(SnapTop) << Inches{1, 1, 1, 3.96} << Inches{1, 1, 1, 4} << "H5";
+        QTest::newRow("an edge not dragged does not snap")
+            << true << false << int(SnapLeft) << Inches{1.5, 1, 3.49, 1} << Inches{1.5, 1, 3.49, 1} << "";
+        QTest::newRow("a corner, both ways") << true << false << int(SnapRight | SnapBottom)
+                                             << Inches{1, 5.08, 0.97, 1} << Inches{1, 5, 1, 1.08} << "V2 H5";
+    }
+
+    void snapping()
+    {
+        QFETCH(bool, objects);
+        QFETCH(bool, grid);
+        QFETCH(int, edges);
+        QFETCH(Inches, dragged);
+        QFETCH(Inches, rest);
+        QFETCH(QString, lines);
+        SnapHelper helper(Inches{0, 0, 8.5, 11}, SnapOptions{objects, grid, 0.25});
+        helper.addFrame(Inches{2, 5, 3, 2});
+        helper.addGuide(SnapLine{SnapLine::Axis::Vertical, 6.25});
+        const SnapHelper::Result result = edges ? helper.resize(dragged, edges, 0.1) : helper.move(dragged, 0.1);
+        QCOMPARE(result.rect.x, rest.x);
+        QCOMPARE(result.rect.y, rest.y);
+        QCOMPARE(result.rect.width, rest.width);
+        QCOMPARE(result.rect.height, rest.height);
+        QCOMPARE(linesText(result.lines), lines);
+    }
+
+    void gridStartsAtThePapersCorner()
+    {
+        // Paper read back from 1, 1: its edges, centre lines and grid lines
+        // are in the page's inches, from that corner.
+        SnapHelper helper(Inches{1, 1, 4, 4}, SnapOptions{false, true, 0.3});
+        const Inches onGrid = helper.move(Inches{1.62, 1.27, 1, 1}, 0.05).rect;
+        QCOMPARE(onGrid.x, 1.6);
+        QCOMPARE(onGrid.y, 1.3);
+        SnapHelper page(Inches{1, 1, 4, 4}, SnapOptions{});
+        const SnapHelper::Result onPage = page.move(Inches{4.03, 2.96, 1, 1}, 0.05);
+        QCOMPARE(onPage.rect.x, 4.0);
+        QCOMPARE(onPage.rect.y, 3.0);
+        QCOMPARE(linesText(onPage.lines), QStringLiteral("V5 H3"));
+    }
+
+    void arrangement_data()
+    {
+        // A 1 by 1 at 1, 1; a 2 by 1 at 2.5, 3; a 1 by 2 at 7, 0.5.
+        QTest::addColumn<Alignment>("alignment");
+        QTest::addColumn<bool>("toPage");
+        QTest::addColumn<QList<double>>("places");  // x, y of each
+        QTest::newRow("left") << Alignment::Left << false << QList<double>{1, 1, 1, 3, 1, 0.5};
+        QTest::newRow("centre") << Alignment::Centre << false << QList<double>{4, 1, 3.5, 3, 4, 0.5};
+        QTest::newRow("right") << Alignment::Right << false << QList<double>{7, 1, 6, 3, 7, 0.5};
+        QTest::newRow("bottom") << Alignment::Bottom << false << QList<double>{1, 0.5, 2.5, 0.5, 7, 0.5};
+        QTest::newRow("middle") << Alignment::Middle << false << QList<double>{1, 1.75, 2.5, 1.75, 7, 1.25};
+        QTest::newRow("top") << Alignment::Top << false << QList<double>{1, 3, 2.5, 3, 7, 2};
+        QTest::newRow("right of the page") << Alignment::Right << true << QList<double>{7.5, 1, 6.5, 3, 7.5, 0.5};
+        QTest::newRow("middle of the page") << Alignment::Middle << true
+                                            << QList<double>{1, 5, 2.5, 5, 7, 4.5};
+    }
+
+    void arrangement()
+    {
+        QFETCH(Alignment, alignment);
+        QFETCH(bool, toPage);
+        QFETCH(QList<double>, places);
+        const std::vector<Inches> rects{{1, 1, 1, 1}, {2.5, 3, 2, 1}, {7, 0.5, 1, 2}};
+        const std::vector<Inches> done =
+            aligned(rects, alignment, toPage ? Inches{0, 0, 8.5, 11} : boundsOf(rects));
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            QCOMPARE(done[i].x, places[int(2 * i)]);
+            QCOMPARE(done[i].y, places[int(2 * i + 1)]);
+            QCOMPARE(done[i].width, rects[i].width);
+            QCOMPARE(done[i].height, rects[i].height);
+        }
+    }
+
+    void spreadingEvenly()
+    {
+        // Ordered by their centres, whatever order they come in: the
+        // outermost stay, the gaps between become equal.
+        const std::vector<Inches> rects{{7, 1, 1, 1}, {1, 1, 1, 1}, {2.5, 4, 2, 0.5}};
+        const std::vector<Inches> across = spread(rects, Spread::Horizontally);
+        QCOMPARE(across[1].x, 1.0);
+        QCOMPARE(across[2].x, 3.5);  // the gaps: 1.5 and 1.5
+        QCOMPARE(across[0].x, 7.0);
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            QCOMPARE(across[i].y, rects[i].y);
+        const std::vector<Inches> up = spread(rects, Spread::Vertically);
+        QCOMPARE(up[0].y, 1.0);  // ties keep their order: 0, then 1
+        QCOMPARE(up[1].y, 2.5);
+        QCOMPARE(up[2].y, 4.0);
+        // Two cannot be spread.
+        QCOMPARE(spread({{1, 1, 1, 1}, {5, 1, 1, 1}}, Spread::Horizontally)[1].x, 5.0);
     }
 
     void escapingBothWays()

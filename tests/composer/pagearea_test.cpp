@@ -16,6 +16,7 @@
 #include "workspace/pagearea.h"
 #include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
+#include "workspace/pasteboard.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 
@@ -202,18 +203,17 @@ private slots:
         connect(&w.preview(), &composer::PagePreview::rendered, this, [&renders] { ++renders; });
         SnippetUse *use = w.publication().page(0)->uses().front().get();
         SnippetFrame *frame = w.pageArea().frameOf(use);
-        QWidget *bar = child<QWidget>(frame, "caption");
-        const QPoint grabbed = bar->mapToGlobal(QPoint(10, 5));
+        QWidget *board = frame->parentWidget();
+        const QPoint grabbed = board->mapToGlobal(frame->box().topLeft() + QPoint(10, 5));
         QElapsedTimer dragging;
         dragging.start();
-        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 5));
+        QTest::mousePress(board, Qt::LeftButton, {}, board->mapFromGlobal(grabbed));
         for (int move = 1; move <= 100; ++move) {
-            QTest::mouseMove(bar, bar->mapFromGlobal(grabbed + QPoint(2 * move, -move)));
+            QTest::mouseMove(board, board->mapFromGlobal(grabbed + QPoint(2 * move, -move)));
             QTest::qWait(5);
         }
         const QPoint end = grabbed + QPoint(200, -100);
-        QCOMPARE(bar->mapToGlobal(QPoint(10, 5)), end);
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(end));
+        QTest::mouseRelease(board, Qt::LeftButton, {}, board->mapFromGlobal(end));
         const qint64 dragMs = dragging.elapsed();
         const Inches at = w.publication().inchesOf(use);
         QTRY_COMPARE(shownAt(page, at.x + 0.5, at.y + 0.5), black);
@@ -253,21 +253,22 @@ private slots:
                 PageTab *page = tab(index);
                 QTRY_VERIFY(page->isVisible());
                 const composer::Page &shown = *w.publication().page(index);
+                const QSize desk(2 * PageTab::deskMargin, 2 * PageTab::deskMargin);
                 QCOMPARE(page->panel()->size(),
                          composer::zoomedPanelSize(shown.widthInches(), shown.heightInches(), zoom,
-                                                   page->maximumViewportSize(),
+                                                   page->maximumViewportSize() - desk,
                                                    page->verticalScrollBar()->sizeHint().width(),
                                                    QSizeF(page->logicalDpiX(), page->logicalDpiY())));
                 // Scroll bars only for a page that does not fit.
                 const QSize room = page->maximumViewportSize();
-                const bool fits = page->panel()->width() <= room.width() && page->panel()->height() <= room.height();
+                const bool fits = page->board()->width() <= room.width() && page->board()->height() <= room.height();
                 QTRY_COMPARE(page->verticalScrollBar()->isVisible() || page->horizontalScrollBar()->isVisible(),
                              !fits);
                 for (const auto &use : shown.uses()) {
                     SnippetFrame *frame = w.pageArea().frameOf(use.get());
                     QTRY_VERIFY(frame);
-                    QCOMPARE(frame->geometry(),
-                             composer::pixelsOf(w.publication().inchesOf(use.get()), page->scale()));
+                    QCOMPARE(frame->boxOnPage(),
+                             composer::placedPixels(w.publication().inchesOf(use.get()), page->scale()));
                 }
                 // The preview follows, at the zoomed size.
                 QTRY_COMPARE(page->preview().size(), page->previewPixels());
@@ -352,7 +353,7 @@ private slots:
         QMetaObject::invokeMethod(box, "activated", Q_ARG(int, 1));
         QTRY_VERIFY(!page->horizontalScrollBar()->isVisible());
         QVERIFY(page->verticalScrollBar()->isVisible());
-        QCOMPARE(page->panel()->width(), page->viewport()->width());
+        QCOMPARE(page->panel()->width(), page->viewport()->width() - 2 * PageTab::deskMargin);
         // The page keeps its last picture, stretched, until the new one
         // comes.
         QTRY_COMPARE(page->preview().size(), page->previewPixels());
@@ -381,30 +382,27 @@ private slots:
         QVERIFY(!streams->isChecked());
         for (SnippetFrame *frame : {text, picture}) {
             QVERIFY(!frame->autoFillBackground());
-            QVERIFY(!child<QWidget>(frame, "preview")->isVisible());
+            QVERIFY(!child<QLabel>(frame, "streamText")->isVisible());
             QVERIFY(!child<QLabel>(frame, "streamPicture")->isVisible());
-            QVERIFY(child<QWidget>(frame, "captionBar")->isVisible());
-            QVERIFY(child<QWidget>(frame, "bottomBar")->isVisible());
+            // The tag stands outside the box, above it: nothing covers what
+            // prints.
+            QVERIFY(!frame->tagRect().intersects(frame->box()));
         }
         // The picture is not even read while the page shows it.
         QVERIFY(child<QLabel>(picture, "streamPicture")->pixmap().isNull());
         // The rendered picture shows through the frame's body.
         QTRY_VERIFY(qRed(shownAt(tab(0), 5.5, 2.5)) > 200 && qGreen(shownAt(tab(0), 5.5, 2.5)) < 50);
 
-        // The current window is marked, the others dimmed.
-        auto captionColour = [](SnippetFrame *frame) {
-            return child<QWidget>(frame, "captionBar")->palette().color(QPalette::Highlight);
-        };
-        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() / 2, text->height() / 2));
+        // A click selects a frame, and it is the current one.
+        QWidget *board = text->parentWidget();
+        QTest::mouseClick(board, Qt::LeftButton, {}, text->box().center());
         QCOMPARE(w.publication().currentUse(), &text->use());
-        QVERIFY(captionColour(text).alpha() > captionColour(picture).alpha());
-        QVERIFY(captionColour(text) != captionColour(picture));
-        QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(picture->width() / 2, picture->height() / 2));
-        QVERIFY(captionColour(picture).alpha() > captionColour(text).alpha());
+        QVERIFY(text->isSelected() && !picture->isSelected());
+        QTest::mouseClick(board, Qt::LeftButton, {}, picture->box().center());
+        QVERIFY(picture->isSelected() && !text->isSelected());
 
         streams->click();
-        QVERIFY(text->autoFillBackground());
-        QVERIFY(child<QWidget>(text, "preview")->isVisible());
+        QVERIFY(child<QLabel>(text, "streamText")->isVisible());
         QCOMPARE(child<QLabel>(text, "streamText")->text(), QStringLiteral("Some text"));
         QVERIFY(child<QLabel>(picture, "streamPicture")->isVisible());
         QCOMPARE(child<QLabel>(picture, "streamPicture")->pixmap().size(), QSize(72, 72));

@@ -5,7 +5,7 @@
 //
 //   pagecheck locate SHOT X Y W_IN H_IN
 //       The page panel of a page W_IN by H_IN inches, fitted whole into its
-//       tab (as tall as the tab, the desk beside it), found from X, Y, a
+//       tab (on the desk, desk all round it), found from X, Y, a
 //       point of the desk to the page's right. Prints "LEFT TOP WIDTH HEIGHT".
 //   pagecheck point LEFT TOP WIDTH HEIGHT W_IN H_IN X_IN Y_IN
 //       Where a point of the page, in inches from its bottom-left corner,
@@ -104,10 +104,11 @@ int locate(int argc, char **argv)
     int right = seed.x();
     while (right > 0 && shot.pixel(right, seed.y()) == desk)
         --right;
+    // Up and down the page's right edge, to the desk above and below it.
     int top = seed.y(), bottom = seed.y();
-    while (top > 0 && shot.pixel(seed.x(), top - 1) == desk)
+    while (top > 0 && shot.pixel(right, top - 1) != desk)
         --top;
-    while (bottom + 1 < shot.height() && shot.pixel(seed.x(), bottom + 1) == desk)
+    while (bottom + 1 < shot.height() && shot.pixel(right, bottom + 1) != desk)
         ++bottom;
     const int height = bottom - top + 1;
     const int width = qRound(height * w / h);

@@ -155,7 +155,7 @@ private slots:
         // Dropped at left 20, top 120, at the size it prints.
         SnippetFrame *frame = w.pageArea().frameOf(p.page(0)->uses().front().get());
         QVERIFY(frame);
-        QCOMPARE(frame->geometry().topLeft(), QPoint(20, 120));
+        QCOMPARE(frame->boxOnPage().topLeft(), QPoint(20, 120));
         QCOMPARE(p.inchesOf(p.page(0)->uses().front().get()).width, 160 / 72.0);
         // No temporary file stays behind.
         QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList{saved});

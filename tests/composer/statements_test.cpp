@@ -532,7 +532,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(workspace.get(), "AddPageBtn"), Qt::LeftButton);
         composer::Publication &publication = workspace->publication();
         composer::SnippetUse *use = publication.dropFile("ab", Inches{0.25, 7, 3, 3});
-        QTest::mouseDClick(child<QWidget>(workspace->pageArea().frameOf(use), "bottomBar"), Qt::LeftButton);
+        QTest::mouseDClick(workspace->pageArea().frameOf(use), Qt::LeftButton);
         StreamEditor *editor = workspace->editor();
         QVERIFY(editor->isVisible());
         // The b is selected: the first statement replaces it, the plug-in's

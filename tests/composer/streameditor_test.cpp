@@ -282,12 +282,9 @@ private slots:
         QCOMPARE(!picture->pixmap().isNull(), shown);
         // A picture the engine draws shows at the size it prints, from the
         // drop's corner; others keep the window they were dropped as.
-        QVERIFY2((f->geometry().topLeft() - QPoint(30, 200)).manhattanLength() <= 1,
-                 qPrintable(QStringLiteral("%1,%2").arg(f->geometry().x()).arg(f->geometry().y())));
-        if (shown)
-            QCOMPARE(f->geometry(), composer::pixelsOf(publication().inchesOf(use), f->scale()));
-        else
-            QCOMPARE(f->geometry(), composer::placedPixels(publication().inchesOf(use), f->scale()));
+        QVERIFY2((f->boxOnPage().topLeft() - QPoint(30, 200)).manhattanLength() <= 1,
+                 qPrintable(QStringLiteral("%1,%2").arg(f->boxOnPage().x()).arg(f->boxOnPage().y())));
+        QCOMPARE(f->boxOnPage(), composer::placedPixels(publication().inchesOf(use), f->scale()));
         editor()->close();
         QVERIFY(!editor()->isVisible());
         MessageBox::clearShown();
@@ -534,25 +531,29 @@ private slots:
 
     void doubleClickAnywhereOpensTheEditor_data()
     {
-        QTest::addColumn<QString>("part");
-        for (const char *part : {"caption", "streamText", "bottomBar", "snippetNumber", "SnippetFrame"})
-            QTest::newRow(part) << QString::fromLatin1(part);
+        QTest::addColumn<QPoint>("from");  // from the box's top-left corner; negative from its bottom-right
+        QTest::newRow("the middle") << QPoint(0, 0);
+        QTest::newRow("near the top-left corner") << QPoint(2, 2);
+        QTest::newRow("near the bottom-right corner") << QPoint(-2, -2);
     }
 
     void doubleClickAnywhereOpensTheEditor()
     {
-        QFETCH(QString, part);
+        QFETCH(QPoint, from);
         SnippetUse *use = snippet("x");
         snippet("y", QPoint(400, 20));
         SnippetFrame *f = frame(use);
-        QWidget *target = part == QLatin1String("SnippetFrame") ? f : child<QWidget>(f, part.toLatin1().constData());
-        QTest::mouseDClick(target, Qt::LeftButton, {}, part == QLatin1String("SnippetFrame") ? QPoint(1, 60) : QPoint());
+        const QRect box = f->box();
+        const QPoint at = from.isNull() ? box.center() : from.x() > 0 ? box.topLeft() + from : box.bottomRight() + from;
+        QTest::mouseDClick(f->parentWidget(), Qt::LeftButton, {}, at);
         QVERIFY(editor()->isVisible());
         QCOMPARE(editor()->number(), 1);
         QCOMPARE(publication().currentUse(), use);
-        // The edit button opens it too.
+        // Enter on a frame opens it too.
         editor()->close();
-        QTest::mouseClick(child<QToolButton>(frame(publication().usesOf(2).front()), "editBtn"), Qt::LeftButton);
+        SnippetFrame *other = frame(publication().usesOf(2).front());
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_Return);
         QVERIFY(editor()->isVisible());
         QCOMPARE(editor()->number(), 2);
     }

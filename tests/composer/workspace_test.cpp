@@ -20,6 +20,7 @@
 #include "workspace/pagearea.h"
 #include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
+#include "workspace/ruler.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
 #include "workspace/workspacetray.h"
@@ -56,7 +57,8 @@ using composertest::shownTexts;
 void dropListedFile(Workspace &w, const QString &name, QWidget *tab, QPoint onPage)
 {
     // The page stands in the middle of its tab.
-    const QPoint at = static_cast<PageTab *>(tab)->panel()->mapToParent(onPage);
+    auto *pageTab = static_cast<PageTab *>(tab);
+    const QPoint at = pageTab->panel()->mapTo(pageTab->viewport(), onPage);
     auto *list = w.findChild<QListView *>(QStringLiteral("fileList"));
     auto *files = qobject_cast<QFileSystemModel *>(list->model());
     QModelIndex entry;
@@ -130,10 +132,10 @@ private slots:
         QCOMPARE(pages->tabText(0), QStringLiteral("Page: 1 (11\" x 8.5\")"));
         QVERIFY(child<QPushButton>(&w, "generatePDF")->isEnabled());
         QVERIFY(child<QPushButton>(&w, "DelPageBtn")->isEnabled());
-        // The panel fits the part of the tab that shows it, 11 by 8.5
-        // inches in proportion.
+        // The panel and a margin of desk round it fit the part of the tab
+        // that shows them, 11 by 8.5 inches in proportion.
         auto *tab = static_cast<PageTab *>(pages->widget(0));
-        const QSize area = tab->viewport()->size();
+        const QSize area = tab->viewport()->size() - QSize(2 * PageTab::deskMargin, 2 * PageTab::deskMargin);
         QCOMPARE(tab->panel()->size(), composer::panelSize(11, 8.5, area));
         QCOMPARE(tab->panel()->width(), std::min(area.width(), qRound(area.height() * 11 / 8.5)));
         QVERIFY(w.publication().isModified());
@@ -151,7 +153,7 @@ private slots:
         std::unique_ptr<QMimeData> data(files->mimeData({entry}));
         auto *tab = static_cast<PageTab *>(child<PageTabs>(&w, "pages")->widget(0));
         // Where 40, 50 of the page is: the page stands in the middle of its tab.
-        const QPoint at = tab->panel()->mapToParent(QPoint(40, 50));
+        const QPoint at = tab->panel()->mapTo(tab->viewport(), QPoint(40, 50));
         // Drags from anything but the file list are refused.
         QMimeData foreign;
         foreign.setUrls({QUrl::fromLocalFile(folder_->filePath(QStringLiteral("hello.txt")))});
@@ -176,9 +178,9 @@ private slots:
         QCOMPARE(placed.height, composer::writtenSize(dropped.height));
         QCOMPARE(placed.x, composer::writtenPlace(dropped.x));
         QVERIFY(std::fabs(placed.y + placed.height - dropped.y - dropped.height) <= 0.005 + 1e-9);
-        QCOMPARE(frame->geometry(), composer::placedPixels(placed, frame->scale()));
-        QVERIFY((frame->geometry().topLeft() - QPoint(40, 50)).manhattanLength() <= 1);
-        QCOMPARE(child<QLabel>(frame, "snippetNumber")->text(), QStringLiteral("1"));
+        QCOMPARE(frame->boxOnPage(), composer::placedPixels(placed, frame->scale()));
+        QVERIFY((frame->boxOnPage().topLeft() - QPoint(40, 50)).manhattanLength() <= 1);
+        QCOMPARE(frame->tagText(), QStringLiteral("1"));
         QCOMPARE(child<QLabel>(frame, "streamText")->text(), QStringLiteral("Hello there\n"));
         QCOMPARE(child<QComboBox>(&w, "snippetChooser")->count(), 2);
     }
@@ -323,11 +325,15 @@ private slots:
         child<QLineEdit>(&w, "pageHeight")->setText(QStringLiteral("8.5"));
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         QWidget *panel = pages->widget(0)->findChild<QWidget *>(QStringLiteral("pagePanel"));
-        QCOMPARE(panel->size(), QSize(647, 500));
+        // With the rulers along its top and left, and a margin of desk all
+        // round it.
+        const QSize desk(2 * PageTab::deskMargin + Ruler::thickness, 2 * PageTab::deskMargin + Ruler::thickness);
+        QCOMPARE(panel->size(), composer::panelSize(11, 8.5, QSize(800, 500) - desk));
+        QCOMPARE(panel->height(), 500 - desk.height());
         // A smaller window lays the current page out again.
         w.resize(w.size() - QSize(200, 100));
         QTRY_VERIFY(pages->clientSize().height() < 500);
-        QTRY_COMPARE(panel->size(), composer::panelSize(11, 8.5, pages->clientSize()));
+        QTRY_COMPARE(panel->size(), composer::panelSize(11, 8.5, pages->clientSize() - desk));
         QVERIFY(panel->height() < 500);
     }
 
@@ -358,13 +364,13 @@ private slots:
                 auto *tab = static_cast<PageTab *>(pages->widget(page));
                 QTRY_VERIFY(tab->isVisible());
                 const QRect visible(QPoint(0, 0), tab->viewport()->size());
-                QVERIFY2(visible.contains(tab->panel()->geometry()), qPrintable(QStringLiteral("at %1 x %2")
+                QVERIFY2(visible.contains(QRect(tab->panel()->mapTo(tab->viewport(), QPoint(0, 0)), tab->panel()->size())), qPrintable(QStringLiteral("at %1 x %2")
                                                                                    .arg(size.width())
                                                                                    .arg(size.height())));
                 // The footer stands on the page's bottom edge.
                 SnippetFrame *footer = w.pageArea().frameOf(p.page(page)->uses().front().get());
                 QVERIFY(footer);
-                QCOMPARE(footer->geometry().bottom(), tab->panel()->height() - 1);
+                QCOMPARE(footer->boxOnPage().bottom(), tab->panel()->height() - 1);
             }
             // Two pages of one size have panels of one size.
             QCOMPARE(static_cast<PageTab *>(pages->widget(0))->panel()->size(),
@@ -398,16 +404,16 @@ private slots:
         QCOMPARE(two->number(), 2);
         p.placeInches(2, composer::Inches{1, 2, 2, 1.5});
         p.setAngle(2, QStringLiteral("30"));
-        // Snippet with 2 selected while page 1 holds 2: only to the front.
+        // Snippet with 2 selected while page 1 holds 2: only selects it.
         chooser->setCurrentIndex(0);
         QTest::mouseClick(snippet, Qt::LeftButton);
         chooser->setCurrentIndex(1);
         w.document().markSaved();
         QTest::mouseClick(snippet, Qt::LeftButton);
         QCOMPARE(p.page(0)->uses().size(), std::size_t(2));
-        QVERIFY(!p.isModified());  // bringing a window to the front changes nothing
-        QWidget *panel = static_cast<PageTab *>(child<PageTabs>(&w, "pages")->widget(0))->panel();
-        QCOMPARE(panel->children().constLast(), w.pageArea().frameOf(two));  // the top-most child
+        QVERIFY(!p.isModified());  // selecting a frame changes nothing
+        QCOMPARE(p.currentUse(), two);
+        QVERIFY(w.pageArea().frameOf(two)->isSelected());
         // Snippet 2 on page 3: the same place and size, angle 30.00.
         QTest::mouseClick(add, Qt::LeftButton);
         QTest::mouseClick(add, Qt::LeftButton);
@@ -418,9 +424,9 @@ private slots:
         QCOMPARE(p.inchesOf(copy), (composer::Inches{1, 2, 2, 1.5}));
         QCOMPARE(p.shape(2).angle, QStringLiteral("30"));
         QTRY_VERIFY(w.pageArea().frameOf(copy));
-        const QRect onPageThree = w.pageArea().frameOf(copy)->geometry();
+        const QRect onPageThree = w.pageArea().frameOf(copy)->boxOnPage();
         child<PageTabs>(&w, "pages")->setCurrentIndex(0);
-        QCOMPARE(w.pageArea().frameOf(two)->geometry(), onPageThree);
+        QCOMPARE(w.pageArea().frameOf(two)->boxOnPage(), onPageThree);
     }
 
     void propertiesStrip()
@@ -536,44 +542,53 @@ private slots:
         child<PageTabs>(&w, "pages")->setCurrentIndex(0);
         SnippetFrame *frame = w.pageArea().frameOf(first);
         QTRY_VERIFY(frame && frame->isVisible());
-        // Drag the frame by its caption bar 40 pixels right, 30 down.
-        QWidget *bar = child<QWidget>(frame, "caption");
-        auto *caption = child<QLabel>(frame, "caption");
+        // Drag the frame from inside it 40 pixels right, 30 down, with
+        // nothing to snap to.
+        w.pageArea().setSnapOptions({false, false, 0.25});
+        QWidget *board = frame->parentWidget();
         auto *x = child<QLineEdit>(&w, "xField");
-        const QRect start = frame->geometry();
+        const QRect start = frame->boxOnPage();
         const composer::Inches sizeBefore = p.inchesOf(first);
-        // The bar moves with the frame: every point is given from where the
-        // drag began, on the screen.
-        const QPoint grabbed = bar->mapToGlobal(QPoint(20, 5));
-        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(20, 5));
-        QTest::mouseMove(bar, bar->mapFromGlobal(grabbed + QPoint(20, 15)));
-        // The caption and the strip follow the window while it moves.
-        QCOMPARE(caption->text(), p.captionOf(first->number()));
+        // The board may grow when the drag ends: every point is given on the
+        // screen, from where the drag began.
+        const QPoint grabbed = board->mapToGlobal(frame->box().topLeft() + QPoint(20, 5));
+        QTest::mousePress(board, Qt::LeftButton, {}, board->mapFromGlobal(grabbed));
+        QTest::mouseMove(board, board->mapFromGlobal(grabbed + QPoint(20, 15)));
+        // The tag and the strip follow the frame while it moves.
+        QCOMPARE(frame->tagText(), QStringLiteral("1  ") + p.captionOf(first->number()));
         QCOMPARE(x->text(), composer::fixed(p.inchesOf(first).x, 2));
-        QTest::mouseMove(bar, bar->mapFromGlobal(grabbed + QPoint(40, 30)));
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(grabbed + QPoint(40, 30)));
-        QCOMPARE(frame->geometry(), start.translated(40, 30));
-        // A move changes the place alone; the size stays as it was.
-        const composer::Inches moved = composer::inchesOf(start.translated(40, 30), frame->scale());
+        QTest::mouseMove(board, board->mapFromGlobal(grabbed + QPoint(40, 30)));
+        QTest::mouseRelease(board, Qt::LeftButton, {}, board->mapFromGlobal(grabbed + QPoint(40, 30)));
+        QCOMPARE(frame->tagText(), QStringLiteral("1"));
+        // Within the pixel that placing it to a hundredth of an inch makes.
+        const QRect moved = frame->boxOnPage();
+        QCOMPARE(moved.size(), start.size());
+        QVERIFY((moved.topLeft() - start.translated(40, 30).topLeft()).manhattanLength() <= 2);
+        // A move changes the place alone, by the inches the mouse went; the
+        // size stays as it was.
+        const composer::PageScale shown = frame->scale();
+        const double perInch = shown.panel.width() / shown.widthInches;
         // It lands on the hundredth of an inch a place is written with.
-        QCOMPARE(p.inchesOf(first).x, composer::writtenPlace(moved.x));
-        QCOMPARE(p.inchesOf(first).y, composer::writtenPlace(moved.y));
+        QCOMPARE(p.inchesOf(first).x, composer::writtenPlace(sizeBefore.x + 40 / perInch));
+        QCOMPARE(p.inchesOf(first).y, composer::writtenPlace(sizeBefore.y - 30 / (shown.panel.height() / shown.heightInches)));
         QCOMPARE(p.inchesOf(first).width, sizeBefore.width);
         // The snippet is one, wherever it is shown.
         QCOMPARE(p.inchesOf(twin), p.inchesOf(first));
-        // Resizing by the bottom-right corner updates at once.
-        const QPoint corner(frame->width() - 2, frame->height() - 2);
-        QTest::mousePress(frame, Qt::LeftButton, {}, corner);
-        QTest::mouseMove(frame, corner + QPoint(25, 15));
-        QCOMPARE(caption->text(), p.captionOf(first->number()));
-        QTest::mouseRelease(frame, Qt::LeftButton, {}, corner + QPoint(25, 15));
+        // Resizing by the bottom-right handle updates at once.
+        QVERIFY(frame->isSelected());
+        const QPoint corner = board->mapToGlobal(frame->box().bottomRight());
+        QTest::mousePress(board, Qt::LeftButton, {}, board->mapFromGlobal(corner));
+        QTest::mouseMove(board, board->mapFromGlobal(corner + QPoint(12, 7)));
+        QTest::mouseMove(board, board->mapFromGlobal(corner + QPoint(25, 15)));
+        QCOMPARE(frame->tagText(), QStringLiteral("1  ") + p.captionOf(first->number()));
+        QTest::mouseRelease(board, Qt::LeftButton, {}, board->mapFromGlobal(corner + QPoint(25, 15)));
         // The size follows the mouse to the tenth of an inch a text's size
         // is written with; the top-left corner stays.
         const composer::PageScale scale = frame->scale();
         const double halfTenth = 0.05 * scale.panel.width() / scale.widthInches + 1;
-        QVERIFY(std::abs(frame->width() - (start.width() + 25)) <= halfTenth);
-        QVERIFY(std::abs(frame->height() - (start.height() + 15)) <= halfTenth);
-        QCOMPARE(frame->geometry().topLeft(), start.translated(40, 30).topLeft());
+        QVERIFY(std::abs(frame->box().width() - (start.width() + 25)) <= halfTenth);
+        QVERIFY(std::abs(frame->box().height() - (start.height() + 15)) <= halfTenth);
+        QVERIFY((frame->boxOnPage().topLeft() - moved.topLeft()).manhattanLength() <= 1);
         QCOMPARE(p.inchesOf(first).width, composer::writtenSize(p.inchesOf(first).width));
         QCOMPARE(p.inchesOf(twin), p.inchesOf(first));
     }
@@ -593,12 +608,12 @@ private slots:
         w.document().markSaved();
         // A drag with the mouse, then Ctrl+Z: the window is back where it was,
         // and the publication is as saved.
-        QWidget *bar = child<QWidget>(frame, "caption");
-        const QPoint grabbed = bar->mapToGlobal(QPoint(20, 5));
-        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(20, 5));
+        QWidget *board = frame->parentWidget();
+        const QPoint grabbed = board->mapToGlobal(frame->box().topLeft() + QPoint(20, 5));
+        QTest::mousePress(board, Qt::LeftButton, {}, board->mapFromGlobal(grabbed));
         for (int i = 1; i <= 10; ++i)
-            QTest::mouseMove(bar, bar->mapFromGlobal(grabbed + QPoint(6 * i, 3 * i)));
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(grabbed + QPoint(60, 30)));
+            QTest::mouseMove(board, board->mapFromGlobal(grabbed + QPoint(6 * i, 3 * i)));
+        QTest::mouseRelease(board, Qt::LeftButton, {}, board->mapFromGlobal(grabbed + QPoint(60, 30)));
         QVERIFY(p.isModified());
         QVERIFY(w.isWindowModified());
         QCOMPARE(child<QToolButton>(&w, "undoBtn")->toolTip(), QStringLiteral("Undo Move snippet 1"));
@@ -610,16 +625,18 @@ private slots:
         QVERIFY(p.inchesOf(use) != placed);
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // nothing more to redo
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
-        // Arrows nudge the current window a pixel, ten with Shift; the nudges
-        // in a row are one step.
+        // Arrows nudge the current window a hundredth of an inch, a tenth
+        // with Shift; the nudges in a row are one step.
         frame->setFocus();
-        const QRect before = frame->geometry();
+        const QRect before = frame->boxOnPage();
         QTest::keyClick(frame, Qt::Key_Right);
         QTest::keyClick(frame, Qt::Key_Down, Qt::ShiftModifier);
-        QCOMPARE(frame->geometry(), before.translated(1, 10));
+        QCOMPARE(p.inchesOf(use).x, composer::writtenPlace(placed.x + 0.01));
+        QCOMPARE(p.inchesOf(use).y, composer::writtenPlace(placed.y - 0.1));
         QCOMPARE(w.document().undoStack().undoText(), QStringLiteral("Move snippet 1"));
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(frame->geometry(), before);
+        QCOMPARE(frame->boxOnPage(), before);
+        QCOMPARE(p.inchesOf(use), placed);
         // Delete closes the window; Ctrl+Z brings it back with its number,
         // its stream and its inches.
         frame->setFocus();
@@ -657,7 +674,7 @@ private slots:
         QTest::newRow("an edit in Extra") << 0;
         QTest::newRow("a typed Rot") << 1;
         QTest::newRow("a typed Reloc") << 2;
-        QTest::newRow("a closed window") << 3;
+        QTest::newRow("a deleted frame") << 3;
     }
 
     void strayChangesAreNeverLost()
@@ -684,7 +701,8 @@ private slots:
             QTest::keyClicks(child<QLineEdit>(&w, "RlocNo"), QStringLiteral("1"));
             break;
         case 3:
-            child<QToolButton>(w.pageArea().frameOf(w.publication().currentUse()), "closeBox")->click();
+            w.pageArea().frameOf(w.publication().currentUse())->setFocus();
+            QTest::keyClick(w.pageArea().frameOf(w.publication().currentUse()), Qt::Key_Delete);
             QTRY_VERIFY(w.publication().page(0)->uses().empty());
             break;
         }
@@ -730,7 +748,7 @@ private slots:
         pages->setCurrentIndex(0);
         QTRY_VERIFY(w.pageArea().frameOf(first));
         SnippetFrame *frame = w.pageArea().frameOf(first);
-        QCOMPARE(frame->geometry(), composer::pixelsOf(p.inchesOf(first), frame->scale()));
+        QCOMPARE(frame->boxOnPage(), composer::placedPixels(p.inchesOf(first), frame->scale()));
     }
 
     void minimizeToTray()
