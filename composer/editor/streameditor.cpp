@@ -8,6 +8,7 @@
 #include "model/files.h"
 #include "model/publication.h"
 #include "model/streamtext.h"
+#include "model/textstyle.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
@@ -301,6 +302,10 @@ bool StreamEditor::loadFile(int number, const QByteArray &name)
 
 bool StreamEditor::load(int number, const QByteArray &stream)
 {
+    // A text that includes a file is edited in the file: its statements
+    // are the text toolbar's.
+    if (const QByteArray included = composer::includedFile(stream); composer::isExistingFile(included))
+        return loadFile(number, included);
     if (composer::isExistingFile(stream)) {
         if (composer::hasPictureExtension(stream)) {
             MessageBox::tell(this, Icon::Question, QStringLiteral("File seems to be an image\nIt cannot be edited here"));
@@ -440,7 +445,9 @@ bool StreamEditor::apply()
     if (!file_.isEmpty()) {
         if (!saveTo(file_))
             return false;
-        document_.setStream(number_, file_);
+        // A stream that includes the file keeps its statements.
+        if (composer::includedFile(publication_.stream(number_)) != file_)
+            document_.setStream(number_, file_);
     } else {
         const std::optional<QByteArray> bytes = encodedText();
         if (!bytes)

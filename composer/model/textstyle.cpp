@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "model/textstyle.h"
 
+#include "model/files.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -259,6 +261,13 @@ QByteArray includingStream(const QByteArray &fileName)
         quoted += c;
     }
     return newTextStream() + "include(\"" + quoted + "\")";
+}
+
+QByteArray droppedFileStream(const QByteArray &fileName)
+{
+    if (hasPictureExtension(fileName) || jpegPixelSize(fileName))
+        return fileName;
+    return includingStream(fileName);
 }
 
 QByteArray includedFile(const QByteArray &stream)

@@ -71,6 +71,9 @@ QString pageNumberLine();
 // copy.
 QByteArray newTextStream();
 QByteArray includingStream(const QByteArray &fileName);
+// The stream of a snippet made from a file dropped on a page or chosen in
+// the file list: a picture's name, or a text file included.
+QByteArray droppedFileStream(const QByteArray &fileName);
 // The name of the file a stream includes when it is only statements and
 // one include line; empty otherwise.
 QByteArray includedFile(const QByteArray &stream);

@@ -3,6 +3,7 @@
 
 #include "commands/document.h"
 #include "model/publication.h"
+#include "model/textstyle.h"
 #include "preview/pagepreview.h"
 #include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
@@ -187,7 +188,7 @@ PageTab *PageArea::makeTab(int index)
             zoomStep(steps, at);
     });
     connect(tab, &PageTab::fileDropped, this, [this, tab](const QString &name, QPoint at) {
-        document_.dropFile(QFile::encodeName(name),
+        document_.dropFile(composer::droppedFileStream(QFile::encodeName(name)),
                            composer::inchesOf(QRect(at, composer::droppedSnippetSize), tab->scale()));
     });
     return tab;
@@ -255,7 +256,8 @@ void PageArea::reloadStreams(int number)
 void PageArea::reloadFile(const QByteArray &fileName)
 {
     for (SnippetFrame *frame : std::as_const(frames_))
-        if (publication_.stream(frame->use().number()) == fileName)
+        if (const QByteArray &stream = publication_.stream(frame->use().number());
+            stream == fileName || composer::includedFile(stream) == fileName)
             frame->refreshPreview();
     // The file's new text prints: the page shows it.
     schedulePreview();

@@ -4,6 +4,7 @@
 #include "commands/document.h"
 #include "model/files.h"
 #include "model/publication.h"
+#include "model/textstyle.h"
 #include "model/simtext.h"
 #include "platform/encoding.h"
 
@@ -268,8 +269,10 @@ void SnippetFrame::refreshPreview()
         return;
     }
     QByteArray shown = stream.left(previewBytes);
-    if (file) {
-        QFile f(QFile::decodeName(stream));
+    // A text that includes a file shows the file's text.
+    const QByteArray included = composer::includedFile(stream);
+    if (file || composer::isExistingFile(included)) {
+        QFile f(QFile::decodeName(file ? stream : included));
         shown = f.open(QIODevice::ReadOnly) ? f.read(previewBytes) : QByteArray();
     }
     shown.replace("\r\n", "\n");

@@ -9,6 +9,7 @@
 #include "extraseditor.h"
 #include "minihelp.h"
 #include "model/publication.h"
+#include "model/textstyle.h"
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
@@ -380,7 +381,8 @@ void Workspace::snippetOfFile(const QString &fileName)
     if (!scale)
         return;
     const composer::Inches window = composer::inchesOf(QRect(QPoint(20, 120), composer::droppedSnippetSize), *scale);
-    document_->dropFile(QFile::encodeName(fileName), publication_->freePlace(publication_->currentPage(), window));
+    document_->dropFile(composer::droppedFileStream(QFile::encodeName(fileName)),
+                        publication_->freePlace(publication_->currentPage(), window));
 }
 
 void Workspace::placePicture(const QString &fileName)

@@ -9,6 +9,7 @@
 #include "model/numbers.h"
 #include "model/publication.h"
 #include "model/simtext.h"
+#include "model/textstyle.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
 #include "platform/keystate.h"
@@ -164,7 +165,10 @@ private slots:
         QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tab, &drop);
         Publication &p = w.publication();
-        QCOMPARE(p.streams(), QList<QByteArray>{QFile::encodeName(folder_->filePath(QStringLiteral("hello.txt")))});
+        // The text file is included, flush left, and stays as it was.
+        QCOMPARE(p.streams(), QList<QByteArray>{"wrap(left)\r\ninclude(\"" +
+                                                QFile::encodeName(folder_->filePath(QStringLiteral("hello.txt"))) +
+                                                "\")"});
         SnippetUse *use = p.page(0)->uses().front().get();
         SnippetFrame *frame = w.pageArea().frameOf(use);
         QVERIFY(frame);
@@ -630,7 +634,7 @@ private slots:
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(p.page(0)->uses().size(), std::size_t(1));
         QCOMPARE(p.page(0)->uses().front()->number(), 1);
-        QCOMPARE(p.stream(1), QFile::encodeName(folder_->filePath(QStringLiteral("note.txt"))));
+        QCOMPARE(p.stream(1), composer::includingStream(QFile::encodeName(folder_->filePath(QStringLiteral("note.txt")))));
         QCOMPARE(p.inchesOf(1), placed);
         QTRY_VERIFY(w.pageArea().frameOf(p.page(0)->uses().front().get()));
         QVERIFY(!p.isModified());
