@@ -124,11 +124,14 @@ void PublicationDocument::setReloc(int number, const QString &reloc, int gesture
     changeShape(number, publication_.relocShape(number, reloc), QStringLiteral("Reuse flag of"), gesture);
 }
 
-void PublicationDocument::setStream(int number, const QByteArray &stream)
+void PublicationDocument::setStream(int number, const QByteArray &stream, const QString &step)
 {
     if (number < 1 || number > publication_.streams().size() || publication_.stream(number) == stream)
         return;
-    stack_.push(new ChangeStream(publication_, number, stream));
+    auto *change = new ChangeStream(publication_, number, stream);
+    if (!step.isEmpty())
+        change->setText(step);
+    stack_.push(change);
 }
 
 void PublicationDocument::setExtras(const QList<QByteArray> &extras)

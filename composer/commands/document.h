@@ -48,7 +48,9 @@ public:
     void placeSnippet(int number, const Inches &inches, int gesture = 0);
     void turnSnippet(int number, const QString &angle, int gesture = 0);
     void setReloc(int number, const QString &reloc, int gesture = 0);
-    void setStream(int number, const QByteArray &stream);
+    // `step` names the undo step when it is not an Apply (a style chosen on
+    // the text toolbar).
+    void setStream(int number, const QByteArray &stream, const QString &step = {});
     void setExtras(const QList<QByteArray> &extras);
     // A sim read back: read rebuilds the publication (through the engine's
     // callbacks); the whole of it is one step, whose undo puts back the

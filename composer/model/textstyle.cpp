@@ -2,6 +2,7 @@
 #include "model/textstyle.h"
 
 #include "model/files.h"
+#include "model/streamtext.h"
 
 #include <QList>
 #include <QStringList>
@@ -247,12 +248,9 @@ QString pageNumberLine()
     return QStringLiteral("pagenumber(\"Page %p of %n\")");
 }
 
-QByteArray newTextStream()
-{
-    return QByteArrayLiteral("wrap(left)\r\n");
-}
+namespace {
 
-QByteArray includingStream(const QByteArray &fileName)
+QByteArray includeLine(const QByteArray &fileName)
 {
     QByteArray quoted;
     for (char c : fileName) {
@@ -260,7 +258,49 @@ QByteArray includingStream(const QByteArray &fileName)
             quoted += '\\';
         quoted += c;
     }
-    return newTextStream() + "include(\"" + quoted + "\")";
+    return "include(\"" + quoted + "\")";
+}
+
+// A stream as the text styling works on: a text file it names is included
+// instead, its lines still shown as written until a style says otherwise.: a text file it names is included
+// instead.
+EditableText stylableText(const QByteArray &stream)
+{
+    if (isExistingFile(stream) && !hasPictureExtension(stream))
+        return editableText(includeLine(stream), true);
+    return editableText(stream, true);
+}
+
+}  // namespace
+
+TextStyle streamStyle(const QByteArray &stream)
+{
+    return snippetStyle(stylableText(stream).text);
+}
+
+std::optional<QByteArray> styledStream(const QByteArray &stream, const TextStyle &style)
+{
+    const EditableText text = stylableText(stream);
+    return streamBytes(withSnippetStyle(text.text, style), text.crlf);
+}
+
+std::optional<QByteArray> withPageNumber(const QByteArray &stream)
+{
+    const EditableText text = stylableText(stream);
+    QString lines = text.text;
+    if (!lines.isEmpty() && !lines.endsWith(u'\n'))
+        lines += u'\n';
+    return streamBytes(lines + pageNumberLine(), text.crlf);
+}
+
+QByteArray newTextStream()
+{
+    return QByteArrayLiteral("wrap(left)\r\n");
+}
+
+QByteArray includingStream(const QByteArray &fileName)
+{
+    return newTextStream() + includeLine(fileName);
 }
 
 QByteArray droppedFileStream(const QByteArray &fileName)

@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace composer {
 
 enum class TextFamily { Helvetica, Times, Courier, Symbol, ZapfDingbats };
@@ -64,6 +66,14 @@ QString withPassageStyle(const QString &text, int start, int end, const TextStyl
 
 // A page number line, to be put on a line of its own.
 QString pageNumberLine();
+
+// The same for a snippet's stream (bytes, as the publication holds them).
+// A stream that names a text file gets the file included, so that the file
+// itself is never rewritten. Nothing when the text cannot be written back
+// (a character outside Windows-1252).
+TextStyle streamStyle(const QByteArray &stream);
+std::optional<QByteArray> styledStream(const QByteArray &stream, const TextStyle &style);
+std::optional<QByteArray> withPageNumber(const QByteArray &stream);
 
 // The stream of a text snippet made in the composer, which wraps flush
 // left from the start; and of one that sets a text file's lines (the

@@ -21,6 +21,7 @@
 #include "viewer/quickbar.h"
 #include "workspace/controlpanel.h"
 #include "workspace/pagearea.h"
+#include "workspace/texttoolbar.h"
 #include "workspace/propertiesstrip.h"
 #include "workspace/workspacetray.h"
 
@@ -88,6 +89,8 @@ Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
     auto *column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    textBar_ = new SnippetTextToolbar(*document_, area);
+    column->addWidget(textBar_);
     pageArea_ = new PageArea(*document_, *preview_, area);
     column->addWidget(pageArea_, 1);
     strip_ = new PropertiesStrip(*document_, area);

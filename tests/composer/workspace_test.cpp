@@ -572,12 +572,13 @@ private slots:
         QCOMPARE(caption->text(), p.captionOf(first->number()));
         QTest::mouseRelease(frame, Qt::LeftButton, {}, corner + QPoint(25, 15));
         // The size follows the mouse to the tenth of an inch a text's size
-        // is written with; the top-left corner stays.
+        // is written with; the top-left corner stays, within the pixel that
+        // the hundredth of an inch a place is written with may round to.
         const composer::PageScale scale = frame->scale();
         const double halfTenth = 0.05 * scale.panel.width() / scale.widthInches + 1;
         QVERIFY(std::abs(frame->width() - (start.width() + 25)) <= halfTenth);
         QVERIFY(std::abs(frame->height() - (start.height() + 15)) <= halfTenth);
-        QCOMPARE(frame->geometry().topLeft(), start.translated(40, 30).topLeft());
+        QVERIFY((frame->geometry().topLeft() - start.translated(40, 30).topLeft()).manhattanLength() <= 1);
         QCOMPARE(p.inchesOf(first).width, composer::writtenSize(p.inchesOf(first).width));
         QCOMPARE(p.inchesOf(twin), p.inchesOf(first));
     }
