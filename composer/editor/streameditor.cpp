@@ -15,6 +15,7 @@
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "platform/settings.h"
+#include "text/texttoolbar.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -87,6 +88,10 @@ StreamEditor::StreamEditor(composer::PublicationDocument &document, std::functio
     topRow->addWidget(stayOnTop_);
     column->addWidget(top);
 
+    textBar_ = new TextToolbar(this);
+    textBar_->setObjectName(QStringLiteral("editorTextToolbar"));
+    column->addWidget(textBar_);
+
     text_ = new StreamTextArea(this);
     text_->setObjectName(QStringLiteral("editorText"));
     text_->setAccessibleName(QStringLiteral("Stream text"));
@@ -100,6 +105,10 @@ StreamEditor::StreamEditor(composer::PublicationDocument &document, std::functio
     text_->setFont(sans);
     text_->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(text_, 1);
+
+    connect(textBar_, &TextToolbar::styleChosen, this, &StreamEditor::styleText);
+    connect(textBar_, &TextToolbar::pageNumberRequested, this, &StreamEditor::insertPageNumber);
+    connect(text_, &QPlainTextEdit::cursorPositionChanged, this, &StreamEditor::showStyleAtCaret);
 
     QWidget *bottomBar = buildBottomBar();
     buildMenu();
@@ -253,6 +262,7 @@ void StreamEditor::updateCommands()
     for (QAction *a : std::as_const(editingActions_))
         a->setEnabled(editable);
     statementsAction_->setEnabled(editable && statements_ != nullptr);
+    textBar_->setEnabled(editable);
 }
 
 void StreamEditor::setNumber(int number)
@@ -679,4 +689,69 @@ void StreamEditor::deleteSelection()
 {
     if (!text_->isReadOnly())
         text_->textCursor().removeSelectedText();
+}
+
+void StreamEditor::showStyleAtCaret()
+{
+    const QTextCursor caret = text_->textCursor();
+    textBar_->showStyle(composer::styleAt(text_->rawText(), caret.selectionStart()));
+}
+
+void StreamEditor::styleText(const composer::TextStyle &style, const QString &what)
+{
+    if (text_->isReadOnly())
+        return;
+    const QString text = text_->rawText();
+    QTextCursor cursor = text_->textCursor();
+    if (cursor.hasSelection()) {
+        const int start = cursor.selectionStart();
+        const int end = cursor.selectionEnd();
+        const QString before = composer::passageFor(text, start, style);
+        const QString after = composer::passageFor(text, end, composer::styleAt(text, end));
+        // One step of the text's undo: the passage after first, so the
+        // place of the one before stays where it was.
+        cursor.beginEditBlock();
+        cursor.setPosition(end);
+        cursor.insertText(after);
+        cursor.setPosition(start);
+        cursor.insertText(before);
+        cursor.endEditBlock();
+        cursor.setPosition(start + static_cast<int>(before.size()));
+        cursor.setPosition(end + static_cast<int>(before.size()), QTextCursor::KeepAnchor);
+        text_->setTextCursor(cursor);
+    } else if (file_.isEmpty()) {
+        const QString styled = composer::withSnippetStyle(text, style);
+        const int caret = cursor.position() + static_cast<int>(styled.size() - text.size());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(styled);
+        cursor.endEditBlock();
+        cursor.setPosition(std::clamp(caret, 0, static_cast<int>(styled.size())));
+        text_->setTextCursor(cursor);
+    } else if (number_ >= 1 && number_ <= publication_.streams().size()) {
+        // A file's text is left alone: the snippet's own stream includes it
+        // and takes the style.
+        if (const std::optional<QByteArray> styled = composer::styledStream(publication_.stream(number_), style))
+            document_.setStream(number_, *styled, QStringLiteral("%1 of snippet %2").arg(what).arg(number_));
+    }
+    showStyleAtCaret();
+    text_->setFocus();
+}
+
+void StreamEditor::insertPageNumber()
+{
+    if (text_->isReadOnly())
+        return;
+    QTextCursor cursor = text_->textCursor();
+    const QString text = text_->rawText();
+    const int at = cursor.selectionEnd();
+    // A statement stands on a line of its own.
+    QString line = composer::pageNumberLine();
+    if (at > 0 && text[at - 1] != u'\n')
+        line.prepend(u'\n');
+    if (at < text.size() && text[at] != u'\n')
+        line.append(u'\n');
+    cursor.setPosition(at);
+    text_->insertFitting(cursor, line);
+    text_->setFocus();
 }

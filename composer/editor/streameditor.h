@@ -35,6 +35,11 @@ class SnippetUse;
 
 class FindDialog;
 class StreamTextArea;
+class TextToolbar;
+
+namespace composer {
+struct TextStyle;
+}  // namespace composer
 
 class StreamEditor : public QWidget {
     Q_OBJECT
@@ -69,6 +74,13 @@ public:
     void paste();
     void cut();
     void deleteSelection();
+    // The text toolbar's commands: a selection gets passages around it (one
+    // step of the text's own undo, kept at Apply); without one the style
+    // goes to the top of the text, or, for a file, of the snippet's own
+    // stream (one step of the publication).
+    void styleText(const composer::TextStyle &style, const QString &what);
+    void insertPageNumber();
+    TextToolbar *textToolbar() const { return textBar_; }
 
     // Asks the editor to close, as saving, deleting the pages or quitting
     // do: changes an editor hidden by the tray holds are shown first, never
@@ -140,6 +152,9 @@ private:
     bool crlf_ = true;
     composer::Inches inches_;
 
+    void showStyleAtCaret();
+
+    TextToolbar *textBar_ = nullptr;
     QLabel *fileLabel_ = nullptr;
     QLabel *numberLabel_ = nullptr;
     StreamTextArea *text_ = nullptr;

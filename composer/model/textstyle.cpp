@@ -232,15 +232,17 @@ QString withPassageStyle(const QString &text, int start, int end, const TextStyl
 {
     start = std::clamp(start, 0, static_cast<int>(text.size()));
     end = std::clamp(end, start, static_cast<int>(text.size()));
-    const TextStyle after = styleAt(text, end);
+    return text.left(start) + passageFor(text, start, style) + text.mid(start, end - start) +
+           passageFor(text, end, styleAt(text, end)) + text.mid(end);
+}
+
+QString passageFor(const QString &text, int at, const TextStyle &style)
+{
     // A line that starts with a passage would be read as a statement line
     // and lose the text after it: at a line's start the style goes on a
     // line of its own.
-    auto put = [&](int at, const TextStyle &s) {
-        const bool lineStart = at == 0 || text[at - 1] == u'\n';
-        return lineStart ? passage(s) + u'\n' : passage(s);
-    };
-    return text.left(start) + put(start, style) + text.mid(start, end - start) + put(end, after) + text.mid(end);
+    const bool lineStart = at <= 0 || (at <= text.size() && text[at - 1] == u'\n');
+    return lineStart ? passage(style) + u'\n' : passage(style);
 }
 
 QString pageNumberLine()

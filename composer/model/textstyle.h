@@ -63,6 +63,9 @@ QString withSnippetStyle(const QString &text, const TextStyle &style);
 // in force there. Line breaks in the selection get the passage again at
 // the start of each of its lines, since statement lines start lines.
 QString withPassageStyle(const QString &text, int start, int end, const TextStyle &style);
+// The passage withPassageStyle puts at `at` of the text for `style` (with
+// its own line break at a line's start).
+QString passageFor(const QString &text, int at, const TextStyle &style);
 
 // A page number line, to be put on a line of its own.
 QString pageNumberLine();

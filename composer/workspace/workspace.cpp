@@ -21,7 +21,7 @@
 #include "viewer/quickbar.h"
 #include "workspace/controlpanel.h"
 #include "workspace/pagearea.h"
-#include "workspace/texttoolbar.h"
+#include "text/texttoolbar.h"
 #include "workspace/propertiesstrip.h"
 #include "workspace/workspacetray.h"
 

@@ -4,18 +4,20 @@
 // one undo step; a snippet made from a text file is styled in its own
 // stream while the file stays as it was.
 #include "commands/document.h"
+#include "editor/streameditor.h"
 #include "composertest.h"
 #include "model/publication.h"
 #include "model/textstyle.h"
 #include "platform/modal.h"
 #include "workspace/controlpanel.h"
-#include "workspace/texttoolbar.h"
+#include "text/texttoolbar.h"
 #include "workspace/workspace.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -159,6 +161,58 @@ private slots:
         QCOMPARE(w.textToolbar().style().align, composer::TextAlign::Left);
         w.document().dropFile("photo.jpg", composer::Inches{1, 1, 3, 2});
         QVERIFY(!w.textToolbar().isEnabled());
+    }
+
+    // In the stream editor the toolbar works on the text: a selection is
+    // surrounded by passages (one step of the text's undo), the toolbar
+    // shows the style at the caret, and a page number gets a line of its
+    // own. Apply makes it one step of the publication.
+    void editorStylesTheSelection()
+    {
+        Workspace &w = *workspace_;
+        Publication &p = w.publication();
+        QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "snippetBtn"), Qt::LeftButton);
+        w.document().setStream(1, "wrap(left)\r\nA bold word");
+        w.editStream(p.page(0)->uses().front().get());
+        StreamEditor &e = *w.editor();
+        QPlainTextEdit *text = e.textArea();
+        QTextCursor select = text->textCursor();
+        select.setPosition(13);
+        select.setPosition(17, QTextCursor::KeepAnchor);
+        text->setTextCursor(select);
+        QCOMPARE(text->textCursor().selectedText(), QStringLiteral("bold"));
+        TextToolbar &bar = *e.textToolbar();
+        QCOMPARE(bar.style().align, composer::TextAlign::Left);
+        QVERIFY(!bar.style().bold);
+        child<QToolButton>(&bar, "boldBtn")->click();
+        const QString styled = QStringLiteral("wrap(left)\nA pdf(\" /F10 10 Tf 12 TL 0 0 0 rg \")bold"
+                                              "pdf(\" /F9 10 Tf 12 TL 0 0 0 rg \") word");
+        QCOMPARE(text->toPlainText(), styled);
+        QCOMPARE(text->textCursor().selectedText(), QStringLiteral("bold"));
+        QVERIFY(bar.style().bold);
+        // The caret after the passage that ends it: the old style again.
+        QTextCursor end = text->textCursor();
+        end.movePosition(QTextCursor::End);
+        text->setTextCursor(end);
+        QVERIFY(!bar.style().bold);
+        child<QToolButton>(&bar, "pageNumberBtn")->click();
+        QCOMPARE(text->toPlainText(), styled + QStringLiteral("\npagenumber(\"Page %p of %n\")"));
+        text->undo();
+        text->undo();
+        QCOMPARE(text->toPlainText(), QStringLiteral("wrap(left)\nA bold word"));
+        text->redo();
+        QVERIFY(e.apply());
+        QCOMPARE(p.stream(1), QByteArray("wrap(left)\r\nA pdf(\" /F10 10 Tf 12 TL 0 0 0 rg \")bold"
+                                         "pdf(\" /F9 10 Tf 12 TL 0 0 0 rg \") word"));
+        w.document().undoStack().undo();
+        QCOMPARE(p.stream(1), QByteArray("wrap(left)\r\nA bold word"));
+        // Without a selection the style goes to the top of the text.
+        e.openOn(p.page(0)->uses().front().get());
+        child<QToolButton>(&bar, "alignRightBtn")->click();
+        QCOMPARE(text->toPlainText(), QStringLiteral("wrap(right)\nA bold word"));
+        QVERIFY(e.apply());
+        QCOMPARE(p.stream(1), QByteArray("wrap(right)\r\nA bold word"));
     }
 
 private:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "workspace/texttoolbar.h"
+#include "text/texttoolbar.h"
 
 #include "commands/document.h"
 #include "model/publication.h"
