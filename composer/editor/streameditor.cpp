@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +45,9 @@ const QString StreamEditor::internalStream = QStringLiteral("**Internal Stream**
 namespace {
 
 const QString textFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+
+// How long typing must pause before the page shows the text.
+constexpr int draftPause = 400;
 
 }  // namespace
 
@@ -109,6 +113,21 @@ StreamEditor::StreamEditor(composer::PublicationDocument &document, std::functio
     connect(textBar_, &TextToolbar::styleChosen, this, &StreamEditor::styleText);
     connect(textBar_, &TextToolbar::pageNumberRequested, this, &StreamEditor::insertPageNumber);
     connect(text_, &QPlainTextEdit::cursorPositionChanged, this, &StreamEditor::showStyleAtCaret);
+    // The page under the editor shows what is typed once typing pauses.
+    draftDue_ = new QTimer(this);
+    draftDue_->setSingleShot(true);
+    draftDue_->setInterval(draftPause);
+    connect(draftDue_, &QTimer::timeout, this, &StreamEditor::sendDraft);
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+        if (isModified())
+            draftDue_->start();
+    });
+    connect(text_->document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+        if (!modified) {
+            draftDue_->stop();
+            emit draftDropped();
+        }
+    });
 
     QWidget *bottomBar = buildBottomBar();
     buildMenu();
@@ -754,4 +773,18 @@ void StreamEditor::insertPageNumber()
     cursor.setPosition(at);
     text_->insertFitting(cursor, line);
     text_->setFocus();
+}
+
+void StreamEditor::sendDraft()
+{
+    if (!isModified() || text_->isReadOnly() || number_ < 1 || number_ > publication_.streams().size())
+        return;
+    // A character the stream cannot hold is named at Apply, not while
+    // typing.
+    const std::optional<QByteArray> bytes = composer::streamBytes(text_->rawText(), crlf_);
+    if (!bytes)
+        return;
+    const QByteArray &stream = publication_.stream(number_);
+    const bool included = !file_.isEmpty() && composer::includedFile(stream) == file_;
+    emit draftChanged(number_, included ? composer::withFileText(stream, *bytes) : *bytes);
 }

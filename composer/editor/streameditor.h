@@ -25,6 +25,7 @@ class QDialog;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QTimer;
 class QToolButton;
 
 namespace composer {
@@ -105,6 +106,11 @@ public:
 signals:
     // A file was written: windows previewing it show the new text.
     void fileSaved(const QByteArray &fileName);
+    // Live text: a moment after typing pauses, the stream snippet `number`
+    // would have if the text were applied now; dropped once the text is
+    // applied, reloaded or given up.
+    void draftChanged(int number, const QByteArray &stream);
+    void draftDropped();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -153,8 +159,10 @@ private:
     composer::Inches inches_;
 
     void showStyleAtCaret();
+    void sendDraft();
 
     TextToolbar *textBar_ = nullptr;
+    QTimer *draftDue_ = nullptr;
     QLabel *fileLabel_ = nullptr;
     QLabel *numberLabel_ = nullptr;
     StreamTextArea *text_ = nullptr;

@@ -2,6 +2,7 @@
 #include "model/textstyle.h"
 
 #include "model/files.h"
+#include "model/simtext.h"
 #include "model/streamtext.h"
 
 #include <QList>
@@ -338,6 +339,39 @@ QByteArray includedFile(const QByteArray &stream)
             return {};
     }
     return found;
+}
+
+}  // namespace composer
+
+namespace composer {
+
+QList<QByteArray> withDraftStream(QList<QByteArray> facts, int number, const QByteArray &current,
+                                  const QByteArray &draft)
+{
+    const QByteArray start = "snippet(" + QByteArray::number(number) + ',';
+    const QByteArray end = '"' + escapeForSim(current) + "\")";
+    for (QByteArray &fact : facts) {
+        if (fact.startsWith(start) && fact.endsWith(end)) {
+            fact.chop(end.size());
+            fact += '"' + escapeForSim(draft) + "\")";
+        }
+    }
+    return facts;
+}
+
+QByteArray withFileText(const QByteArray &stream, const QByteArray &text)
+{
+    const QByteArray file = includedFile(stream);
+    if (file.isEmpty())
+        return text;
+    QByteArray out;
+    for (const QByteArray &line : stream.split('\n')) {
+        if (!out.isEmpty())
+            out += '\n';
+        QByteArray bare = line.endsWith('\r') ? line.chopped(1) : line;
+        out += bare.trimmed().startsWith("include(") ? text : line;
+    }
+    return out;
 }
 
 }  // namespace composer

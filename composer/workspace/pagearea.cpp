@@ -277,7 +277,30 @@ void PageArea::requestPreview()
     if (!tab || !tab->isVisible() || publication_.readingBack())
         return;
     previewTab_ = tab;
+    if (draftNumber_ >= 1 && draftNumber_ <= publication_.streams().size()) {
+        const int page = publication_.currentPageIndex();
+        preview_.request(composer::withDraftStream(composer::PagePreview::pageFacts(publication_, page), draftNumber_,
+                                                   publication_.stream(draftNumber_), draft_),
+                         tab->previewPixels());
+        return;
+    }
     preview_.request(publication_, publication_.currentPageIndex(), tab->previewPixels());
+}
+
+void PageArea::showDraft(int number, const QByteArray &stream)
+{
+    draftNumber_ = number;
+    draft_ = stream;
+    schedulePreview();
+}
+
+void PageArea::dropDraft()
+{
+    if (draftNumber_ == 0)
+        return;
+    draftNumber_ = 0;
+    draft_.clear();
+    schedulePreview();
 }
 
 void PageArea::pageShown()

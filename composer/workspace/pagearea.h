@@ -62,6 +62,10 @@ public:
     // A file was written: the frames showing it read it again, and the
     // page, which prints it, is made again.
     void reloadFile(const QByteArray &fileName);
+    // Live text: the page shows snippet `number` with this stream until the
+    // draft is dropped (the text applied, or its changes given up).
+    void showDraft(int number, const QByteArray &stream);
+    void dropDraft();
 
 signals:
     // A frame asks for its stream to be edited.
@@ -93,6 +97,8 @@ private:
     composer::Zoom zoom_;
     bool showStreams_ = false;
     QTimer *previewDue_ = nullptr;
+    int draftNumber_ = 0;
+    QByteArray draft_;
     // The tab the preview in the making is for; the window a drag moves;
     // the window marked as the current one.
     QPointer<PageTab> previewTab_;

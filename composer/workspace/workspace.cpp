@@ -108,6 +108,8 @@ Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
         return StatementsDialog::runOnce(parent, snippet, panel_->workingFolder());
     });
     connect(editor_, &StreamEditor::fileSaved, pageArea_, &PageArea::reloadFile);
+    connect(editor_, &StreamEditor::draftChanged, pageArea_, &PageArea::showDraft);
+    connect(editor_, &StreamEditor::draftDropped, pageArea_, &PageArea::dropDraft);
     publication_->setChooserIndex(publication_->chooser().size() - 1);
     switchControls(false);
     binding_->start();
