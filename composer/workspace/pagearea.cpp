@@ -3,6 +3,7 @@
 
 #include "commands/document.h"
 #include "model/publication.h"
+#include "model/files.h"
 #include "model/textstyle.h"
 #include "preview/pagepreview.h"
 #include "workspace/pagetab.h"
@@ -277,6 +278,7 @@ void PageArea::requestPreview()
     if (!tab || !tab->isVisible() || publication_.readingBack())
         return;
     previewTab_ = tab;
+    markOverflows();
     if (draftNumber_ >= 1 && draftNumber_ <= publication_.streams().size()) {
         const int page = publication_.currentPageIndex();
         preview_.request(composer::withDraftStream(composer::PagePreview::pageFacts(publication_, page), draftNumber_,
@@ -285,6 +287,27 @@ void PageArea::requestPreview()
         return;
     }
     preview_.request(publication_, publication_.currentPageIndex(), tab->previewPixels());
+}
+
+void PageArea::markOverflows()
+{
+    if (!measure_)
+        return;
+    for (SnippetFrame *frame : std::as_const(frames_)) {
+        const int number = frame->use().number();
+        if (!frame->isVisible() && !frame->isOverflowing())
+            continue;
+        const QByteArray &stream = number == draftNumber_ ? draft_ : publication_.stream(number);
+        // Only wrapped text is measured: a text without a wrap line (or a
+        // picture) is not asked about.
+        bool past = false;
+        if (frame->isVisible() && !publication_.pictureOf(number) &&
+            (stream.contains("wrap") || !composer::includedFile(stream).isEmpty() || composer::isExistingFile(stream))) {
+            const composer::Inches at = publication_.inchesOf(number);
+            past = measure_(at.width, at.height, stream) > 0;
+        }
+        frame->setOverflowing(past);
+    }
 }
 
 void PageArea::showDraft(int number, const QByteArray &stream)

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include <optional>
 
 class PageTab;
@@ -66,6 +68,12 @@ public:
     // draft is dropped (the text applied, or its changes given up).
     void showDraft(int number, const QByteArray &stream);
     void dropDraft();
+    // How a frame learns that its text does not fit: the lines a box of
+    // that size cuts off of a stream.
+    void setMeasure(std::function<int(double width, double height, const QByteArray &stream)> measure)
+    {
+        measure_ = std::move(measure);
+    }
 
 signals:
     // A frame asks for its stream to be edited.
@@ -97,6 +105,9 @@ private:
     composer::Zoom zoom_;
     bool showStreams_ = false;
     QTimer *previewDue_ = nullptr;
+    void markOverflows();
+
+    std::function<int(double, double, const QByteArray &)> measure_;
     int draftNumber_ = 0;
     QByteArray draft_;
     // The tab the preview in the making is for; the window a drag moves;

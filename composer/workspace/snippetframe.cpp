@@ -237,6 +237,32 @@ void SnippetFrame::arrangeParts()
     bar_->setGeometry(inside.left(), barTop, width, std::max(0, inside.bottom() + 1 - barTop));
     body_->setGeometry(inside.left(), captionBottom, width, std::max(0, barTop - captionBottom));
     picture_->setGeometry(rect());
+    if (overflowMark_)
+        overflowMark_->move(rect().bottomRight() - QPoint(overflowMark_->width() + edge, overflowMark_->height() + edge));
+}
+
+void SnippetFrame::setOverflowing(bool on)
+{
+    if (!overflowMark_ && !on)
+        return;
+    if (!overflowMark_) {
+        // The mark layout programs show: a small red box with a plus.
+        overflowMark_ = new QLabel(QStringLiteral("+"), this);
+        overflowMark_->setObjectName(QStringLiteral("overflowMark"));
+        overflowMark_->setAccessibleName(QStringLiteral("Text does not fit"));
+        overflowMark_->setToolTip(QStringLiteral("The text does not fit its box: part of it is cut off"));
+        overflowMark_->setAlignment(Qt::AlignCenter);
+        overflowMark_->setStyleSheet(QStringLiteral("background: #d00000; color: white; font-weight: bold;"));
+        overflowMark_->setFixedSize(12, 12);
+        arrangeParts();
+    }
+    overflowMark_->setVisible(on);
+    overflowMark_->raise();
+}
+
+bool SnippetFrame::isOverflowing() const
+{
+    return overflowMark_ && !overflowMark_->isHidden();
 }
 
 void SnippetFrame::resizeEvent(QResizeEvent *event)

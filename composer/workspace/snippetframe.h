@@ -49,6 +49,9 @@ public:
     // Marked as the current snippet window, or dimmed, as the publication's
     // current use says.
     void showMarking();
+    // Text that does not fit the box shows a mark in its corner.
+    void setOverflowing(bool on);
+    bool isOverflowing() const;
     // The page shown on the panel as it is now.
     composer::PageScale scale() const;
 
@@ -98,6 +101,7 @@ private:
     QLabel *picture_ = nullptr;
     QFrame *bar_ = nullptr;
     QLabel *number_ = nullptr;
+    QLabel *overflowMark_ = nullptr;
     QToolButton *edit_ = nullptr;
     int dragEdges_ = None;
     int gesture_ = 0;   // the drag's steps are one undoable step

@@ -177,6 +177,38 @@ private slots:
         QTRY_COMPARE(shownAt(page, 1.5, 1.5), black);
     }
 
+    // A wrapped text that its box cuts off shows a mark on its frame; a
+    // larger box, or a text that flows on, takes the mark away, and so does
+    // typing that makes it fit.
+    void frameMarksTextThatDoesNotFit()
+    {
+        Workspace &w = *workspace_;
+        open("snippet(1,0,[0,0,2,0.5],[1,0,0,1,1,9],\"wrap(left)\\none two three four five six seven eight nine "
+             "ten eleven twelve thirteen fourteen fifteen\")\n" +
+             square(2, 5, 5) + "apage([paper(0,0,8.5,11)],[1,2])\n");
+        Publication &p = w.publication();
+        SnippetFrame *text = w.pageArea().frameOf(p.page(0)->uses().front().get());
+        SnippetFrame *square = w.pageArea().frameOf(p.page(0)->uses().back().get());
+        QTRY_VERIFY(text->isOverflowing());
+        QVERIFY(child<QLabel>(text, "overflowMark")->isVisible());
+        QVERIFY(!square->isOverflowing());
+        w.document().resizeSnippet(1, composer::Inches{1, 9, 4, 2});
+        QTRY_VERIFY(!text->isOverflowing());
+        w.document().undoStack().undo();
+        QTRY_VERIFY(text->isOverflowing());
+        w.document().setStream(1, "wrap(left, flow)\r\none two three four five six seven eight nine ten eleven twelve "
+                                  "thirteen fourteen fifteen");
+        QTRY_VERIFY(!text->isOverflowing());
+        w.document().undoStack().undo();
+        QTRY_VERIFY(text->isOverflowing());
+        // Live text is measured too.
+        w.editStream(p.page(0)->uses().front().get());
+        QTextCursor all = w.editor()->textArea()->textCursor();
+        all.select(QTextCursor::Document);
+        all.insertText(QStringLiteral("wrap(left)\nshort"));
+        QTRY_VERIFY(!text->isOverflowing());
+    }
+
     // Only the last pages shown keep their images: every page of a long
     // publication would otherwise keep one.
     void onlyTheLastPagesShownKeepTheirPreviews()
