@@ -134,6 +134,17 @@ void PublicationDocument::setStream(int number, const QByteArray &stream, const 
     stack_.push(change);
 }
 
+void PublicationDocument::applyFileText(int number, const QByteArray &file, std::optional<QByteArray> before,
+                                        const QByteArray &after, const QByteArray &stream)
+{
+    if (number < 1 || number > publication_.streams().size())
+        return;
+    if (before == after && publication_.stream(number) == stream)
+        return;
+    stack_.push(new ApplyFileText(publication_, number, file, std::move(before), after, stream,
+                                  [this](const QByteArray &name) { emit fileRewritten(name); }));
+}
+
 void PublicationDocument::setExtras(const QList<QByteArray> &extras)
 {
     if (extras == publication_.extras())

@@ -15,6 +15,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <optional>
 
 namespace composer {
 
@@ -51,6 +52,10 @@ public:
     // `step` names the undo step when it is not an Apply (a style chosen on
     // the text toolbar).
     void setStream(int number, const QByteArray &stream, const QString &step = {});
+    // Apply on a file stream, after the file was written with `after`: one
+    // step whose undo writes `before` back (see ApplyFileText).
+    void applyFileText(int number, const QByteArray &file, std::optional<QByteArray> before, const QByteArray &after,
+                       const QByteArray &stream);
     void setExtras(const QList<QByteArray> &extras);
     // A sim read back: read rebuilds the publication (through the engine's
     // callbacks); the whole of it is one step, whose undo puts back the
@@ -69,6 +74,10 @@ public:
     // A gesture number that nudges of one window share while nothing else
     // comes between them.
     static constexpr int nudging = -1;
+
+signals:
+    // Undo or redo wrote a text file anew: windows showing it read it again.
+    void fileRewritten(const QByteArray &fileName);
 
 private:
     void changeShape(int number, const Shape &after, const QString &verb, int gesture);

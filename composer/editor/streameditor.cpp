@@ -137,6 +137,7 @@ StreamEditor::StreamEditor(composer::PublicationDocument &document, std::functio
 
     // The streams the editor's number refers to are gone when every page
     // goes or a sim is read back; the text stays, the number does not.
+    connect(&document_, &composer::PublicationDocument::fileRewritten, this, &StreamEditor::fileRewritten);
     connect(&publication_, &Publication::allPagesDeleted, this, &StreamEditor::forgetSnippet);
     connect(&publication_, &Publication::readBackBegan, this, &StreamEditor::forgetSnippet);
     connect(&publication_, &Publication::controlsSwitched, this, [this](bool on) {
@@ -323,6 +324,7 @@ bool StreamEditor::loadFile(int number, const QByteArray &name)
     setNumber(number);
     setFile(name);
     crlf_ = file->content.crlf;
+    stamp_ = file->complete ? stampOf(name) : std::nullopt;
     showText(file->content.text, file->complete);
     if (!file->complete)
         MessageBox::tell(this, Icon::Question, QStringLiteral("Large files cannot be used!"));
@@ -424,15 +426,61 @@ std::optional<QByteArray> StreamEditor::encodedText()
     return std::nullopt;
 }
 
+std::optional<StreamEditor::FileStamp> StreamEditor::stampOf(const QByteArray &name)
+{
+    QFile file(QFile::decodeName(name));
+    // Only a file the editor holds whole is compared, and that is small.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 4 * composer::editorCapacity)
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.bytes = file.readAll();
+    stamp.size = stamp.bytes.size();
+    stamp.modified = QFileInfo(file).lastModified();
+    return stamp;
+}
+
+bool StreamEditor::mayOverwrite(const QByteArray &name)
+{
+    if (!stamp_ || name != file_)
+        return true;
+    const std::optional<FileStamp> now = stampOf(name);
+    // Touched but the same text is no change; a file gone is written anew.
+    if (!now || (now->size == stamp_->size && now->bytes == stamp_->bytes))
+        return true;
+    const int answer = MessageBox::ask(
+        this, Icon::Warning,
+        QFile::decodeName(name) + QStringLiteral(" was changed by another program after it was read.") +
+            QStringLiteral("\rYes: reload it (the changes made here are lost)\rNo: overwrite it with the text here"
+                           "\rCancel: leave both as they are"),
+        platform::Yes | platform::No | platform::Cancel);
+    if (answer == platform::Yes) {
+        text_->document()->setModified(false);
+        loadFile(number_, name);
+        return false;
+    }
+    return answer == platform::No;
+}
+
+void StreamEditor::fileRewritten(const QByteArray &name)
+{
+    // Undo or redo put the file's text back: shown as it now is, unless
+    // the user is changing it here (then Apply asks).
+    if (name == file_ && !isModified())
+        loadFile(number_, name);
+}
+
 bool StreamEditor::saveTo(const QByteArray &name)
 {
     const std::optional<QByteArray> bytes = encodedText();
     if (!bytes)
         return false;
+    if (!mayOverwrite(name))
+        return false;
     if (!composer::writeFileSafely(name, *bytes)) {
         MessageBox::tell(this, Icon::Error, QStringLiteral("Could not save file!"));
         return false;
     }
+    stamp_ = stampOf(name);
     setFile(name);
     text_->document()->setModified(false);
     emit fileSaved(name);
@@ -472,11 +520,19 @@ bool StreamEditor::apply()
     if (!attached)
         return save();
     if (!file_.isEmpty()) {
+        // The file's text before, for the undo step: written back whole.
+        QFile old(QFile::decodeName(file_));
+        std::optional<QByteArray> before;
+        if (old.open(QIODevice::ReadOnly))
+            before = old.readAll();
         if (!saveTo(file_))
             return false;
         // A stream that includes the file keeps its statements.
-        if (composer::includedFile(publication_.stream(number_)) != file_)
-            document_.setStream(number_, file_);
+        const QByteArray &stream = publication_.stream(number_);
+        const std::optional<QByteArray> after = composer::streamBytes(text_->rawText(), crlf_);
+        if (after)
+            document_.applyFileText(number_, file_, before, *after,
+                                    composer::includedFile(stream) == file_ ? stream : file_);
     } else {
         const std::optional<QByteArray> bytes = encodedText();
         if (!bytes)

@@ -10,6 +10,7 @@
 #include "model/geometry.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QTextCursor>
@@ -160,9 +161,22 @@ private:
 
     void showStyleAtCaret();
     void sendDraft();
+    // What the file was when the editor read or wrote it, so that a change
+    // another program made since is noticed before it is overwritten.
+    struct FileStamp {
+        qint64 size = -1;
+        QDateTime modified;
+        QByteArray bytes;
+    };
+    static std::optional<FileStamp> stampOf(const QByteArray &name);
+    // Asks what to do when the file changed behind the editor: true to
+    // write it; false when the user cancelled or reloaded it.
+    bool mayOverwrite(const QByteArray &name);
+    void fileRewritten(const QByteArray &name);
 
     TextToolbar *textBar_ = nullptr;
     QTimer *draftDue_ = nullptr;
+    std::optional<FileStamp> stamp_;
     QLabel *fileLabel_ = nullptr;
     QLabel *numberLabel_ = nullptr;
     StreamTextArea *text_ = nullptr;
