@@ -5,6 +5,7 @@
 // and wherever the stream is kept (in memory, or left in its sim file).
 #include "sim/autopages.h"
 #include "sim/factreader.h"
+#include "sim/writer.h"
 #include "pdftest.h"
 #include "pdftest_folder.h"
 
@@ -21,17 +22,9 @@ namespace {
 // Text as a sim string writes it.
 std::string quoted(std::string_view text)
 {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c;
-        }
-    }
-    return out + '"';
+    std::string out;
+    sim::appendQuoted(out, text);
+    return out;
 }
 
 std::string paragraphs(int count)
