@@ -11,8 +11,8 @@
 # each sim line of the simline corpus as a sim with a page, each stream of
 # the streamline corpus as the text of a snippet on a page, and
 # bench/diffcases/cases.sim, a collection of awkward lines; inputs whose
-# streams set text in its box (wrap, pagenumber) are left out. The creation
-# date is pinned with SOURCE_DATE_EPOCH.
+# streams set text in its box or take a file's lines (wrap, pagenumber,
+# include) are left out. The creation date is pinned with SOURCE_DATE_EPOCH.
 #
 # bench/diffcases/decided.txt lists the inputs whose output changed on
 # purpose since REF, each with why; they must differ, every other input
@@ -98,11 +98,12 @@ compare() {  # compare FOLDER INFILE LABEL
 
 # ---- the inputs -------------------------------------------------------------
 
-# Inputs that set text in its box (a stream line starting with wrap( or
-# pagenumber() make new PDFs by design; only the others must not change.
+# Inputs that set text in its box or take a file's lines (a stream line
+# starting with wrap(, pagenumber( or include() make new PDFs by design;
+# only the others must not change.
 skipped=0
 sets_text() {  # sets_text FILE
-    grep -qE '(^|\\n|")[ ]*(wrap|pagenumber)\(' "$1"
+    grep -qE '(^|\\n|")[ ]*(wrap|pagenumber|include)\(' "$1"
 }
 
 sizes=(1000 10000)

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "commands/contentcommands.h"
 
+#include "model/streamtext.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 namespace composer {
 
 ChangeStream::ChangeStream(Publication &publication, int number, const QByteArray &stream)
@@ -27,6 +32,38 @@ void ChangeStream::undo()
 {
     publication_.setStream(number_, before_);
     publication_.restoreShape(number_, shapeBefore_);
+}
+
+ApplyFileText::ApplyFileText(Publication &publication, int number, const QByteArray &file,
+                             std::optional<QByteArray> before, const QByteArray &after, const QByteArray &stream,
+                             std::function<void(const QByteArray &)> written)
+    : stream_(publication, number, stream), file_(file), before_(std::move(before)), after_(after),
+      written_(std::move(written))
+{
+    setText(QStringLiteral("Apply %1 to snippet %2").arg(QFileInfo(QFile::decodeName(file)).fileName()).arg(number));
+}
+
+void ApplyFileText::write(const std::optional<QByteArray> &bytes)
+{
+    // A file that was not there before Apply is left in place: nothing
+    // else of the user's was in it.
+    if (bytes && writeFileSafely(file_, *bytes) && written_)
+        written_(file_);
+}
+
+void ApplyFileText::redo()
+{
+    // The first time, Apply has written the file already.
+    if (done_)
+        write(after_);
+    done_ = true;
+    stream_.redo();
+}
+
+void ApplyFileText::undo()
+{
+    write(before_);
+    stream_.undo();
 }
 
 ChangeExtras::ChangeExtras(Publication &publication, const QList<QByteArray> &extras)

@@ -292,11 +292,25 @@ void PublicationDocument::setReloc(int number, const QString &reloc, int gesture
     changeShape(number, publication_.relocShape(number, reloc), QStringLiteral("Reuse flag of"), gesture);
 }
 
-void PublicationDocument::setStream(int number, const QByteArray &stream)
+void PublicationDocument::setStream(int number, const QByteArray &stream, const QString &step)
 {
     if (number < 1 || number > publication_.streams().size() || publication_.stream(number) == stream)
         return;
-    push(new ChangeStream(publication_, number, stream));
+    auto *change = new ChangeStream(publication_, number, stream);
+    if (!step.isEmpty())
+        change->setText(step);
+    push(change);
+}
+
+void PublicationDocument::applyFileText(int number, const QByteArray &file, std::optional<QByteArray> before,
+                                        const QByteArray &after, const QByteArray &stream)
+{
+    if (number < 1 || number > publication_.streams().size())
+        return;
+    if (before == after && publication_.stream(number) == stream)
+        return;
+    push(new ApplyFileText(publication_, number, file, std::move(before), after, stream,
+                                  [this](const QByteArray &name) { emit fileRewritten(name); }));
 }
 
 void PublicationDocument::setExtras(const QList<QByteArray> &extras)

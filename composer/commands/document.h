@@ -22,6 +22,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace composer {
@@ -106,7 +107,13 @@ public:
     // windows call it when the selection changes).
     void nudgeSnippets(const std::vector<int> &numbers, double dx, double dy);
     void endNudges() { nudgeRun_ = 0; }
-    void setStream(int number, const QByteArray &stream);
+    // `step` names the undo step when it is not an Apply (a style chosen on
+    // the text toolbar).
+    void setStream(int number, const QByteArray &stream, const QString &step = {});
+    // Apply on a file stream, after the file was written with `after`: one
+    // step whose undo writes `before` back (see ApplyFileText).
+    void applyFileText(int number, const QByteArray &file, std::optional<QByteArray> before, const QByteArray &after,
+                       const QByteArray &stream);
     void setExtras(const QList<QByteArray> &extras);
     // A sim read back: read rebuilds the publication (through the engine's
     // callbacks); the whole of it is one step, whose undo puts back the
@@ -128,6 +135,10 @@ public:
 signals:
     // file() changed: by a step, its undo or redo, or a save.
     void fileChanged();
+
+signals:
+    // Undo or redo wrote a text file anew: windows showing it read it again.
+    void fileRewritten(const QByteArray &fileName);
 
 private:
     void pushReplacement(ReplacePublication *step);

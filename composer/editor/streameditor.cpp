@@ -8,12 +8,14 @@
 #include "model/files.h"
 #include "model/publication.h"
 #include "model/streamtext.h"
+#include "model/textstyle.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
 #include "platform/settings.h"
+#include "text/texttoolbar.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,6 +45,9 @@ const QString StreamEditor::internalStream = QStringLiteral("**Internal Stream**
 namespace {
 
 const QString textFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+
+// How long typing must pause before the page shows the text.
+constexpr int draftPause = 400;
 
 }  // namespace
 
@@ -86,6 +92,10 @@ StreamEditor::StreamEditor(composer::PublicationDocument &document, std::functio
     topRow->addWidget(stayOnTop_);
     column->addWidget(top);
 
+    textBar_ = new TextToolbar(this);
+    textBar_->setObjectName(QStringLiteral("editorTextToolbar"));
+    column->addWidget(textBar_);
+
     text_ = new StreamTextArea(this);
     text_->setObjectName(QStringLiteral("editorText"));
     text_->setAccessibleName(QStringLiteral("Stream text"));
@@ -100,6 +110,25 @@ StreamEditor::StreamEditor(composer::PublicationDocument &document, std::functio
     text_->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(text_, 1);
 
+    connect(textBar_, &TextToolbar::styleChosen, this, &StreamEditor::styleText);
+    connect(textBar_, &TextToolbar::pageNumberRequested, this, &StreamEditor::insertPageNumber);
+    connect(text_, &QPlainTextEdit::cursorPositionChanged, this, &StreamEditor::showStyleAtCaret);
+    // The page under the editor shows what is typed once typing pauses.
+    draftDue_ = new QTimer(this);
+    draftDue_->setSingleShot(true);
+    draftDue_->setInterval(draftPause);
+    connect(draftDue_, &QTimer::timeout, this, &StreamEditor::sendDraft);
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+        if (isModified())
+            draftDue_->start();
+    });
+    connect(text_->document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+        if (!modified) {
+            draftDue_->stop();
+            emit draftDropped();
+        }
+    });
+
     QWidget *bottomBar = buildBottomBar();
     buildMenu();
     connect(text_, &QPlainTextEdit::customContextMenuRequested, this,
@@ -108,6 +137,7 @@ StreamEditor::StreamEditor(composer::PublicationDocument &document, std::functio
 
     // The streams the editor's number refers to are gone when every page
     // goes or a sim is read back; the text stays, the number does not.
+    connect(&document_, &composer::PublicationDocument::fileRewritten, this, &StreamEditor::fileRewritten);
     connect(&publication_, &Publication::allPagesDeleted, this, &StreamEditor::forgetSnippet);
     connect(&publication_, &Publication::readBackBegan, this, &StreamEditor::forgetSnippet);
     connect(&publication_, &Publication::controlsSwitched, this, [this](bool on) {
@@ -252,6 +282,7 @@ void StreamEditor::updateCommands()
     for (QAction *a : std::as_const(editingActions_))
         a->setEnabled(editable);
     statementsAction_->setEnabled(editable && statements_ != nullptr);
+    textBar_->setEnabled(editable);
 }
 
 void StreamEditor::setNumber(int number)
@@ -293,6 +324,7 @@ bool StreamEditor::loadFile(int number, const QByteArray &name)
     setNumber(number);
     setFile(name);
     crlf_ = file->content.crlf;
+    stamp_ = file->complete ? stampOf(name) : std::nullopt;
     showText(file->content.text, file->complete);
     if (!file->complete)
         MessageBox::tell(this, Icon::Question, QStringLiteral("Large files cannot be used!"));
@@ -301,6 +333,10 @@ bool StreamEditor::loadFile(int number, const QByteArray &name)
 
 bool StreamEditor::load(int number, const QByteArray &stream)
 {
+    // A text that includes a file is edited in the file: its statements
+    // are the text toolbar's.
+    if (const QByteArray included = composer::includedFile(stream); composer::isExistingFile(included))
+        return loadFile(number, included);
     if (composer::isExistingFile(stream)) {
         if (composer::hasPictureExtension(stream)) {
             MessageBox::tell(this, Icon::Question, QStringLiteral("File seems to be an image\nIt cannot be edited here"));
@@ -390,15 +426,61 @@ std::optional<QByteArray> StreamEditor::encodedText()
     return std::nullopt;
 }
 
+std::optional<StreamEditor::FileStamp> StreamEditor::stampOf(const QByteArray &name)
+{
+    QFile file(QFile::decodeName(name));
+    // Only a file the editor holds whole is compared, and that is small.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 4 * composer::editorCapacity)
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.bytes = file.readAll();
+    stamp.size = stamp.bytes.size();
+    stamp.modified = QFileInfo(file).lastModified();
+    return stamp;
+}
+
+bool StreamEditor::mayOverwrite(const QByteArray &name)
+{
+    if (!stamp_ || name != file_)
+        return true;
+    const std::optional<FileStamp> now = stampOf(name);
+    // Touched but the same text is no change; a file gone is written anew.
+    if (!now || (now->size == stamp_->size && now->bytes == stamp_->bytes))
+        return true;
+    const int answer = MessageBox::ask(
+        this, Icon::Warning,
+        QFile::decodeName(name) + QStringLiteral(" was changed by another program after it was read.") +
+            QStringLiteral("\rYes: reload it (the changes made here are lost)\rNo: overwrite it with the text here"
+                           "\rCancel: leave both as they are"),
+        platform::Yes | platform::No | platform::Cancel);
+    if (answer == platform::Yes) {
+        text_->document()->setModified(false);
+        loadFile(number_, name);
+        return false;
+    }
+    return answer == platform::No;
+}
+
+void StreamEditor::fileRewritten(const QByteArray &name)
+{
+    // Undo or redo put the file's text back: shown as it now is, unless
+    // the user is changing it here (then Apply asks).
+    if (name == file_ && !isModified())
+        loadFile(number_, name);
+}
+
 bool StreamEditor::saveTo(const QByteArray &name)
 {
     const std::optional<QByteArray> bytes = encodedText();
     if (!bytes)
         return false;
+    if (!mayOverwrite(name))
+        return false;
     if (!composer::writeFileSafely(name, *bytes)) {
         MessageBox::tell(this, Icon::Error, QStringLiteral("Could not save file!"));
         return false;
     }
+    stamp_ = stampOf(name);
     setFile(name);
     text_->document()->setModified(false);
     emit fileSaved(name);
@@ -438,9 +520,19 @@ bool StreamEditor::apply()
     if (!attached)
         return save();
     if (!file_.isEmpty()) {
+        // The file's text before, for the undo step: written back whole.
+        QFile old(QFile::decodeName(file_));
+        std::optional<QByteArray> before;
+        if (old.open(QIODevice::ReadOnly))
+            before = old.readAll();
         if (!saveTo(file_))
             return false;
-        document_.setStream(number_, file_);
+        // A stream that includes the file keeps its statements.
+        const QByteArray &stream = publication_.stream(number_);
+        const std::optional<QByteArray> after = composer::streamBytes(text_->rawText(), crlf_);
+        if (after)
+            document_.applyFileText(number_, file_, before, *after,
+                                    composer::includedFile(stream) == file_ ? stream : file_);
     } else {
         const std::optional<QByteArray> bytes = encodedText();
         if (!bytes)
@@ -672,4 +764,83 @@ void StreamEditor::deleteSelection()
 {
     if (!text_->isReadOnly())
         text_->textCursor().removeSelectedText();
+}
+
+void StreamEditor::showStyleAtCaret()
+{
+    const QTextCursor caret = text_->textCursor();
+    textBar_->showStyle(composer::styleAt(text_->rawText(), caret.selectionStart()));
+}
+
+void StreamEditor::styleText(const composer::TextStyle &style, const QString &what)
+{
+    if (text_->isReadOnly())
+        return;
+    const QString text = text_->rawText();
+    QTextCursor cursor = text_->textCursor();
+    if (cursor.hasSelection()) {
+        const int start = cursor.selectionStart();
+        const int end = cursor.selectionEnd();
+        const QString before = composer::passageFor(text, start, style);
+        const QString after = composer::passageFor(text, end, composer::styleAt(text, end));
+        // One step of the text's undo: the passage after first, so the
+        // place of the one before stays where it was.
+        cursor.beginEditBlock();
+        cursor.setPosition(end);
+        cursor.insertText(after);
+        cursor.setPosition(start);
+        cursor.insertText(before);
+        cursor.endEditBlock();
+        cursor.setPosition(start + static_cast<int>(before.size()));
+        cursor.setPosition(end + static_cast<int>(before.size()), QTextCursor::KeepAnchor);
+        text_->setTextCursor(cursor);
+    } else if (file_.isEmpty()) {
+        const QString styled = composer::withSnippetStyle(text, style);
+        const int caret = cursor.position() + static_cast<int>(styled.size() - text.size());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(styled);
+        cursor.endEditBlock();
+        cursor.setPosition(std::clamp(caret, 0, static_cast<int>(styled.size())));
+        text_->setTextCursor(cursor);
+    } else if (number_ >= 1 && number_ <= publication_.streams().size()) {
+        // A file's text is left alone: the snippet's own stream includes it
+        // and takes the style.
+        if (const std::optional<QByteArray> styled = composer::styledStream(publication_.stream(number_), style))
+            document_.setStream(number_, *styled, QStringLiteral("%1 of snippet %2").arg(what).arg(number_));
+    }
+    showStyleAtCaret();
+    text_->setFocus();
+}
+
+void StreamEditor::insertPageNumber()
+{
+    if (text_->isReadOnly())
+        return;
+    QTextCursor cursor = text_->textCursor();
+    const QString text = text_->rawText();
+    const int at = cursor.selectionEnd();
+    // A statement stands on a line of its own.
+    QString line = composer::pageNumberLine();
+    if (at > 0 && text[at - 1] != u'\n')
+        line.prepend(u'\n');
+    if (at < text.size() && text[at] != u'\n')
+        line.append(u'\n');
+    cursor.setPosition(at);
+    text_->insertFitting(cursor, line);
+    text_->setFocus();
+}
+
+void StreamEditor::sendDraft()
+{
+    if (!isModified() || text_->isReadOnly() || number_ < 1 || number_ > publication_.streams().size())
+        return;
+    // A character the stream cannot hold is named at Apply, not while
+    // typing.
+    const std::optional<QByteArray> bytes = composer::streamBytes(text_->rawText(), crlf_);
+    if (!bytes)
+        return;
+    const QByteArray &stream = publication_.stream(number_);
+    const bool included = !file_.isEmpty() && composer::includedFile(stream) == file_;
+    emit draftChanged(number_, included ? composer::withFileText(stream, *bytes) : *bytes);
 }

@@ -10,6 +10,7 @@
 #include "model/geometry.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QTextCursor>
@@ -25,6 +26,7 @@ class QDialog;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QTimer;
 class QToolButton;
 
 namespace composer {
@@ -35,6 +37,11 @@ class SnippetUse;
 
 class FindDialog;
 class StreamTextArea;
+class TextToolbar;
+
+namespace composer {
+struct TextStyle;
+}  // namespace composer
 
 class StreamEditor : public QWidget {
     Q_OBJECT
@@ -69,6 +76,13 @@ public:
     void paste();
     void cut();
     void deleteSelection();
+    // The text toolbar's commands: a selection gets passages around it (one
+    // step of the text's own undo, kept at Apply); without one the style
+    // goes to the top of the text, or, for a file, of the snippet's own
+    // stream (one step of the publication).
+    void styleText(const composer::TextStyle &style, const QString &what);
+    void insertPageNumber();
+    TextToolbar *textToolbar() const { return textBar_; }
 
     // Asks the editor to close, as saving, deleting the pages or quitting
     // do: changes an editor hidden by the tray holds are shown first, never
@@ -93,6 +107,11 @@ public:
 signals:
     // A file was written: windows previewing it show the new text.
     void fileSaved(const QByteArray &fileName);
+    // Live text: a moment after typing pauses, the stream snippet `number`
+    // would have if the text were applied now; dropped once the text is
+    // applied, reloaded or given up.
+    void draftChanged(int number, const QByteArray &stream);
+    void draftDropped();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -140,6 +159,24 @@ private:
     bool crlf_ = true;
     composer::Inches inches_;
 
+    void showStyleAtCaret();
+    void sendDraft();
+    // What the file was when the editor read or wrote it, so that a change
+    // another program made since is noticed before it is overwritten.
+    struct FileStamp {
+        qint64 size = -1;
+        QDateTime modified;
+        QByteArray bytes;
+    };
+    static std::optional<FileStamp> stampOf(const QByteArray &name);
+    // Asks what to do when the file changed behind the editor: true to
+    // write it; false when the user cancelled or reloaded it.
+    bool mayOverwrite(const QByteArray &name);
+    void fileRewritten(const QByteArray &name);
+
+    TextToolbar *textBar_ = nullptr;
+    QTimer *draftDue_ = nullptr;
+    std::optional<FileStamp> stamp_;
     QLabel *fileLabel_ = nullptr;
     QLabel *numberLabel_ = nullptr;
     StreamTextArea *text_ = nullptr;

@@ -145,6 +145,15 @@ QList<QByteArray> EngineBinding::producePdfQuietly(const QList<QByteArray> &fact
     return errors_;
 }
 
+int EngineBinding::linesPast(double widthInches, double heightInches, const QByteArray &stream)
+{
+    Call call(*this);
+    const QScopedValueRollback<bool> quiet(quiet_, true);
+    int32_t lines = 0;
+    measuresnippet(0, 0, widthInches, heightInches, stream.constData(), &lines);
+    return lines;
+}
+
 QList<QByteArray> EngineBinding::saveSim(const QByteArray &fileName)
 {
     Call call(*this);

@@ -63,6 +63,9 @@ public:
     QList<QByteArray> producePdfQuietly(const QList<QByteArray> &facts, const QByteArray &fileName);
     // initializesim, one pushsim per fact, savesimfile.
     QList<QByteArray> saveSim(const QByteArray &fileName);
+    // measuresnippet: the lines of a text snippet's stream that a box of
+    // that size cuts off (0 when it fits, or when nothing is wrapped).
+    int linesPast(double widthInches, double heightInches, const QByteArray &stream);
     // loadsimfile only; the publication is rebuilt by readBack().
     QList<QByteArray> loadSim(const QByteArray &fileName);
     // stepthroughsim and stepthroughsimextras into the publication.

@@ -4,6 +4,7 @@
 #include "model/files.h"
 #include "model/numbers.h"
 #include "model/simtext.h"
+#include "model/textstyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -556,7 +557,8 @@ SnippetUse *Publication::insertChosenSnippet(const Inches &start)
     const int position = chooserIndex_;
     currentNumber_ = position + 1;
     if (position >= streams_.size()) {
-        currentNumber_ = appendNumber(QByteArray());
+        // Text made here wraps in its box from the start.
+        currentNumber_ = appendNumber(newTextStream());
         chooserIndex_ = chooser_.size() - 2;
         emit chooserChanged();
     }

@@ -4,6 +4,8 @@
 #include "commands/document.h"
 #include "model/numbers.h"
 #include "model/publication.h"
+#include "model/files.h"
+#include "model/textstyle.h"
 #include "platform/settings.h"
 #include "preview/pagepreview.h"
 #include "workspace/frameselection.h"
@@ -252,7 +254,7 @@ PageTab *PageArea::makeTab(int index)
             zoomStep(steps, at);
     });
     connect(tab, &PageTab::fileDropped, this, [this, tab](const QString &name, QPoint at) {
-        document_.dropFile(QFile::encodeName(name),
+        document_.dropFile(composer::droppedFileStream(QFile::encodeName(name)),
                            composer::inchesOf(QRect(at, composer::droppedSnippetSize), tab->scale()));
     });
     return tab;
@@ -642,7 +644,8 @@ void PageArea::reloadStreams(int number)
 void PageArea::reloadFile(const QByteArray &fileName)
 {
     for (SnippetFrame *frame : std::as_const(frames_))
-        if (publication_.stream(frame->use().number()) == fileName)
+        if (const QByteArray &stream = publication_.stream(frame->use().number());
+            stream == fileName || composer::includedFile(stream) == fileName)
             frame->refreshPreview();
     // The file's new text prints: the page shows it.
     schedulePreview();
@@ -662,7 +665,52 @@ void PageArea::requestPreview()
     if (!tab || !tab->isVisible() || publication_.readingBack())
         return;
     previewTab_ = tab;
+    markOverflows();
+    if (draftNumber_ >= 1 && draftNumber_ <= publication_.streams().size()) {
+        const int page = publication_.currentPageIndex();
+        preview_.request(composer::withDraftStream(composer::PagePreview::pageFacts(publication_, page), draftNumber_,
+                                                   publication_.stream(draftNumber_), draft_),
+                         tab->previewPixels());
+        return;
+    }
     preview_.request(publication_, publication_.currentPageIndex(), tab->previewPixels());
+}
+
+void PageArea::markOverflows()
+{
+    if (!measure_)
+        return;
+    for (SnippetFrame *frame : std::as_const(frames_)) {
+        const int number = frame->use().number();
+        if (!frame->isVisible() && !frame->isOverflowing())
+            continue;
+        const QByteArray &stream = number == draftNumber_ ? draft_ : publication_.stream(number);
+        // Only wrapped text is measured: a text without a wrap line (or a
+        // picture) is not asked about.
+        bool past = false;
+        if (frame->isVisible() && !publication_.pictureOf(number) &&
+            (stream.contains("wrap") || !composer::includedFile(stream).isEmpty() || composer::isExistingFile(stream))) {
+            const composer::Inches at = publication_.inchesOf(number);
+            past = measure_(at.width, at.height, stream) > 0;
+        }
+        frame->setOverflowing(past);
+    }
+}
+
+void PageArea::showDraft(int number, const QByteArray &stream)
+{
+    draftNumber_ = number;
+    draft_ = stream;
+    schedulePreview();
+}
+
+void PageArea::dropDraft()
+{
+    if (draftNumber_ == 0)
+        return;
+    draftNumber_ = 0;
+    draft_.clear();
+    schedulePreview();
 }
 
 void PageArea::pageShown()

@@ -28,6 +28,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include <optional>
 
 class FrameSelection;
@@ -104,6 +106,16 @@ public:
     // A file was written: the frames showing it read it again, and the
     // page, which prints it, is made again.
     void reloadFile(const QByteArray &fileName);
+    // Live text: the page shows snippet `number` with this stream until the
+    // draft is dropped (the text applied, or its changes given up).
+    void showDraft(int number, const QByteArray &stream);
+    void dropDraft();
+    // How a frame learns that its text does not fit: the lines a box of
+    // that size cuts off of a stream.
+    void setMeasure(std::function<int(double width, double height, const QByteArray &stream)> measure)
+    {
+        measure_ = std::move(measure);
+    }
 
 signals:
     // A frame asks for its stream to be edited.
@@ -160,7 +172,13 @@ private:
     composer::Zoom zoom_;
     bool showStreams_ = false;
     QTimer *previewDue_ = nullptr;
-    // The tab the preview in the making is for.
+    void markOverflows();
+
+    std::function<int(double, double, const QByteArray &)> measure_;
+    int draftNumber_ = 0;
+    QByteArray draft_;
+    // The tab the preview in the making is for; the window a drag moves;
+    // the window marked as the current one.
     QPointer<PageTab> previewTab_;
     // The last pages shown keep their previews, the newest first.
     QList<QPointer<PageTab>> previewed_;

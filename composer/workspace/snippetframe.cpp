@@ -5,7 +5,9 @@
 #include "model/files.h"
 #include "model/numbers.h"
 #include "model/publication.h"
+#include "model/simtext.h"
 #include "model/snapping.h"
+#include "model/textstyle.h"
 #include "platform/encoding.h"
 #include "workspace/pasteboard.h"
 
@@ -171,6 +173,8 @@ void SnippetFrame::placeParts()
     const QRect inside = local(box_);
     picture_->setGeometry(inside);
     text_->setGeometry(inside.adjusted(1, 1, 0, 0));
+    if (overflowMark_)
+        overflowMark_->move(inside.bottomRight() - QPoint(overflowMark_->width(), overflowMark_->height()));
 }
 
 void SnippetFrame::paintEvent(QPaintEvent *)
@@ -208,6 +212,31 @@ void SnippetFrame::paintEvent(QPaintEvent *)
     }
 }
 
+void SnippetFrame::setOverflowing(bool on)
+{
+    if (!overflowMark_ && !on)
+        return;
+    if (!overflowMark_) {
+        // The mark layout programs show: a small red box with a plus, in
+        // the box's bottom-right corner.
+        overflowMark_ = new QLabel(QStringLiteral("+"), this);
+        overflowMark_->setObjectName(QStringLiteral("overflowMark"));
+        overflowMark_->setAccessibleName(QStringLiteral("Text does not fit"));
+        overflowMark_->setToolTip(QStringLiteral("The text does not fit its box: part of it is cut off"));
+        overflowMark_->setAlignment(Qt::AlignCenter);
+        overflowMark_->setStyleSheet(QStringLiteral("background: #d00000; color: white; font-weight: bold;"));
+        overflowMark_->setFixedSize(12, 12);
+        placeParts();
+    }
+    overflowMark_->setVisible(on);
+    overflowMark_->raise();
+}
+
+bool SnippetFrame::isOverflowing() const
+{
+    return overflowMark_ && !overflowMark_->isHidden();
+}
+
 void SnippetFrame::refreshPreview()
 {
     const QByteArray stream = publication_.stream(use_.number());
@@ -232,8 +261,10 @@ void SnippetFrame::refreshPreview()
         return;
     }
     QByteArray shown = stream.left(previewBytes);
-    if (file) {
-        QFile f(QFile::decodeName(stream));
+    // A text that includes a file shows the file's text.
+    const QByteArray included = composer::includedFile(stream);
+    if (file || composer::isExistingFile(included)) {
+        QFile f(QFile::decodeName(file ? stream : included));
         shown = f.open(QIODevice::ReadOnly) ? f.read(previewBytes) : QByteArray();
     }
     shown.replace("\r\n", "\n");

@@ -54,6 +54,9 @@ public:
     void setDragging(bool dragging);
     // The tag's text: the number, and the inches while dragging.
     QString tagText() const;
+    // Text that does not fit the box shows a mark in its corner.
+    void setOverflowing(bool on);
+    bool isOverflowing() const;
 
     // The snippet's box on the board, whole, as it prints.
     QRect box() const { return box_; }
@@ -110,6 +113,7 @@ private:
     QRect box_;  // on the board
     QLabel *text_ = nullptr;
     QLabel *picture_ = nullptr;
+    QLabel *overflowMark_ = nullptr;
     QByteArray previewOf_;  // the stream the preview shows
     bool previewIsPicture_ = false;
     bool showStreams_ = false;

@@ -9,6 +9,7 @@
 #include "extraseditor.h"
 #include "minihelp.h"
 #include "model/publication.h"
+#include "model/textstyle.h"
 #include "platform/keystate.h"
 #include "platform/messagebox.h"
 #include "platform/modal.h"
@@ -20,6 +21,7 @@
 #include "viewer/quickbar.h"
 #include "workspace/controlpanel.h"
 #include "workspace/pagearea.h"
+#include "text/texttoolbar.h"
 #include "workspace/propertiesstrip.h"
 #include "workspace/workspacetray.h"
 
@@ -87,6 +89,8 @@ Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
     auto *column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    textBar_ = new SnippetTextToolbar(*document_, area);
+    column->addWidget(textBar_);
     pageArea_ = new PageArea(*document_, *preview_, area);
     column->addWidget(pageArea_, 1);
     strip_ = new PropertiesStrip(*document_, area);
@@ -104,6 +108,11 @@ Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
         return StatementsDialog::runOnce(parent, snippet, panel_->workingFolder());
     });
     connect(editor_, &StreamEditor::fileSaved, pageArea_, &PageArea::reloadFile);
+    connect(editor_, &StreamEditor::draftChanged, pageArea_, &PageArea::showDraft);
+    connect(editor_, &StreamEditor::draftDropped, pageArea_, &PageArea::dropDraft);
+    pageArea_->setMeasure([this](double width, double height, const QByteArray &stream) {
+        return binding_->linesPast(width, height, stream);
+    });
     publication_->setChooserIndex(publication_->chooser().size() - 1);
     switchControls(false);
     binding_->start();
@@ -383,7 +392,8 @@ void Workspace::snippetOfFile(const QString &fileName)
     if (!scale)
         return;
     const composer::Inches window = composer::inchesOf(QRect(QPoint(20, 120), composer::droppedSnippetSize), *scale);
-    document_->dropFile(QFile::encodeName(fileName), publication_->freePlace(publication_->currentPage(), window));
+    document_->dropFile(composer::droppedFileStream(QFile::encodeName(fileName)),
+                        publication_->freePlace(publication_->currentPage(), window));
 }
 
 void Workspace::placePicture(const QString &fileName)

@@ -21,6 +21,7 @@ class MiniHelp;
 class PageArea;
 class PdfViewer;
 class PropertiesStrip;
+class SnippetTextToolbar;
 class QHBoxLayout;
 class StreamEditor;
 class WorkspaceTray;
@@ -51,6 +52,7 @@ public:
     ControlPanel &controlPanel() const { return *panel_; }
     PageArea &pageArea() const { return *pageArea_; }
     WorkspaceTray &tray() const { return *tray_; }
+    SnippetTextToolbar &textToolbar() const { return *textBar_; }
 
     // A sim named on the command line, read at the first activation.
     void setStartupSim(const QByteArray &fileName) { startupSim_ = fileName; }
@@ -122,6 +124,7 @@ private:
     QHBoxLayout *centralRow_ = nullptr;
     ControlPanel *panel_ = nullptr;
     PageArea *pageArea_ = nullptr;
+    SnippetTextToolbar *textBar_ = nullptr;
     PropertiesStrip *strip_ = nullptr;
     QPointer<PdfViewer> viewer_;
     StreamEditor *editor_ = nullptr;

@@ -7,6 +7,8 @@
 #include "sim/writer.h"
 #include "pdf/textconvert.h"
 #include "sim/fileaccess.h"
+#include "sim/includes.h"
+#include "sim/streamlook.h"
 #include "text/flow.h"
 #include "text/streamlayout.h"
 
@@ -173,6 +175,11 @@ std::uint64_t Engine::measureSnippet(std::span<const double> rect, const char *s
     if (!fromFile)
         text = stream;
     sim::dropCarriageReturns(text);
+    // And the files it includes, as the automatic pages put them in.
+    sim::TextLook look;
+    sim::lookAtText(text, look);
+    if (std::optional<std::string> included = sim::expandIncludes(text, look.statementLines))
+        text = std::move(*included);
     std::uint64_t past = 0;
     for (const std::string &piece : text::flowText(std::move(text), rect, text::PageNumbers{}))
         past += text::linesPast(piece, rect, text::PageNumbers{});

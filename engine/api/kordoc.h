@@ -108,12 +108,13 @@ KORDOC_API void KORDOC_CALL terminatesim(void);
 
 /* Korvel's own addition, for a host that marks text that does not fit its
    box. Sets a snippet's stream (a file's name or the text, as a snippet
-   fact holds it) in the box x1, y1, x2, y2 (inches, as a snippet's Rect)
-   as a PDF would, and stores in *linesPast the lines of text that fall past
-   the box's bottom edge and are cut off there: 0 when all of it fits. Only
-   text set by wrap statements counts: lines shown as written are not
-   measured, and text under wrap(..., flow) goes on over new pages instead.
-   Page numbers are set as page 1 of 1. The document is not touched. */
+   fact holds it, with the files its include lines name) in the box x1, y1,
+   x2, y2 (inches, as a snippet's Rect) as a PDF would, and stores in
+   *linesPast the lines of text that fall past the box's bottom edge and
+   are cut off there: 0 when all of it fits. Only text set by wrap
+   statements counts: lines shown as written are not measured, and text
+   under wrap(..., flow) goes on over new pages instead. Page numbers are
+   set as page 1 of 1. The document is not touched. */
 KORDOC_API void KORDOC_CALL measuresnippet(double x1, double y1, double x2, double y2, const char *stream,
                                            int32_t *linesPast);
 

@@ -172,7 +172,7 @@ bool escapedMaybeStatement(const char *p, const char *end)
 {
     switch (p < end ? *p : '\0') {
     case ' ': return sim::escapedStatementStart(p, end);
-    case 't': case 'a': case 'l': case 'u': case 'p': case 'w':
+    case 't': case 'a': case 'l': case 'u': case 'p': case 'w': case 'i':
         // A name's first two letters are written as they are: most words
         // of a text are let go by them.
         return !sim::statementNameStartingWith(*p, end - p > 1 ? p[1] : '\0').empty() &&

@@ -4,6 +4,7 @@
 #include "runreport.h"
 #include "errors.h"
 #include "fileaccess.h"
+#include "includes.h"
 #include "pipeline.h"
 #include "reader.h"
 #include "streamlook.h"
@@ -164,6 +165,7 @@ struct StreamLook {
               std::span<const std::uint32_t> lines)
     {
         fileText.reset();
+        fromFile = false;
         layout = text::LayoutStatements{};
         flowed.clear();
         keepLines = false;
@@ -179,6 +181,17 @@ struct StreamLook {
                 statementTextLines(s.inFile->statementText, text.statementLines);
                 this->lines = text.statementLines;
             }
+            if (hasInclude(s.inFile->statementText, this->lines)) {
+                // The files it includes make it another text, held whole.
+                std::string whole = text::unescaped(doc.streamFile().escaped(*s.inFile));
+                lookAtText(whole, text);
+                std::optional<std::string> included = expandIncludes(whole, text.statementLines);
+                fileText = included ? std::move(*included) : std::move(whole);
+                lookAtText(*fileText, text);
+                this->lines = text.statementLines;
+                lookAtWhole(s);
+                return;
+            }
             keepLines = true;
             // Held whole from now on only when it flows over pages.
             layout = text::layoutStatements(s.inFile->statementText, this->lines);
@@ -193,6 +206,7 @@ struct StreamLook {
             return;
         }
         fileText = streamFileText(s);
+        fromFile = fileText.has_value();
         const std::string_view t = fileText ? std::string_view(*fileText) : std::string_view(s.stream);
         if (found && !fileText) {
             text.pieces = found->pieces;
@@ -203,6 +217,24 @@ struct StreamLook {
             lookAtText(t, text);
             this->lines = text.statementLines;
         }
+        if (std::optional<std::string> included = expandIncludes(t, this->lines)) {
+            fileText = std::move(included);
+            lookAtText(*fileText, text);
+            this->lines = text.statementLines;
+        }
+        lookAtWhole(s);
+    }
+
+    // Whether the text names a file (the console says which).
+    bool fromFile = false;
+
+private:
+    // The rest of the look at a text held whole: the snippet's own text,
+    // or the one fileText holds (a file's, or one with files included).
+    void lookAtWhole(const SnippetFact &s)
+    {
+        kind = Kind::Text;
+        const std::string_view t = fileText ? std::string_view(*fileText) : std::string_view(s.stream);
         // Production reads a stream of fewer characters as a file name
         // first, so only longer ones have their lines kept; numbering a
         // piece makes it at most one character shorter.
@@ -216,7 +248,6 @@ struct StreamLook {
         }
     }
 
-private:
     void pieces(std::string text, std::span<const double> rect)
     {
         flowed = text::flowText(std::move(text), rect);
@@ -301,12 +332,12 @@ void generatepages(Document &doc, RunReport *report, bool parallel)
                 return;
             }
             if (report) {
-                if (look.fileText)
+                if (look.fromFile)
                     report->say("Reading " + s.stream + " and checking for pages\n");
                 else
                     report->say("Reading an internal stream and checking for pages\n");
                 for (const std::string &line : look.layout.unknown)
-                    report->warn(snippetName(s, look.fileText.has_value()) + ": " + line +
+                    report->warn(snippetName(s, look.fromFile) + ": " + line +
                                  " does nothing: its words are left, center, right, justify or off, then clip or "
                                  "flow");
             }
@@ -341,8 +372,10 @@ void generatepages(Document &doc, RunReport *report, bool parallel)
                 continue;
             SnippetFact &s = snippets[i];
             s.flag = 0;
-            if (auto file = fileTexts.find(i); file != fileTexts.end())
+            if (auto file = fileTexts.find(i); file != fileTexts.end()) {
                 s.stream = std::move(file->second);
+                s.inFile = {};  // a long stream that included files is held now
+            }
             numberPiece(s.stream, 1, plans[i].number);
         }
         doc.replaceSnippets(std::move(snippets));
@@ -409,6 +442,7 @@ void generatepages(Document &doc, RunReport *report, bool parallel)
         if (auto file = fileTexts.find(i); file != fileTexts.end()) {
             text = std::move(file->second);
             fileTexts.erase(file);
+            s.inFile = {};
         } else {
             text = std::move(s.stream);
         }

@@ -128,7 +128,14 @@ struct WrapStmt {
 struct PageNumberStmt {
     std::string format;
 };
+// include(File): the lines of a text file, set where the line stands.
+// Followed in a snippet's own text only (includes.h); elsewhere it does
+// nothing.
+struct IncludeStmt {
+    std::string file;
+};
 
-using Statement = std::variant<TextAnnotationStmt, AnnotStmt, LinkStmt, UseFontStmt, PdfStmt, WrapStmt, PageNumberStmt>;
+using Statement =
+    std::variant<TextAnnotationStmt, AnnotStmt, LinkStmt, UseFontStmt, PdfStmt, WrapStmt, PageNumberStmt, IncludeStmt>;
 
 }  // namespace kordoc::sim

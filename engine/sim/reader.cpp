@@ -759,6 +759,13 @@ bool TermReader::readStatement(Statement &out)
         out = std::move(st);
         return true;
     }
+    if (name == "include") {
+        IncludeStmt st;
+        if (!(open(name) && readString(st.file) && separator(true)))
+            return false;
+        out = std::move(st);
+        return true;
+    }
     return fail(UnknownName, p_);
 }
 

@@ -141,7 +141,7 @@ inline char escapedChar(char next)
 // unescaped; returns where the next line starts, or end.
 const char *unescapeLine(const char *p, const char *end, std::string &out);
 
-// The seven statement names differ in their first two letters: the
+// The eight statement names differ in their first two letters: the
 // statement name a line starting with `first` and `second` can hold, or an
 // empty view.
 inline std::string_view statementNameStartingWith(char first, char second)
@@ -153,6 +153,7 @@ inline std::string_view statementNameStartingWith(char first, char second)
     case 'u': return second == 's' ? "usefont" : "";
     case 'p': return second == 'd' ? "pdf" : second == 'a' ? "pagenumber" : "";
     case 'w': return second == 'r' ? "wrap" : "";
+    case 'i': return second == 'n' ? "include" : "";
     default: return {};
     }
 }
@@ -167,7 +168,8 @@ inline bool maybeStatement(std::string_view line)
     if (line.empty())
         return false;
     const char c = line[0];
-    return (c == ' ' || c == 't' || c == 'a' || c == 'l' || c == 'u' || c == 'p' || c == 'w') && namesStatement(line);
+    return (c == ' ' || c == 't' || c == 'a' || c == 'l' || c == 'u' || c == 'p' || c == 'w' || c == 'i') &&
+           namesStatement(line);
 }
 
 // Whitespace allowed after a pushed fact.

@@ -74,6 +74,7 @@ public:
         case 'u': maybe = second == 's'; break;  // usefont
         case 'p': maybe = second == 'd' || second == 'a'; break;  // pdf, pagenumber
         case 'w': maybe = second == 'r'; break;  // wrap
+        case 'i': maybe = second == 'n'; break;  // include
         default: maybe = false; break;
         }
         if (maybe)

@@ -274,14 +274,15 @@ TEST(LibraryLimits, OutOfMemoryIsError2105)
 }
 
 // measuresnippet tells a host how many lines of a snippet's text its box
-// cuts off, for a stream given as text or as a file's name, without
-// touching the document; text that flows or is shown as written does not
-// count, and missing places are errors.
+// cuts off, for a stream given as text (with the files it includes) or as
+// a file's name, without touching the document; text that flows or is
+// shown as written does not count, and missing places are errors.
 TEST(LibraryMeasure, LinesPastTheBoxOfAStream)
 {
     TempDir dir;
     kordoc::test::WorkingFolder here(dir.path());
     kordoc::test::writeFile(dir.file("long.txt"), "wrap(left)\r\none two three four five six seven eight nine ten\r\n");
+    kordoc::test::writeFile(dir.file("words.txt"), "one two three four five six seven eight nine ten\n");
     reset();
     pushsim("snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"kept\")");
     struct Case {
@@ -293,6 +294,7 @@ TEST(LibraryMeasure, LinesPastTheBoxOfAStream)
         {3, 1, "wrap(left)\none two three four five six seven eight nine ten", 0},
         {1, 0.5, "wrap(left)\none two three four five six seven eight nine ten", 2},
         {1, 0.5, "long.txt", 2},
+        {1, 0.5, "wrap(left)\ninclude(\"words.txt\")", 2},
         {1, 0.5, "wrap(left, flow)\none two three four five six seven eight nine ten", 0},
         {1, 0.5, "one two three four five six seven eight nine ten\nand\nmore\nlines", 0},
         {0.3, 0.3, "wrap(right)\npagenumber(\"%p/%n\")", 0},

@@ -8,6 +8,7 @@
 #include "composertest.h"
 #include "engine/actions.h"
 #include "engine/binding.h"
+#include "editor/streameditor.h"
 #include "model/publication.h"
 #include "model/simtext.h"
 #include "platform/filedialog.h"
@@ -25,12 +26,14 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QWheelEvent>
 
 using composer::Inches;
@@ -137,6 +140,74 @@ private slots:
         // The first page kept its preview while it was not shown.
         QCOMPARE(shownAt(first, 1.5, 1.5), black);
         QVERIFY(MessageBox::shown().isEmpty());
+    }
+
+    // Live text: what is typed in the stream editor shows on the page once
+    // typing pauses, without touching the publication; giving it up shows
+    // the stream again, and Apply makes it one undo step.
+    void typedTextShowsBeforeApply()
+    {
+        Workspace &w = *workspace_;
+        open(square(1, 1, 1) + "apage([paper(0,0,8.5,11)],[1])\n");
+        PageTab *page = tab(0);
+        QTRY_COMPARE(shownAt(page, 1.5, 1.5), black);
+        const QByteArray stream = w.publication().stream(1);
+        const int steps = w.document().undoStack().count();
+        w.editStream(w.publication().page(0)->uses().front().get());
+        StreamEditor &e = *w.editor();
+        QTextCursor all = e.textArea()->textCursor();
+        all.select(QTextCursor::Document);
+        all.insertText(QStringLiteral("pdf(\" ET 1 0 0 rg 0 0 72 72 re f BT \")"));
+        QTRY_COMPARE(shownAt(page, 1.5, 1.5), qRgb(255, 0, 0) & 0xffffff);
+        QCOMPARE(w.publication().stream(1), stream);
+        QCOMPARE(w.document().undoStack().count(), steps);
+        QVERIFY(!w.publication().isModified());
+        // Closing without keeping the text shows the stream again.
+        MessageBox::queueAnswer(platform::No);
+        e.close();
+        QTRY_COMPARE(shownAt(page, 1.5, 1.5), black);
+        w.editStream(w.publication().page(0)->uses().front().get());
+        all = e.textArea()->textCursor();
+        all.select(QTextCursor::Document);
+        all.insertText(QStringLiteral("pdf(\" ET 0 0 1 rg 0 0 72 72 re f BT \")"));
+        QTRY_COMPARE(shownAt(page, 1.5, 1.5), qRgb(0, 0, 255) & 0xffffff);
+        QVERIFY(e.apply());
+        QCOMPARE(w.document().undoStack().count(), steps + 1);
+        QCOMPARE(shownAt(page, 1.5, 1.5), qRgb(0, 0, 255) & 0xffffff);
+        w.document().undoStack().undo();
+        QTRY_COMPARE(shownAt(page, 1.5, 1.5), black);
+    }
+
+    // A wrapped text that its box cuts off shows a mark on its frame; a
+    // larger box, or a text that flows on, takes the mark away, and so does
+    // typing that makes it fit.
+    void frameMarksTextThatDoesNotFit()
+    {
+        Workspace &w = *workspace_;
+        open("snippet(1,0,[0,0,2,0.5],[1,0,0,1,1,9],\"wrap(left)\\none two three four five six seven eight nine "
+             "ten eleven twelve thirteen fourteen fifteen\")\n" +
+             square(2, 5, 5) + "apage([paper(0,0,8.5,11)],[1,2])\n");
+        Publication &p = w.publication();
+        SnippetFrame *text = w.pageArea().frameOf(p.page(0)->uses().front().get());
+        SnippetFrame *square = w.pageArea().frameOf(p.page(0)->uses().back().get());
+        QTRY_VERIFY(text->isOverflowing());
+        QVERIFY(child<QLabel>(text, "overflowMark")->isVisible());
+        QVERIFY(!square->isOverflowing());
+        w.document().resizeSnippet(1, composer::Inches{1, 9, 4, 2});
+        QTRY_VERIFY(!text->isOverflowing());
+        w.document().undoStack().undo();
+        QTRY_VERIFY(text->isOverflowing());
+        w.document().setStream(1, "wrap(left, flow)\r\none two three four five six seven eight nine ten eleven twelve "
+                                  "thirteen fourteen fifteen");
+        QTRY_VERIFY(!text->isOverflowing());
+        w.document().undoStack().undo();
+        QTRY_VERIFY(text->isOverflowing());
+        // Live text is measured too.
+        w.editStream(p.page(0)->uses().front().get());
+        QTextCursor all = w.editor()->textArea()->textCursor();
+        all.select(QTextCursor::Document);
+        all.insertText(QStringLiteral("wrap(left)\nshort"));
+        QTRY_VERIFY(!text->isOverflowing());
     }
 
     // Only the last pages shown keep their images: every page of a long

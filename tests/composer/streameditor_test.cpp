@@ -10,6 +10,7 @@
 #include "engine/actions.h"
 #include "model/publication.h"
 #include "model/streamtext.h"
+#include "model/textstyle.h"
 #include "platform/encoding.h"
 #include "platform/filedialog.h"
 #include "platform/keystate.h"
@@ -34,6 +35,8 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
 #include <QToolButton>
 
 using composer::Publication;
@@ -215,6 +218,107 @@ private slots:
                                 .arg(text->viewport()->height())));
         if (caret >= 0)
             QCOMPARE(text->textCursor().position(), caret);
+    }
+
+    // Apply on a file is one step: Undo writes the file's text before it
+    // back whole (and the editor shows it), Redo writes the applied text
+    // again; the Undo hint names the file. Included files alike.
+    void applyOnAFileIsOneUndoStep_data()
+    {
+        QTest::addColumn<bool>("included");
+        QTest::newRow("named by the stream") << false;
+        QTest::newRow("included") << true;
+    }
+
+    void applyOnAFileIsOneUndoStep()
+    {
+        QFETCH(bool, included);
+        const QString cover = folder_->filePath(QStringLiteral("cover.txt"));
+        composertest::writeBytes(cover, "First line\r\n");
+        const QByteArray name = QFile::encodeName(cover);
+        const QByteArray stream = included ? composer::includingStream(name) : name;
+        openEditor(snippet(stream));
+        StreamEditor *e = editor();
+        QCOMPARE(e->fileName(), name);
+        const int steps = workspace_->document().undoStack().count();
+        QTextCursor end = e->textArea()->textCursor();
+        end.movePosition(QTextCursor::End);
+        e->textArea()->setTextCursor(end);
+        QTest::keyClicks(e->textArea(), QStringLiteral("Typed line"));
+        QVERIFY(e->apply());
+        QCOMPARE(composertest::readBytes(cover), QByteArray("First line\r\nTyped line"));
+        QCOMPARE(publication().stream(1), stream);
+        QCOMPARE(workspace_->document().undoStack().count(), steps + 1);
+        QCOMPARE(child<QToolButton>(workspace_.get(), "undoBtn")->toolTip(),
+                 QStringLiteral("Undo Apply cover.txt to snippet 1"));
+        workspace_->document().undoStack().undo();
+        QCOMPARE(composertest::readBytes(cover), QByteArray("First line\r\n"));
+        QCOMPARE(e->textArea()->toPlainText(), QStringLiteral("First line\n"));
+        QCOMPARE(publication().stream(1), stream);
+        workspace_->document().undoStack().redo();
+        QCOMPARE(composertest::readBytes(cover), QByteArray("First line\r\nTyped line"));
+        QCOMPARE(e->textArea()->toPlainText(), QStringLiteral("First line\nTyped line"));
+        QVERIFY(shownTexts().isEmpty());
+    }
+
+    // Another program changes the file while the editor holds it: Apply
+    // and Save ask, and each answer does what it says.
+    void fileChangedByAnotherProgramIsNoticed_data()
+    {
+        QTest::addColumn<bool>("apply");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("shown");
+        const QByteArray theirs = "First line\r\nTheir paragraph\r\n";
+        QTest::newRow("apply, reload") << true << int(platform::Yes) << theirs
+                                       << QStringLiteral("First line\nTheir paragraph\n");
+        QTest::newRow("apply, overwrite") << true << int(platform::No) << QByteArray("First line\r\nMine")
+                                          << QStringLiteral("First line\nMine");
+        QTest::newRow("apply, cancel") << true << int(platform::Cancel) << theirs
+                                       << QStringLiteral("First line\nMine");
+        QTest::newRow("save, reload") << false << int(platform::Yes) << theirs
+                                      << QStringLiteral("First line\nTheir paragraph\n");
+        QTest::newRow("save, overwrite") << false << int(platform::No) << QByteArray("First line\r\nMine")
+                                         << QStringLiteral("First line\nMine");
+        QTest::newRow("save, cancel") << false << int(platform::Cancel) << theirs
+                                      << QStringLiteral("First line\nMine");
+    }
+
+    void fileChangedByAnotherProgramIsNoticed()
+    {
+        QFETCH(bool, apply);
+        QFETCH(int, answer);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, shown);
+        const QString cover = folder_->filePath(QStringLiteral("cover.txt"));
+        composertest::writeBytes(cover, "First line\r\n");
+        openEditor(snippet(QFile::encodeName(cover)));
+        StreamEditor *e = editor();
+        QTextCursor end = e->textArea()->textCursor();
+        end.movePosition(QTextCursor::End);
+        e->textArea()->setTextCursor(end);
+        QTest::keyClicks(e->textArea(), QStringLiteral("Mine"));
+        // Same size and the same second would not be enough to tell: the
+        // text is compared too.
+        composertest::writeBytes(cover, "First line\r\nTheir paragraph\r\n");
+        const int steps = workspace_->document().undoStack().count();
+        MessageBox::queueAnswer(answer);
+        const bool kept = apply ? e->apply() : e->save();
+        QCOMPARE(kept, answer == platform::No);
+        QCOMPARE(shownTexts().size(), 1);
+        QVERIFY(shownTexts().constFirst().startsWith(cover + QStringLiteral(" was changed by another program")));
+        QCOMPARE(composertest::readBytes(cover), file);
+        QCOMPARE(e->textArea()->toPlainText(), shown);
+        QCOMPARE(e->isModified(), answer == platform::Cancel);
+        QCOMPARE(workspace_->document().undoStack().count(), steps + (apply && answer == platform::No ? 1 : 0));
+        // Once settled, nothing is asked again.
+        MessageBox::clearShown();
+        QTest::keyClicks(e->textArea(), QStringLiteral("!"));
+        if (answer != platform::Cancel) {
+            QVERIFY(e->save());
+            QVERIFY(shownTexts().isEmpty());
+        }
+        e->textArea()->document()->setModified(false);
     }
 
     void savingThenApplyingMakesTheStreamTheFile()

@@ -9,6 +9,7 @@
 #include "model/numbers.h"
 #include "model/publication.h"
 #include "model/simtext.h"
+#include "model/textstyle.h"
 #include "platform/filedialog.h"
 #include "platform/hints.h"
 #include "platform/keystate.h"
@@ -166,7 +167,10 @@ private slots:
         QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tab, &drop);
         Publication &p = w.publication();
-        QCOMPARE(p.streams(), QList<QByteArray>{QFile::encodeName(folder_->filePath(QStringLiteral("hello.txt")))});
+        // The text file is included, flush left, and stays as it was.
+        QCOMPARE(p.streams(), QList<QByteArray>{"wrap(left)\r\ninclude(\"" +
+                                                QFile::encodeName(folder_->filePath(QStringLiteral("hello.txt"))) +
+                                                "\")"});
         SnippetUse *use = p.page(0)->uses().front().get();
         SnippetFrame *frame = w.pageArea().frameOf(use);
         QVERIFY(frame);
@@ -583,7 +587,8 @@ private slots:
         QCOMPARE(frame->tagText(), QStringLiteral("1  ") + p.captionOf(first->number()));
         QTest::mouseRelease(board, Qt::LeftButton, {}, board->mapFromGlobal(corner + QPoint(25, 15)));
         // The size follows the mouse to the tenth of an inch a text's size
-        // is written with; the top-left corner stays.
+        // is written with; the top-left corner stays, within the pixel that
+        // the hundredth of an inch a place is written with may round to.
         const composer::PageScale scale = frame->scale();
         const double halfTenth = 0.05 * scale.panel.width() / scale.widthInches + 1;
         QVERIFY(std::abs(frame->box().width() - (start.width() + 25)) <= halfTenth);
@@ -647,7 +652,7 @@ private slots:
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(p.page(0)->uses().size(), std::size_t(1));
         QCOMPARE(p.page(0)->uses().front()->number(), 1);
-        QCOMPARE(p.stream(1), QFile::encodeName(folder_->filePath(QStringLiteral("note.txt"))));
+        QCOMPARE(p.stream(1), composer::includingStream(QFile::encodeName(folder_->filePath(QStringLiteral("note.txt")))));
         QCOMPARE(p.inchesOf(1), placed);
         QTRY_VERIFY(w.pageArea().frameOf(p.page(0)->uses().front().get()));
         QVERIFY(!p.isModified());

@@ -11,7 +11,10 @@
 
 namespace kordoc::pdftest {
 
-sim::Document simDocument(std::initializer_list<std::string_view> lines, bool regular)
+namespace {
+
+template <class Lines>
+sim::Document documentOf(const Lines &lines, bool regular)
 {
     sim::Document doc;
     for (std::string_view line : lines) {
@@ -29,6 +32,18 @@ sim::Document simDocument(std::initializer_list<std::string_view> lines, bool re
         sim::generatepages(doc);
     }
     return doc;
+}
+
+}  // namespace
+
+sim::Document simDocument(std::initializer_list<std::string_view> lines, bool regular)
+{
+    return documentOf(lines, regular);
+}
+
+sim::Document simDocument(std::span<const std::string> lines, bool regular)
+{
+    return documentOf(lines, regular);
 }
 
 pdf::ProduceOptions pinnedOptions(pdf::Profile profile)

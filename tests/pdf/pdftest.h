@@ -22,6 +22,7 @@ namespace kordoc::pdftest {
 // automatic pages generated, as every production run does first. A line
 // that does not read fails the test that gave it.
 sim::Document simDocument(std::initializer_list<std::string_view> lines, bool regular = true);
+sim::Document simDocument(std::span<const std::string> lines, bool regular = true);
 
 // A stream text of up to `mostLines - 1` lines, each one of `pieces` at
 // random, the last line feed there or not.

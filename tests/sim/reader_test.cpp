@@ -409,6 +409,8 @@ std::string describe(const Statement &st)
                 return "wrap " + s.align + "|" + s.overflow;
             else if constexpr (std::is_same_v<T, PageNumberStmt>)
                 return "pagenumber " + s.format;
+            else if constexpr (std::is_same_v<T, IncludeStmt>)
+                return "include " + s.file;
             else
                 return "pdf " + s.text;
         },
@@ -443,6 +445,9 @@ TEST(Reader, Statements)
         {"wrap(left,)", "", 1403, 11},
         {"wrap(left,flow,x)", "", 1409, 15},
         {"pagenumber(%p)", "", 1403, 12},
+        {"include(\"cover.txt\")", "include cover.txt", 0, 0},
+        {"include(cover.txt)", "", 1403, 9},
+        {"include(\"a.txt\",\"b.txt\")", "", 1409, 16},
         {"wrapping text", "", 1407, 13},
         {"wrap(it up) and go", "", 1403, 6},
         // Text lines are unknown names, consumed up to their delimiter.
