@@ -54,7 +54,8 @@ sleep 1
 
 # The tour's first page, laid out, then its PDF in the viewer.
 xdotool windowactivate --sync "$workspace" 2>/dev/null || true
-xdotool mousemove --window "$workspace" 200 12 click 1
+# The first page tab, in the row under the text toolbar.
+xdotool mousemove --window "$workspace" 200 38 click 1
 sleep 1
 shot "$screenshots/composer-workspace.png"
 xdotool key alt+c
