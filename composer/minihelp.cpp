@@ -25,7 +25,8 @@ const char *const steps[] = {
     "Navigate to the folder containing text files. Each can act as contents ('stream') for a snippet, a rectangular "
     "area on a page. Drag a filename onto the page, or select it and press Enter, to create one.",
     "Click on the Snippet button to use the indicated snippet number, or create a new one. A particular snippet can "
-    "be used only once on a page, but can be used in multiple pages.",
+    "be used only once on a page, but can be used in multiple pages. Frames stack as the page prints: pictures "
+    "under texts, each in the page's list order.",
     "Double click on a snippet to edit its contents. Type an angle in degrees into Rot to turn the snippet: the page "
     "shows it as it will print.",
     "Now create a PDF file, or save your publication as a .SIM file to work on it later; Open reads one back in place "
