@@ -168,6 +168,7 @@ struct StreamLook {
         fromFile = false;
         layout = text::LayoutStatements{};
         flowed.clear();
+        missing.clear();
         keepLines = false;
         this->lines = {};
         if (s.streamInFile()) {
@@ -185,7 +186,7 @@ struct StreamLook {
                 // The files it includes make it another text, held whole.
                 std::string whole = text::unescaped(doc.streamFile().escaped(*s.inFile));
                 lookAtText(whole, text);
-                std::optional<std::string> included = expandIncludes(whole, text.statementLines);
+                std::optional<std::string> included = expandIncludes(whole, text.statementLines, &missing);
                 fileText = included ? std::move(*included) : std::move(whole);
                 lookAtText(*fileText, text);
                 this->lines = text.statementLines;
@@ -217,7 +218,7 @@ struct StreamLook {
             lookAtText(t, text);
             this->lines = text.statementLines;
         }
-        if (std::optional<std::string> included = expandIncludes(t, this->lines)) {
+        if (std::optional<std::string> included = expandIncludes(t, this->lines, &missing)) {
             fileText = std::move(included);
             lookAtText(*fileText, text);
             this->lines = text.statementLines;
@@ -227,6 +228,8 @@ struct StreamLook {
 
     // Whether the text names a file (the console says which).
     bool fromFile = false;
+    // The files its include lines name that could not be read.
+    std::vector<MissingInclude> missing;
 
 private:
     // The rest of the look at a text held whole: the snippet's own text,
@@ -336,6 +339,8 @@ void generatepages(Document &doc, RunReport *report, bool parallel)
                     report->say("Reading " + s.stream + " and checking for pages\n");
                 else
                     report->say("Reading an internal stream and checking for pages\n");
+                for (const MissingInclude &file : look.missing)
+                    report->missingFile(file.name, file.line);
                 for (const std::string &line : look.layout.unknown)
                     report->warn(snippetName(s, look.fromFile) + ": " + line +
                                  " does nothing: its words are left, center, right, justify or off, then clip or "

@@ -40,7 +40,8 @@ bool hasInclude(std::string_view text, std::span<const std::uint32_t> lines)
     return false;
 }
 
-std::optional<std::string> expandIncludes(std::string_view text, std::span<const std::uint32_t> lines)
+std::optional<std::string> expandIncludes(std::string_view text, std::span<const std::uint32_t> lines,
+                                          std::vector<MissingInclude> *missing)
 {
     std::optional<std::string> out;
     std::size_t copied = 0;
@@ -61,8 +62,15 @@ std::optional<std::string> expandIncludes(std::string_view text, std::span<const
         if (include->file.size() < maxFileNameLength)
             if (auto file = findFile(include->file))
                 read = readWholeFile(*file, lines) == ReadStatus::Ok;
-        if (!read)
+        if (!read) {
+            if (missing) {
+                std::string_view line = text.substr(start, stop - start);
+                if (!line.empty() && line.back() == '\r')
+                    line.remove_suffix(1);
+                missing->push_back({include->file, std::string(line)});
+            }
             lines = std::move(include->file);
+        }
         out->append(lines);
         // The file's lines end where the include line ended: its own line
         // feed ends their last one, and an empty file leaves no line.

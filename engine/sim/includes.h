@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kordoc::sim {
 
@@ -26,6 +27,14 @@ bool hasInclude(std::string_view text, std::span<const std::uint32_t> lines);
 // of text, as a stream naming a missing file shows its name. The file's
 // lines are taken as they are: an include line among them is not followed
 // (and does nothing), so no file can include itself for ever.
-std::optional<std::string> expandIncludes(std::string_view text, std::span<const std::uint32_t> lines);
+//
+// `missing`, when given, gets a file that could not be read: its name and
+// the include line that names it, for the console.
+struct MissingInclude {
+    std::string name;
+    std::string line;
+};
+std::optional<std::string> expandIncludes(std::string_view text, std::span<const std::uint32_t> lines,
+                                          std::vector<MissingInclude> *missing = nullptr);
 
 }  // namespace kordoc::sim

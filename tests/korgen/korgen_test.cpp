@@ -200,6 +200,10 @@ TEST(KorgenOptions, StrictTellsAPdfMadeWithWarnings)
          "Error 1407 at position: 6 in\n"},
         {"a file the sim names missing", "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"header.txt\")\n" + page,
          "Could not find header.txt, named in\n"},
+        {"a file an include line names missing",
+         "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"include(\\\"body.txt\\\")\\nHi\")\n" + page,
+         "Reading an internal stream and checking for pages\nCould not find body.txt, named in\n"
+         "include(\"body.txt\")\n"},
         {"a snippet not made", "snippet(1,0,[0,0,4],[1,0,0,1,1,9],\"Hi\")\n" + page,
          "Snippet \"Hi\" was not made: its box holds 3 numbers, not 4\n"},
         {"no pages", "snippet(1,0,[0,0,4,1],[1,0,0,1,1,9],\"Hi\")\n", "The PDF has no pages: no apage line was read\n"},
