@@ -202,7 +202,8 @@ const noFault = [
   ['pdf.js', /^Warning: Unimplemented annotation type "Movie", falling back to base annotation\.$/],
   ['mupdf', /^draw: error: cannot create appearance stream for Movie annotations$/],
   ['mupdf', /^draw: warning: cannot create appearance stream$/],
-  ['mupdf', /^draw: warning: cannot parse file specification$/],
+  // A launch link whose file entry MuPDF does not take (its own words name it).
+  ['mupdf', /^draw: warning: cannot parse file \w+$/],
   ['poppler', /^(pdfinfo|pdftotext): Syntax Warning: Bad launch-type link action$/],
   ['mupdf', /^draw: error: cannot find page -?\d+ in page tree$/],
 ];
