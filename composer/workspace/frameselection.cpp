@@ -3,6 +3,8 @@
 
 #include "model/publication.h"
 
+#include <QSet>
+
 std::vector<int> FrameSelection::numbers() const
 {
     std::vector<int> numbers;
@@ -15,9 +17,12 @@ std::vector<int> FrameSelection::numbers() const
 void FrameSelection::set(const QList<composer::SnippetUse *> &uses)
 {
     QList<composer::SnippetUse *> unique;
+    QSet<composer::SnippetUse *> seen;
     for (composer::SnippetUse *use : uses)
-        if (use && !unique.contains(use))
+        if (use && !seen.contains(use)) {
+            seen.insert(use);
             unique.append(use);
+        }
     if (unique == uses_)
         return;
     uses_ = unique;

@@ -17,11 +17,14 @@
 #include "workspace/snippetframe.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMenu>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using composer::Page;
 using composer::Publication;
@@ -140,11 +143,17 @@ void PageArea::connectPublication()
         if (!publication_.readingBack())
             tabs_->setCurrentIndex(index);
     });
-    connect(&p, &Publication::readBackEnded, this,
-            [this] { tabs_->setCurrentIndex(publication_.currentPageIndex()); });
+    connect(&p, &Publication::readBackEnded, this, [this] {
+        tabs_->setCurrentIndex(publication_.currentPageIndex());
+        for (int i = 0; i < publication_.pageCount(); ++i)
+            if (auto *tab = static_cast<PageTab *>(tabs_->madeWidget(i)); tab && tab->populated())
+                populate(tab);
+    });
     connect(&p, &Publication::useAdded, this, [this](SnippetUse *use) {
+        // A sim read back makes the frames of the page shown once it is
+        // read, all at once.
         PageTab *tab = tabOf(use->page());
-        if (tab && tab->populated())
+        if (tab && tab->populated() && !publication_.readingBack())
             createFrame(use);
     });
     connect(&p, &Publication::useAboutToBeRemoved, this, [this](SnippetUse *use) {
@@ -278,12 +287,16 @@ void PageArea::populate(PageTab *tab)
     const int index = tabs_->indexOf(tab);
     if (index < 0)
         return;
-    for (const auto &use : publication_.page(index)->uses())
-        createFrame(use.get());
+    // Made bottom first, each new frame lies over the ones before it: the
+    // page stacks without moving any.
+    const Page *page = publication_.page(index);
+    for (SnippetUse *use : publication_.printOrder(page))
+        createFrame(use, false);
+    stack(page);
     tab->layOut();
 }
 
-void PageArea::createFrame(SnippetUse *use)
+void PageArea::createFrame(SnippetUse *use, bool restack)
 {
     if (frames_.contains(use))
         return;
@@ -305,9 +318,11 @@ void PageArea::createFrame(SnippetUse *use)
             [this, frame](bool forward, bool *walked) { *walked = walk(frame, forward); });
     frames_.insert(use, frame);
     frame->show();
-    stack(use->page());
-    if (!tab->board()->rect().contains(frame->geometry()))
-        tab->layOut();
+    if (restack) {
+        stack(use->page());
+        if (!tab->board()->rect().contains(frame->geometry()))
+            tab->layOut();
+    }
 }
 
 void PageArea::stack(const Page *page)
@@ -315,10 +330,47 @@ void PageArea::stack(const Page *page)
     PageTab *tab = tabOf(page);
     if (!tab)
         return;
-    // Bottom first: each raised over the ones before it.
+    // The frames as they should stack, bottom first, and where each stands
+    // now among the board's children. A raise costs a pass over the
+    // siblings, so only the frames out of place move: those off the longest
+    // run that already stands in order. A new frame or one brought forward
+    // is one move, not one for every frame of the page.
+    std::vector<SnippetFrame *> order;
     for (SnippetUse *use : publication_.printOrder(page))
         if (SnippetFrame *frame = frames_.value(use))
-            frame->raise();
+            order.push_back(frame);
+    QHash<const QObject *, int> standing;
+    const QObjectList &children = tab->board()->children();
+    for (int i = 0; i < children.size(); ++i)
+        standing.insert(children[i], i);
+    std::vector<int> at(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        at[i] = standing.value(order[i], -1);
+    // The longest increasing run of standings, by patience sorting.
+    std::vector<int> tails, tailOf(order.size(), -1), before(order.size(), -1);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto place = std::lower_bound(tails.begin(), tails.end(), at[i],
+                                            [&at](int index, int value) { return at[index] < value; });
+        const auto length = place - tails.begin();
+        if (length > 0)
+            before[i] = tails[length - 1];
+        if (place == tails.end())
+            tails.push_back(int(i));
+        else
+            *place = int(i);
+    }
+    std::vector<bool> inPlace(order.size(), false);
+    for (int i = tails.empty() ? -1 : tails.back(); i >= 0; i = before[i])
+        inPlace[i] = true;
+    // Top down: each frame out of place goes right under the one that is
+    // to lie over it, which already lies where it should.
+    for (std::size_t i = order.size(); i-- > 0;)
+        if (!inPlace[i]) {
+            if (i + 1 == order.size())
+                order[i]->raise();
+            else
+                order[i]->stackUnder(order[i + 1]);
+        }
     tab->board()->raiseOverlay();
 }
 

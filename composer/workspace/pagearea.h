@@ -129,7 +129,9 @@ private:
     // Every page shown afresh, as the publication now is.
     void rebuild();
     void populate(PageTab *tab);
-    void createFrame(composer::SnippetUse *use);
+    // A frame for a use; restack false leaves stacking it (and growing the
+    // desk for it) to the caller, which makes many at once.
+    void createFrame(composer::SnippetUse *use, bool restack = true);
     // The frames of a page stacked as the page prints them.
     void stack(const composer::Page *page);
     void selectionChanged();

@@ -145,6 +145,52 @@ private slots:
         QVERIFY(board->children().indexOf(large) < board->children().indexOf(small));
     }
 
+    // However the page's list changes (a frame brought to the front, sent
+    // to the back, moved to the middle, a new one, an undo), the frames
+    // stack exactly as the page prints, pictures under texts.
+    void framesStackAsThePagePrints()
+    {
+        const QString jpeg = folder_->filePath(QStringLiteral("blue.jpg"));
+        QImage blue(36, 36, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        QVERIFY(blue.save(jpeg, "JPEG"));
+        const QByteArray picture = "\"" + QFile::encodeName(jpeg) + "\")\n";
+        QByteArray sim;
+        QByteArray list;
+        for (int n = 1; n <= 12; ++n) {
+            sim += n % 4 == 0 ? "snippet(" + QByteArray::number(n) + ",0,[0,0,36,36],[1,0,0,1," +
+                                    QByteArray::number(0.5 * n) + ",2]," + picture
+                              : text(n, 0.5 * n, 3, 1, 1);
+            list += (n > 1 ? "," : "") + QByteArray::number(n);
+        }
+        open(sim + "apage([paper(0,0,8.5,11)],[" + list + "])\n");
+        Publication &p = workspace_->publication();
+        QWidget *board = frame(1)->parentWidget();
+        const auto stackedAsPrinted = [&] {
+            QList<SnippetUse *> stacked;
+            for (QObject *child : board->children())
+                if (auto *f = qobject_cast<SnippetFrame *>(child))
+                    stacked.append(&f->use());
+            const std::vector<SnippetUse *> printed = p.printOrder(p.page(0));
+            return stacked == QList<SnippetUse *>(printed.begin(), printed.end());
+        };
+        QVERIFY(stackedAsPrinted());
+        const struct {
+            int number;
+            int index;
+        } moves[] = {{1, 11}, {11, 0}, {5, 6}, {4, 11}, {12, 0}, {7, 3}, {2, 9}};
+        for (const auto &move : moves) {
+            workspace_->document().reorderUse(p.useOn(p.page(0), move.number), move.index, QStringLiteral("Move"));
+            QVERIFY2(stackedAsPrinted(), qPrintable(QStringLiteral("after moving %1").arg(move.number)));
+        }
+        workspace_->document().dropFile(QFile::encodeName(jpeg), Inches{6, 6, 1, 1});
+        QVERIFY(stackedAsPrinted());
+        for (int undo = 0; undo < 4; ++undo) {
+            workspace_->document().undoStack().undo();
+            QVERIFY(stackedAsPrinted());
+        }
+    }
+
     // A rubber band selects the frames it holds whole; aligning them, then
     // dragging them, then deleting them is one undo step each.
     void bandAlignMoveDeleteOneStepEach()
