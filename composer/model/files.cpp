@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -17,9 +18,12 @@ namespace composer {
 
 namespace {
 
+// Only the end is looked at: a stream of megabytes of text is asked this
+// at every change of its snippet.
 bool endsWithNoCase(const QByteArray &name, const char *suffix)
 {
-    return name.toLower().endsWith(suffix);
+    const qsizetype length = qsizetype(std::strlen(suffix));
+    return name.size() >= length && name.right(length).toLower() == suffix;
 }
 
 struct JpegErrorExit {
