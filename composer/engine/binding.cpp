@@ -61,6 +61,7 @@ struct Callbacks {
 
 EngineBinding::BusyScope::BusyScope(EngineBinding &binding) : binding_(binding)
 {
+    binding_.engine_.lock();
     if (binding_.busy_++ == 0)
         emit binding_.busyChanged(true);
 }
@@ -69,6 +70,7 @@ EngineBinding::BusyScope::~BusyScope()
 {
     if (--binding_.busy_ == 0)
         emit binding_.busyChanged(false);
+    binding_.engine_.unlock();
 }
 
 // One engine call: busy while it runs, counted.
@@ -135,7 +137,8 @@ QList<QByteArray> EngineBinding::producePdf(const QByteArray &fileName)
 
 QList<QByteArray> EngineBinding::producePdfQuietly(const QList<QByteArray> &facts, const QByteArray &fileName)
 {
-    Call call(*this);
+    const std::lock_guard engine(engine_);
+    ++calls_;
     errors_.clear();
     const QScopedValueRollback<bool> quiet(quiet_, true);
     initializesim(0, 0, 0, 0);
@@ -147,7 +150,8 @@ QList<QByteArray> EngineBinding::producePdfQuietly(const QList<QByteArray> &fact
 
 int EngineBinding::linesPast(double widthInches, double heightInches, const QByteArray &stream)
 {
-    Call call(*this);
+    const std::lock_guard engine(engine_);
+    ++calls_;
     const QScopedValueRollback<bool> quiet(quiet_, true);
     int32_t lines = 0;
     measuresnippet(0, 0, widthInches, heightInches, stream.constData(), &lines);

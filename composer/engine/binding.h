@@ -13,6 +13,13 @@
 // read back by the next. Anything that waits for the binding to be free in
 // between (the page preview does) would run its own calls there and replace
 // the loaded sim, so a BusyScope keeps the binding busy across both.
+//
+// The page preview makes its PDF on a thread of its own (a heavy page takes
+// the engine a second, which the window must not wait for). Its calls are
+// the quiet ones below; they take the engine's lock, which every call of
+// the GUI thread holds too (a BusyScope holds it while it lives), so the
+// engine runs one call at a time whichever thread makes it. A call of the
+// GUI thread that comes while the preview's is under way waits for it.
 #pragma once
 
 #include <QByteArray>
@@ -20,7 +27,9 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace composer {
 
@@ -59,12 +68,14 @@ public:
     QList<QByteArray> producePdf(const QByteArray &fileName);
     // initializesim, one pushsim per given fact, producepdf, without showing
     // any message: a preview made at every change must not open a box at
-    // every change. The messages are only returned.
+    // every change. The messages are only returned. From any thread; it
+    // does not make the binding busy.
     QList<QByteArray> producePdfQuietly(const QList<QByteArray> &facts, const QByteArray &fileName);
     // initializesim, one pushsim per fact, savesimfile.
     QList<QByteArray> saveSim(const QByteArray &fileName);
     // measuresnippet: the lines of a text snippet's stream that a box of
-    // that size cuts off (0 when it fits, or when nothing is wrapped).
+    // that size cuts off (0 when it fits, or when nothing is wrapped). From
+    // any thread, as producePdfQuietly.
     int linesPast(double widthInches, double heightInches, const QByteArray &stream);
     // loadsimfile only; the publication is rebuilt by readBack().
     QList<QByteArray> loadSim(const QByteArray &fileName);
@@ -91,8 +102,11 @@ private:
     Publication &publication_;
     std::function<void(const QByteArray &)> shower_;
     QList<QByteArray> errors_;
+    // Held by every call, whichever thread makes it; a BusyScope holds it
+    // across the calls it keeps together.
+    std::recursive_mutex engine_;
     int busy_ = 0;
-    int calls_ = 0;
+    std::atomic<int> calls_ = 0;
     bool quiet_ = false;
 };
 

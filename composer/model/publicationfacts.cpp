@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // The publication as sim facts: what it hands the engine (push, pushPage,
-// pushSnippet), and how it is rebuilt from what the engine hands back when
-// a sim is read (the read-back). What the user did not change goes back
-// exactly as it was read.
+// pushSnippet, made from a snapshot of it), and how it is rebuilt from what
+// the engine hands back when a sim is read (the read-back). What the user
+// did not change goes back exactly as it was read.
 #include "model/publication.h"
+#include "model/publicationsnapshot.h"
 
 #include "model/files.h"
 #include "model/numbers.h"
@@ -22,7 +23,19 @@ double pi()
 
 }  // namespace
 
-QByteArray Publication::snippetFact(int number, std::optional<QSize> picture) const
+QByteArray PublicationSnapshot::stream(int number) const
+{
+    return number >= 1 && number <= streams.size() ? streams[number - 1] : QByteArray();
+}
+
+const Shape &PublicationSnapshot::shape(int number) const
+{
+    static const Shape none;
+    const auto it = shapes.constFind(number);
+    return it == shapes.cend() ? none : *it;
+}
+
+QByteArray PublicationSnapshot::snippetFact(int number, std::optional<QSize> picture) const
 {
     const Shape &s = shape(number);
     const double radiansPerDegree = std::atan(1.0) / 45;
@@ -46,16 +59,16 @@ QByteArray Publication::snippetFact(int number, std::optional<QSize> picture) co
                                  escapeForSim(stream(number)));
 }
 
-void Publication::pushPageFacts(const Page &page, PictureSizes &pictures,
-                                const std::function<void(const QByteArray &)> &sink) const
+void PublicationSnapshot::pushPageFacts(const Page &page, PictureSizes &pictures,
+                                        const std::function<void(const QByteArray &)> &sink) const
 {
-    QByteArray fact = page.paperRead_ ? pageFactStart(*page.paperRead_)
-                                      : pageFactStart(page.widthInches(), page.heightInches());
-    const auto &uses = page.uses_;
-    for (std::size_t i = 0; i < uses.size(); ++i) {
-        const int number = uses[i]->number_;
+    QByteArray fact = page.paperRead ? pageFactStart(*page.paperRead)
+                                     : pageFactStart(page.widthInches, page.heightInches);
+    const QList<int> &numbers = page.numbers;
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        const int number = numbers[i];
         fact += QByteArray::number(number);
-        if (i + 1 < uses.size())
+        if (i + 1 < numbers.size())
             fact += ',';
         const QByteArray stream = this->stream(number);
         auto picture = pictures.constFind(stream);
@@ -71,38 +84,71 @@ void Publication::pushPageFacts(const Page &page, PictureSizes &pictures,
     sink(fact);
 }
 
-void Publication::pushExtras(const std::function<void(const QByteArray &)> &sink) const
+void PublicationSnapshot::pushExtras(const std::function<void(const QByteArray &)> &sink) const
 {
-    for (const QByteArray &extra : extras_)
+    for (const QByteArray &extra : extras)
         if (!extra.trimmed().isEmpty())
             sink(extra);
 }
 
-void Publication::push(const std::function<void(const QByteArray &)> &sink) const
+void PublicationSnapshot::push(const std::function<void(const QByteArray &)> &sink) const
 {
     // One header look per picture file and push, however often it is placed.
     PictureSizes pictures;
-    for (const auto &page : pages_)
-        pushPageFacts(*page, pictures, sink);
+    for (const Page &page : pages)
+        pushPageFacts(page, pictures, sink);
     pushExtras(sink);
 }
 
-void Publication::pushPage(int index, const std::function<void(const QByteArray &)> &sink) const
+void PublicationSnapshot::pushPage(int index, const std::function<void(const QByteArray &)> &sink) const
 {
     if (index < 0 || index >= pageCount())
         return;
     PictureSizes pictures;
-    pushPageFacts(*pages_[static_cast<std::size_t>(index)], pictures, sink);
+    pushPageFacts(pages[static_cast<std::size_t>(index)], pictures, sink);
     pushExtras(sink);
+}
+
+void PublicationSnapshot::pushSnippet(int number, const std::function<void(const QByteArray &)> &sink) const
+{
+    const QByteArray fact = snippetFact(number, jpegPixelSize(stream(number)));
+    if (!fact.isEmpty())
+        sink(fact);
+}
+
+PublicationSnapshot Publication::snapshot() const
+{
+    PublicationSnapshot frozen;
+    frozen.pages.reserve(pages_.size());
+    for (const auto &page : pages_) {
+        PublicationSnapshot::Page &copy = frozen.pages.emplace_back();
+        copy.paperRead = page->paperRead_;
+        copy.widthInches = page->widthInches();
+        copy.heightInches = page->heightInches();
+        copy.numbers.reserve(static_cast<qsizetype>(page->uses_.size()));
+        for (const auto &use : page->uses_)
+            copy.numbers.append(use->number_);
+    }
+    frozen.streams = streams_;
+    frozen.shapes = shapes_;
+    frozen.extras = extras_;
+    return frozen;
+}
+
+void Publication::push(const std::function<void(const QByteArray &)> &sink) const
+{
+    snapshot().push(sink);
+}
+
+void Publication::pushPage(int index, const std::function<void(const QByteArray &)> &sink) const
+{
+    snapshot().pushPage(index, sink);
 }
 
 void Publication::pushSnippet(int number, const std::function<void(const QByteArray &)> &sink) const
 {
-    if (usesOf(number).empty())
-        return;
-    const QByteArray fact = snippetFact(number, pictureOf(number));
-    if (!fact.isEmpty())
-        sink(fact);
+    if (!usesOf(number).empty())
+        snapshot().pushSnippet(number, sink);
 }
 
 void Publication::beginReadBack()

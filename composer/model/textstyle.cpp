@@ -345,20 +345,6 @@ QByteArray includedFile(const QByteArray &stream)
 
 namespace composer {
 
-QList<QByteArray> withDraftStream(QList<QByteArray> facts, int number, const QByteArray &current,
-                                  const QByteArray &draft)
-{
-    const QByteArray start = "snippet(" + QByteArray::number(number) + ',';
-    const QByteArray end = '"' + escapeForSim(current) + "\")";
-    for (QByteArray &fact : facts) {
-        if (fact.startsWith(start) && fact.endsWith(end)) {
-            fact.chop(end.size());
-            fact += '"' + escapeForSim(draft) + "\")";
-        }
-    }
-    return facts;
-}
-
 QByteArray withFileText(const QByteArray &stream, const QByteArray &text)
 {
     const QByteArray file = includedFile(stream);

@@ -88,10 +88,6 @@ QByteArray includingStream(const QByteArray &fileName);
 // The stream of a snippet made from a file dropped on a page or chosen in
 // the file list: a picture's name, or a text file included.
 QByteArray droppedFileStream(const QByteArray &fileName);
-// Live text: the page's facts with the stream of snippet `number` (now
-// `current`) shown as `draft`, for a preview of text not applied yet.
-QList<QByteArray> withDraftStream(QList<QByteArray> facts, int number, const QByteArray &current,
-                                  const QByteArray &draft);
 // The stream as it would be with `text` (bytes) in place of the file it
 // includes or names: what the page shows while that file is being typed.
 QByteArray withFileText(const QByteArray &stream, const QByteArray &text);

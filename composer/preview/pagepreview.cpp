@@ -4,6 +4,7 @@
 #include "engine/binding.h"
 #include "model/files.h"
 #include "model/publication.h"
+#include "model/textstyle.h"
 #include "preview/pagerender.h"
 #include "preview/previewfolders.h"
 
@@ -60,11 +61,11 @@ void addNamedNumbers(const QByteArray &text, QSet<int> &numbers)
 
 // What the snippets of a page name, in their inline text and in the text
 // files they name; the files are mapped, not read into memory.
-QSet<int> numbersNamedOn(const Publication &publication, const Page &page)
+QSet<int> numbersNamedOn(const PublicationSnapshot &publication, const PublicationSnapshot::Page &page)
 {
     QSet<int> numbers;
-    for (const std::unique_ptr<SnippetUse> &use : page.uses()) {
-        const QByteArray stream = publication.stream(use->number());
+    for (int number : page.numbers) {
+        const QByteArray stream = publication.stream(number);
         addNamedNumbers(stream, numbers);
         if (hasPictureExtension(stream) || !isExistingFile(stream))
             continue;
@@ -142,10 +143,16 @@ PagePreview::~PagePreview()
 
 QList<QByteArray> PagePreview::pageFacts(const Publication &publication, int pageIndex, const QByteArray &standIn)
 {
+    return pageFacts(publication.snapshot(), pageIndex, standIn);
+}
+
+QList<QByteArray> PagePreview::pageFacts(const PublicationSnapshot &publication, int pageIndex,
+                                         const QByteArray &standIn)
+{
     QList<QByteArray> facts;
     if (pageIndex < 0 || pageIndex >= publication.pageCount())
         return facts;
-    const Page &page = *publication.page(pageIndex);
+    const PublicationSnapshot::Page &page = publication.pages[static_cast<std::size_t>(pageIndex)];
     // The engine numbers the pictures first, in the order Create PDF pushes
     // them (page by page, every placement), and a text paints the Nth of
     // them as /SnipN. So every picture fact goes, in that order, for the
@@ -162,14 +169,12 @@ QList<QByteArray> PagePreview::pageFacts(const Publication &publication, int pag
         return *known;
     };
     QList<int> order;
-    for (int p = 0; p < publication.pageCount(); ++p)
-        for (const std::unique_ptr<SnippetUse> &use : publication.page(p)->uses())
-            if (picture(use->number()))
-                order.append(use->number());
+    for (const PublicationSnapshot::Page &each : publication.pages)
+        for (int number : each.numbers)
+            if (picture(number))
+                order.append(number);
     const QSet<int> named = numbersNamedOn(publication, page);
-    QSet<int> placedHere;
-    for (const std::unique_ptr<SnippetUse> &use : page.uses())
-        placedHere.insert(use->number());
+    const QSet<int> placedHere(page.numbers.cbegin(), page.numbers.cend());
     QSet<int> pushedReal;
     const auto append = [&facts](const QByteArray &fact) { facts.append(fact); };
     for (qsizetype i = 0; i < order.size(); ++i) {
@@ -192,11 +197,41 @@ QList<QByteArray> PagePreview::pageFacts(const Publication &publication, int pag
     return facts;
 }
 
+QSet<int> PagePreview::overflowing(EngineBinding &binding, const PublicationSnapshot &publication, int pageIndex)
+{
+    QSet<int> cut;
+    if (pageIndex < 0 || pageIndex >= publication.pageCount())
+        return cut;
+    QSet<int> measured;
+    for (int number : publication.pages[static_cast<std::size_t>(pageIndex)].numbers) {
+        if (measured.contains(number))
+            continue;
+        measured.insert(number);
+        const QByteArray stream = publication.stream(number);
+        // Only wrapped text is measured: a text without a wrap line (or a
+        // picture) is not asked about.
+        if (!stream.contains("wrap") && includedFile(stream).isEmpty() && !isExistingFile(stream))
+            continue;
+        if (jpegPixelSize(stream))
+            continue;
+        const Inches at = publication.shape(number).at;
+        if (binding.linesPast(at.width, at.height, stream) > 0)
+            cut.insert(number);
+    }
+    return cut;
+}
+
 quint64 PagePreview::request(const Publication &publication, int pageIndex, QSize pixels)
+{
+    return request(publication, pageIndex, pixels, Draft());
+}
+
+quint64 PagePreview::request(const Publication &publication, int pageIndex, QSize pixels, const Draft &draft)
 {
     Job job;
     job.publication = &publication;
     job.pageIndex = pageIndex;
+    job.draft = draft;
     job.pixels = pixels;
     return enqueue(std::move(job));
 }
@@ -236,38 +271,57 @@ void PagePreview::pump()
         deliverNothing(job.generation, QStringLiteral("The preview has no folder for its files: ") + folder_.errorString());
         return;
     }
-    const QString pdf = folder_.filePath(pageFileName);
-    // The engine creates no file when it fails: whatever is there then is
-    // this page's.
-    QFile::remove(pdf);
-    const QList<QByteArray> facts =
-        job.publication ? pageFacts(*job.publication, job.pageIndex, QFile::encodeName(standIn_)) : job.facts;
-    if (facts.isEmpty()) {
-        // A page deleted meanwhile, or a publication that is gone.
+    // What the page is made of, frozen now: the user goes on changing the
+    // publication while it is made.
+    std::optional<PublicationSnapshot> publication;
+    if (job.publication) {
+        publication = job.publication->snapshot();
+        if (job.draft.number >= 1 && job.draft.number <= publication->streams.size())
+            publication->streams[job.draft.number - 1] = job.draft.stream;
+    } else if (job.facts.isEmpty()) {
         deliverNothing(job.generation, QStringLiteral("There is no page to preview."));
         return;
     }
     qCDebug(previewLog, "rendering request %llu at %dx%d", static_cast<unsigned long long>(job.generation),
             job.pixels.width(), job.pixels.height());
-    const QList<QByteArray> messages = binding_->producePdfQuietly(facts, QFile::encodeName(pdf));
-    const QString message = messages.isEmpty() ? QString() : EngineBinding::readable(messages.constLast());
-    if (!QFileInfo::exists(pdf)) {
-        deliverNothing(job.generation, QStringLiteral("The engine made no PDF of this page."), message);
-        return;
-    }
     drawing_ = true;
     if (drawer_.joinable())
         drawer_.join();  // it has already handed its page over
-    drawer_ = std::thread([this, pdf, pixels = job.pixels, generation = job.generation, message] {
-        RenderedPage page = renderFirstPage(pdf, pixels);
+    drawer_ = std::thread([this, binding = binding_.data(), pdf = folder_.filePath(pageFileName),
+                           standIn = QFile::encodeName(standIn_), job = std::move(job),
+                           publication = std::move(publication)] {
+        const auto hand = [this, generation = job.generation](RenderedPage page, QString message, QSet<int> cut) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, page = std::move(page), message = std::move(message), cut = std::move(cut)] {
+                    drawing_ = false;
+                    deliver(generation, page, message, cut);
+                },
+                Qt::QueuedConnection);
+        };
+        const QList<QByteArray> facts = publication ? pageFacts(*publication, job.pageIndex, standIn) : job.facts;
+        if (facts.isEmpty()) {
+            // A page deleted meanwhile, or a publication that is gone.
+            RenderedPage none;
+            none.error = QStringLiteral("There is no page to preview.");
+            hand(std::move(none), QString(), {});
+            return;
+        }
+        // The engine creates no file when it fails: whatever is there then
+        // is this page's.
         QFile::remove(pdf);
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, page = std::move(page), message] {
-                drawing_ = false;
-                deliver(generation, page, message);
-            },
-            Qt::QueuedConnection);
+        const QList<QByteArray> messages = binding->producePdfQuietly(facts, QFile::encodeName(pdf));
+        const QString message = messages.isEmpty() ? QString() : EngineBinding::readable(messages.constLast());
+        QSet<int> cut = publication ? overflowing(*binding, *publication, job.pageIndex) : QSet<int>();
+        if (!QFileInfo::exists(pdf)) {
+            RenderedPage none;
+            none.error = QStringLiteral("The engine made no PDF of this page.");
+            hand(std::move(none), message, std::move(cut));
+            return;
+        }
+        RenderedPage page = renderFirstPage(pdf, job.pixels);
+        QFile::remove(pdf);
+        hand(std::move(page), message, std::move(cut));
     });
 }
 
@@ -278,7 +332,8 @@ void PagePreview::deliverNothing(quint64 generation, const QString &why, const Q
     deliver(generation, none, engineMessage);
 }
 
-void PagePreview::deliver(quint64 generation, const RenderedPage &page, const QString &engineMessage)
+void PagePreview::deliver(quint64 generation, const RenderedPage &page, const QString &engineMessage,
+                          const QSet<int> &overflowing)
 {
     if (generation > cancelledUpTo_ && generation > delivered_) {
         delivered_ = generation;
@@ -289,6 +344,7 @@ void PagePreview::deliver(quint64 generation, const RenderedPage &page, const QS
         result.image = page.image;
         result.points = page.points;
         result.links = page.links;
+        result.overflowing = overflowing;
         // The user's own doing comes first: the engine's message explains
         // a page that is missing or wrong.
         result.error = engineMessage.isEmpty() ? page.error : engineMessage;

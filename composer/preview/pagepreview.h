@@ -23,12 +23,16 @@
 // generations; one older than a result already delivered, or one asked
 // for before a cancel(), is dropped.
 //
-// The engine holds one document per process. The preview's engine calls
-// (initializesim, the pushes, producepdf: milliseconds) run on the GUI
-// thread between events, never while another engine call is under way
-// (an engine message box is open inside one, or a sim is being read back):
-// it then waits for the binding to become free. The preview never shows a
-// message; the engine's last message comes with the result instead.
+// The engine holds one document per process. The GUI thread only takes a
+// snapshot of the publication (a copy of its snippet numbers); the page's
+// facts, the engine's calls (initializesim, the pushes, producepdf and the
+// measuring of wrapped texts) and the drawing run on a thread of their own,
+// so a page of 10,000 snippets or of megabytes of text never holds the
+// window up: the page catches up when it is made. The engine's calls wait
+// while another one is under way (an engine message box is open inside
+// one, or a sim is being read back), and a request is not started then.
+// The preview never shows a message; the engine's last message comes with
+// the result instead.
 //
 // Its files live in a private folder (mode 0700), removed with the object
 // or when SIGTERM, SIGINT or SIGHUP ends the program, and by the next
@@ -44,6 +48,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -57,6 +62,7 @@ namespace composer {
 
 class EngineBinding;
 class Publication;
+class PublicationSnapshot;
 struct RenderedPage;
 
 class PagePreview : public QObject {
@@ -77,6 +83,14 @@ public:
         // The last message the engine gave while making this page, or why
         // the page could not be drawn; empty when all went well.
         QString error;
+        // The snippets of the page whose wrapped text their box cuts off
+        // (requests of a publication's page only).
+        QSet<int> overflowing;
+    };
+    // Text typed but not applied yet: snippet number's stream as it would be.
+    struct Draft {
+        int number = 0;
+        QByteArray stream;
     };
 
     // The binding must outlive the preview.
@@ -86,6 +100,8 @@ public:
     // The page at pageIndex, as it stands when the engine runs. Returns the
     // request's generation, which grows with every request.
     quint64 request(const Publication &publication, int pageIndex, QSize pixels);
+    // The same with a draft's text in place of its snippet's stream.
+    quint64 request(const Publication &publication, int pageIndex, QSize pixels, const Draft &draft);
     // Any facts: a page's snippet facts, its page fact, then the extras.
     quint64 request(const QList<QByteArray> &facts, QSize pixels);
     // Forgets the waiting request and drops the result of the one in
@@ -93,6 +109,8 @@ public:
     void cancel();
     // Nothing waiting and nothing in flight.
     bool isIdle() const { return !waiting_ && !drawing_; }
+    // A page is being made or drawn: its result has not arrived yet.
+    bool inFlight() const { return drawing_; }
 
     // What a preview of the page gives the engine: every picture fact of
     // the publication in the order Create PDF pushes them (the engine
@@ -105,8 +123,13 @@ public:
     // The other pages' texts cannot show on this page and do not go.
     // Without a stand-in every picture goes whole. Empty for a page that
     // does not exist.
+    static QList<QByteArray> pageFacts(const PublicationSnapshot &publication, int pageIndex,
+                                       const QByteArray &standIn = {});
     static QList<QByteArray> pageFacts(const Publication &publication, int pageIndex,
                                        const QByteArray &standIn = {});
+    // The snippets of a page that are wrapped text cut off by their box,
+    // as the engine measures them.
+    static QSet<int> overflowing(EngineBinding &binding, const PublicationSnapshot &publication, int pageIndex);
 
     // The private folder the page's PDF is made in.
     QString folder() const { return folder_.path(); }
@@ -123,12 +146,14 @@ private:
         quint64 generation = 0;
         QPointer<const Publication> publication;  // with its page, or
         int pageIndex = -1;
+        Draft draft;
         QList<QByteArray> facts;                  // the facts as given
         QSize pixels;
     };
     quint64 enqueue(Job job);
     void pump();
-    void deliver(quint64 generation, const RenderedPage &page, const QString &engineMessage);
+    void deliver(quint64 generation, const RenderedPage &page, const QString &engineMessage,
+                 const QSet<int> &overflowing = {});
     void deliverNothing(quint64 generation, const QString &why, const QString &engineMessage = QString());
 
     QPointer<EngineBinding> binding_;

@@ -207,6 +207,7 @@ void PageArea::connectPublication()
         if (!result.image.isNull())
             tab->showPreview(result.image);
         tab->showPreviewMessage(result.error);
+        markOverflows(result.overflowing);
     });
 }
 
@@ -717,36 +718,18 @@ void PageArea::requestPreview()
     if (!tab || !tab->isVisible() || publication_.readingBack())
         return;
     previewTab_ = tab;
-    markOverflows();
-    if (draftNumber_ >= 1 && draftNumber_ <= publication_.streams().size()) {
-        const int page = publication_.currentPageIndex();
-        preview_.request(composer::withDraftStream(composer::PagePreview::pageFacts(publication_, page), draftNumber_,
-                                                   publication_.stream(draftNumber_), draft_),
-                         tab->previewPixels());
-        return;
-    }
-    preview_.request(publication_, publication_.currentPageIndex(), tab->previewPixels());
+    composer::PagePreview::Draft draft;
+    if (draftNumber_ >= 1 && draftNumber_ <= publication_.streams().size())
+        draft = {draftNumber_, draft_};
+    preview_.request(publication_, publication_.currentPageIndex(), tab->previewPixels(), draft);
 }
 
-void PageArea::markOverflows()
+void PageArea::markOverflows(const QSet<int> &overflowing)
 {
-    if (!measure_)
-        return;
-    for (SnippetFrame *frame : std::as_const(frames_)) {
-        const int number = frame->use().number();
-        if (!frame->isVisible() && !frame->isOverflowing())
-            continue;
-        const QByteArray &stream = number == draftNumber_ ? draft_ : publication_.stream(number);
-        // Only wrapped text is measured: a text without a wrap line (or a
-        // picture) is not asked about.
-        bool past = false;
-        if (frame->isVisible() && !publication_.pictureOf(number) &&
-            (stream.contains("wrap") || !composer::includedFile(stream).isEmpty() || composer::isExistingFile(stream))) {
-            const composer::Inches at = publication_.inchesOf(number);
-            past = measure_(at.width, at.height, stream) > 0;
-        }
-        frame->setOverflowing(past);
-    }
+    for (SnippetFrame *frame : std::as_const(frames_))
+        if (frame->use().page() == publication_.currentPage() || frame->isOverflowing())
+            frame->setOverflowing(frame->use().page() == publication_.currentPage() &&
+                                  overflowing.contains(frame->use().number()));
 }
 
 void PageArea::showDraft(int number, const QByteArray &stream)

@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -110,12 +111,6 @@ public:
     // draft is dropped (the text applied, or its changes given up).
     void showDraft(int number, const QByteArray &stream);
     void dropDraft();
-    // How a frame learns that its text does not fit: the lines a box of
-    // that size cuts off of a stream.
-    void setMeasure(std::function<int(double width, double height, const QByteArray &stream)> measure)
-    {
-        measure_ = std::move(measure);
-    }
 
 signals:
     // A frame asks for its stream to be edited.
@@ -174,9 +169,9 @@ private:
     composer::Zoom zoom_;
     bool showStreams_ = false;
     QTimer *previewDue_ = nullptr;
-    void markOverflows();
-
-    std::function<int(double, double, const QByteArray &)> measure_;
+    // The frames of the page shown whose wrapped text is cut off get the
+    // mark; the others lose it.
+    void markOverflows(const QSet<int> &overflowing);
     int draftNumber_ = 0;
     QByteArray draft_;
     // The tab the preview in the making is for; the window a drag moves;

@@ -110,9 +110,6 @@ Workspace::Workspace(QWidget *parent) : QMainWindow(parent)
     connect(editor_, &StreamEditor::fileSaved, pageArea_, &PageArea::reloadFile);
     connect(editor_, &StreamEditor::draftChanged, pageArea_, &PageArea::showDraft);
     connect(editor_, &StreamEditor::draftDropped, pageArea_, &PageArea::dropDraft);
-    pageArea_->setMeasure([this](double width, double height, const QByteArray &stream) {
-        return binding_->linesPast(width, height, stream);
-    });
     publication_->setChooserIndex(publication_->chooser().size() - 1);
     switchControls(false);
     binding_->start();

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -572,20 +573,52 @@ private slots:
     void cancelDropsTheResultInFlight()
     {
         Composer c(examples_);
-        quint64 next = 0;
-        // The page is switched when the first page's PDF is made and its
-        // drawing not yet begun.
-        QObject::connect(&c.binding, &EngineBinding::busyChanged, &c.preview, [&](bool busy) {
-            if (busy || next)
-                return;
-            c.preview.cancel();
-            next = c.preview.request(letterPage({blackSquareAt(3, 3)}), QSize(170, 220));
-        });
         c.preview.request(letterPage({blackSquareAt(1, 1)}), QSize(170, 220));
+        // The page is switched once the first page is being made: its
+        // result can only arrive through the events run below.
+        while (!c.preview.inFlight())
+            QCoreApplication::processEvents();
+        QVERIFY(c.results.isEmpty());
+        c.preview.cancel();
+        const quint64 next = c.preview.request(letterPage({blackSquareAt(3, 3)}), QSize(170, 220));
         QVERIFY(c.settled());
-        QVERIFY(next > 0);
         QCOMPARE(c.results.size(), 1);
         QCOMPARE(c.results[0].generation, next);
+    }
+
+    // A heavy page (a text flowing onto thousands of pages takes the engine
+    // a good part of a second) is made beside the window: the GUI thread
+    // goes on handling events while the engine's call for it is under way,
+    // and the binding is never busy for it, so nothing the user does waits.
+    void theWindowAnswersWhileAHeavyPageIsMade()
+    {
+        Composer c(examples_);
+        const QString text = dir_.filePath(QStringLiteral("long.txt"));
+        QByteArray paragraphs = "wrap(left,flow)\n";
+        for (int i = 0; i < 120000; ++i)
+            paragraphs += "The page goes on over many more pages than anyone would read in one sitting.\n";
+        writeBytes(text, paragraphs);
+        c.publication.setPageFields(QStringLiteral("8.5"), QStringLiteral("11"));
+        c.publication.addPage();
+        c.publication.dropFile(QFile::encodeName(text), Inches{1, 1, 6.5, 9});
+        int busyTurns = 0;
+        QObject::connect(&c.binding, &EngineBinding::busyChanged, &c.preview, [&busyTurns] { ++busyTurns; });
+        const int before = c.binding.callCount();
+        // The preview's first engine call (the PDF) is under way while the
+        // count has gone up by one and no result has come.
+        int ticksDuringTheCall = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (c.binding.callCount() == before + 1 && c.results.isEmpty())
+                ++ticksDuringTheCall;
+        });
+        tick.start(1);
+        c.preview.request(c.publication, 0, QSize(170, 220));
+        QVERIFY(c.settled());
+        QCOMPARE(c.results.size(), 1);
+        QVERIFY(!c.results[0].image.isNull());
+        QVERIFY2(ticksDuringTheCall > 0, "the GUI thread waited for the engine");
+        QCOMPARE(busyTurns, 0);
     }
 
     void noPreviewInsideAnEngineCall_data()
