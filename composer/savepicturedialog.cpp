@@ -90,8 +90,9 @@ void SavePictureDialog::save()
         platform::MessageBox::tell(this, platform::Icon::Warning, QStringLiteral("Could not save Jpeg"));
         return reject();
     }
-    // The snippet made for the picture names it in full, as a file dragged
-    // from the file list does, so it is found wherever the current folder is.
+    // The full name goes back; the snippet made for the picture keeps it as
+    // it keeps a file dragged from the file list (relative to the sim's
+    // folder when the picture lies inside it).
     written_ = full;
     accept();
 }

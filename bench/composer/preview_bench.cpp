@@ -8,9 +8,10 @@
 //            800 window) and at twice that (a zoom of 200 %);
 //   drag     mouse moves at 60 a second over that page, each asking for a
 //            preview: how long the GUI thread is held per move (the
-//            request) and per render (the facts and the engine, which run
-//            on it), how late the moves come, and how many renders were
-//            made.
+//            request, and the snapshot of the publication when a render
+//            starts; the facts, the engine and the drawing run on the
+//            preview's thread), how late the moves come, and how many
+//            renders were made.
 // Every request renders the page as it stands: what is rendered costs the
 // same whatever the change was, so the page is not changed in between.
 // Then the same in the real workspace (offscreen, 1280 by 800, the page
@@ -85,21 +86,6 @@ double msSince(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// The engine's calls as the GUI thread sees them: from busy to free.
-struct EngineClock {
-    Figures held;
-    QElapsedTimer timer;
-    EngineClock(EngineBinding &binding, QObject &owner)
-    {
-        QObject::connect(&binding, &EngineBinding::busyChanged, &owner, [this](bool busy) {
-            if (busy)
-                timer.start();
-            else
-                held.add(msSince(timer));
-        });
-    }
-};
-
 // A letter page with 50 text snippets, each its own file of five lines,
 // and 5 pictures of 640 by 480 pixels at a quarter size.
 QString busyPageSim(const QTemporaryDir &dir)
@@ -163,7 +149,6 @@ bool open(EngineBinding &binding, const QString &sim)
 void latency(Publication &publication, EngineBinding &binding, int page, QSize pixels, int rounds, const char *what)
 {
     PagePreview preview(binding);
-    EngineClock engine(binding, preview);
     QEventLoop loop;
     QObject::connect(&preview, &PagePreview::rendered, &loop, &QEventLoop::quit);
     Figures total, facts;
@@ -182,13 +167,8 @@ void latency(Publication &publication, EngineBinding &binding, int page, QSize p
     char line[256];
     std::snprintf(line, sizeof line, "%s, change to image", what);
     total.print(line);
-    std::snprintf(line, sizeof line, "%s, of which facts", what);
+    std::snprintf(line, sizeof line, "%s, of which facts (preview's thread)", what);
     facts.print(line);
-    std::snprintf(line, sizeof line, "%s, of which facts + engine", what);
-    engine.held.ms.erase(engine.held.ms.begin());
-    for (std::size_t i = 0; i < engine.held.ms.size() && i < facts.ms.size(); ++i)
-        engine.held.ms[i] += facts.ms[i];
-    engine.held.print(line);
 }
 
 // A mouse move every 16 ms, as a drag gives them: how long each move
@@ -224,7 +204,6 @@ double driveMouse(int moves, const std::function<void(int move)> &move, Figures 
 void drag(Publication &publication, EngineBinding &binding, int moves)
 {
     PagePreview preview(binding);
-    EngineClock engine(binding, preview);
     int renders = 0;
     QObject::connect(&preview, &PagePreview::rendered, [&renders] { ++renders; });
     Figures request, interval;
@@ -241,7 +220,6 @@ void drag(Publication &publication, EngineBinding &binding, int moves)
     loop.exec();
     std::printf("drag: %d moves in %.2f s (%.1f a second), %d renders\n", moves, seconds, moves / seconds, renders);
     request.print("drag, GUI thread held per move (request)");
-    engine.held.print("drag, GUI thread held per render (engine calls)");
     interval.print("drag, time between moves (16 asked)");
     std::printf("%-58s %7.2f ms\n", "drag, time between moves, 95th percentile", interval.at(0.95));
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The page as it will print: the engine makes a PDF of the page alone,
 // through the same calls as Create PDF and with its facts (less the other
-// pages' own), and Qt PDF draws its first page off the GUI thread.
+// pages' own), and Qt PDF draws its first page, all off the GUI thread.
 //
 // How to use it:
 //   PagePreview preview(binding);   // the workspace's EngineBinding
@@ -39,8 +39,8 @@
 // composer when this one crashed (previewfolders.h); a page's PDF is
 // removed as soon as it has been drawn. The folder is made
 // in memory where it can be: the engine flushes every PDF to the disk
-// before it names it, and on the GUI thread that flush can hold a drag up
-// for a tenth of a second.
+// before it names it, and that flush can take a tenth of a second, during
+// which the engine serves no other call.
 #pragma once
 
 #include <QImage>

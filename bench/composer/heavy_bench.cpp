@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: Apache-2.0
+// Whether a heavy page holds the window up, measured on the real workspace
+// under the offscreen platform (1280 by 800, the page fitted) and the real
+// library. Four pages:
+//   10,000 snippets   one letter page of 10,000 short text snippets
+//   1,000 snippets    one letter page of 1,000
+//   10 MB inline      one snippet whose stream holds 10 MB of text, wrapped
+//   20,000 pages      one snippet of a text file that flows onto 20,000 pages
+// Each is opened, its preview awaited, and then one snippet is nudged
+// ROUNDS times (a hundredth of an inch, back and forth), as the arrow keys
+// nudge it. For each nudge:
+//   answer    from the nudge to the GUI thread's first wait for events:
+//             the undo step, the frame placed again, the preview asked for;
+//   longest   the longest the GUI thread went without waiting for events
+//             from the nudge until the new page was painted: what a key
+//             press or a mouse move meanwhile would wait at most;
+//   page      from the nudge to the new page painted on the panel.
+// Usage: heavy_bench [ROUNDS] (default 10). Prints one line per page and
+// figure: median and worst in milliseconds.
+#include "commands/document.h"
+#include "engine/actions.h"
+#include "model/publication.h"
+#include "platform/filedialog.h"
+#include "platform/messagebox.h"
+#include "platform/settings.h"
+#include "preview/pagepreview.h"
+#include "workspace/pagetab.h"
+#include "workspace/pagetabs.h"
+#include "workspace/workspace.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace composer;
+
+namespace {
+
+struct Figures {
+    std::vector<double> ms;
+    void add(double value) { ms.push_back(value); }
+    double at(double fraction)
+    {
+        if (ms.empty())
+            return 0;
+        std::sort(ms.begin(), ms.end());
+        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(fraction * ms.size()))];
+    }
+};
+
+double msSince(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+bool writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray textSnippet(int number, double x, double y, double width, double height, const QByteArray &stream)
+{
+    return "snippet(" + QByteArray::number(number) + ",0,[0,0," + QByteArray::number(width) + "," +
+           QByteArray::number(height) + "],[1,0,0,1," + QByteArray::number(x) + "," + QByteArray::number(y) +
+           "],\"" + stream + "\")\n";
+}
+
+QByteArray letterPage(int snippets)
+{
+    QByteArray list;
+    for (int n = 1; n <= snippets; ++n)
+        list += (n > 1 ? "," : "") + QByteArray::number(n);
+    return "apage([paper(0,0,8.5,11)],[" + list + "])\n";
+}
+
+// Short texts in a grid over the page, a hundred across.
+QByteArray manySnippets(int count)
+{
+    QByteArray sim;
+    const int across = 100;
+    const int rows = (count + across - 1) / across;
+    for (int i = 0; i < count; ++i)
+        sim += textSnippet(i + 1, 0.25 + (i % across) * 0.08, 0.5 + (i / across) * (10.0 / rows), 0.07,
+                           10.0 / rows * 0.8, "S" + QByteArray::number(i + 1));
+    return sim + letterPage(count);
+}
+
+// Paragraphs of words, as much as asked for, lines separated as a sim
+// writes them inline (\n) or as a file holds them.
+QByteArray paragraphs(qsizetype bytes, const QByteArray &lineEnd)
+{
+    static const QByteArray words[] = {"layout ", "frame ", "page ", "text ", "flows ", "onto ", "the ", "next "};
+    QByteArray text;
+    text.reserve(bytes + 100);
+    int word = 0;
+    while (text.size() < bytes) {
+        for (int i = 0; i < 60; ++i)
+            text += words[(word++ * 7) % 8];
+        text += lineEnd;
+    }
+    return text;
+}
+
+QByteArray inlineText(qsizetype bytes)
+{
+    return textSnippet(1, 1, 1, 6.5, 9, "wrap(left)\\n" + paragraphs(bytes, "\\n")) + letterPage(1);
+}
+
+// A text file flowing from one box onto new pages until it ends.
+QByteArray flowingText(const QTemporaryDir &dir, int pages)
+{
+    // A 6.5 by 9 inch box at the default 12 points holds about 54 lines of
+    // 8 words; a paragraph of 60 words takes 8 of them.
+    const QString name = dir.filePath(QStringLiteral("long.txt"));
+    writeFile(name, "wrap(left,flow)\n" + paragraphs(qsizetype(pages) * 7 * 450, "\n"));
+    return textSnippet(1, 1, 1, 6.5, 9, QFile::encodeName(name)) + letterPage(1);
+}
+
+PageTab *shownTab(Workspace &workspace)
+{
+    auto *pages = workspace.findChild<PageTabs *>(QStringLiteral("pages"));
+    return static_cast<PageTab *>(pages->widget(pages->currentIndex()));
+}
+
+bool settle(Workspace &workspace)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 120000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        PageTab *tab = shownTab(workspace);
+        if (tab && !tab->preview().isNull() && workspace.preview().isIdle())
+            return true;
+        QThread::msleep(1);
+    }
+    return false;
+}
+
+// The GUI thread's stretches between waits for events.
+class Stalls : public QObject {
+public:
+    Stalls()
+    {
+        auto *dispatcher = QAbstractEventDispatcher::instance();
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
+            if (!running_) {
+                running_ = true;
+                since_.start();
+            }
+        });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (running_) {
+                longest_ = std::max(longest_, msSince(since_));
+                running_ = false;
+                if (!answered_) {
+                    answered_ = true;
+                    answer_ = msSince(round_);
+                }
+            }
+        });
+    }
+    // A nudge is about to be made: the GUI thread is running from here.
+    void begin()
+    {
+        round_.start();
+        since_.start();
+        running_ = true;
+        answered_ = false;
+        longest_ = 0;
+    }
+    double answer() const { return answer_; }
+    double longest() const { return longest_; }
+
+private:
+    QElapsedTimer round_, since_;
+    bool running_ = false;
+    bool answered_ = false;
+    double answer_ = 0;
+    double longest_ = 0;
+};
+
+void measure(const char *what, const QString &sim, int rounds)
+{
+    Workspace workspace;
+    workspace.resize(1280, 800);
+    workspace.show();
+    QElapsedTimer opening;
+    opening.start();
+    workspace.actions().openSimFile(sim);
+    if (workspace.publication().pageCount() == 0 || !settle(workspace)) {
+        std::fprintf(stderr, "%s: the page was not opened and shown\n", what);
+        return;
+    }
+    std::printf("%-16s opened and shown in %.0f ms\n", what, msSince(opening));
+    Publication &publication = workspace.publication();
+    const int number = publication.currentPage()->uses().front()->number();
+    PageTab *tab = shownTab(workspace);
+    Stalls stalls;
+    QTimer watchdog;
+    watchdog.start(100);
+    Figures answer, longest, page;
+    for (int round = 0; round < rounds; ++round) {
+        const QImage before = tab->preview();
+        const Inches at = publication.inchesOf(number);
+        stalls.begin();
+        QElapsedTimer timer;
+        timer.start();
+        workspace.document().moveSnippet(number, at.x + (round % 2 ? -0.01 : 0.01), at.y);
+        while (tab->preview().cacheKey() == before.cacheKey() || !workspace.preview().isIdle()) {
+            // Waits as the application's own loop does, so that the waits
+            // are seen; the watchdog wakes it now and then.
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            if (timer.elapsed() > 120000) {
+                std::fprintf(stderr, "%s: the new page did not come\n", what);
+                return;
+            }
+        }
+        page.add(msSince(timer));
+        QApplication::processEvents();
+        answer.add(stalls.answer());
+        longest.add(stalls.longest());
+    }
+    std::printf("%-16s answer  median %8.2f  worst %8.2f ms\n", what, answer.at(0.5), answer.at(1));
+    std::printf("%-16s longest median %8.2f  worst %8.2f ms\n", what, longest.at(0.5), longest.at(1));
+    std::printf("%-16s page    median %8.2f  worst %8.2f ms\n", what, page.at(0.5), page.at(1));
+    workspace.document().markSaved();
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The stretches are told by the plain event dispatcher's signals.
+    qputenv("QT_NO_GLIB", "1");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    QTemporaryDir dir;
+    platform::Settings::useFile(dir.filePath(QStringLiteral("settings.ini")));
+    platform::MessageBox::setTestMode(true);
+    platform::FileDialog::setTestMode(true);
+    struct Case {
+        const char *what;
+        QByteArray sim;
+    };
+    const int many = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000;
+    const Case cases[] = {
+        {"10,000 snippets", manySnippets(many)},
+        {"1,000 snippets", manySnippets(1000)},
+        {"10 MB inline", inlineText(10 * 1000 * 1000)},
+        {"20,000 pages", flowingText(dir, 20000)},
+    };
+    for (const Case &c : cases) {
+        const QString sim = dir.filePath(QString::fromLatin1(c.what).remove(QLatin1Char(',')).replace(' ', '_') +
+                                         QStringLiteral(".sim"));
+        if (!writeFile(sim, c.sim)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(sim));
+            return 1;
+        }
+        measure(c.what, sim, rounds);
+    }
+    return 0;
+}
