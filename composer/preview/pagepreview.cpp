@@ -282,6 +282,8 @@ void PagePreview::pump()
         deliverNothing(job.generation, QStringLiteral("There is no page to preview."));
         return;
     }
+    // The thread works from the snapshot; the publication is the GUI's.
+    job.publication.clear();
     qCDebug(previewLog, "rendering request %llu at %dx%d", static_cast<unsigned long long>(job.generation),
             job.pixels.width(), job.pixels.height());
     drawing_ = true;
