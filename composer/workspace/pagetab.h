@@ -68,7 +68,7 @@ public:
 
 signals:
     // A file from the file list dropped at a point of the panel.
-    void fileDropped(const QString &fileName, QPoint at);
+    void fileDropped(const QByteArray &fileName, QPoint at);
     void firstShown(PageTab *tab);
     // The panel was sized and its windows placed again.
     void laidOut(PageTab *tab);

@@ -13,6 +13,7 @@
 #include "platform/modal.h"
 #include "savepicturedialog.h"
 #include "workspace/controlpanel.h"
+#include "workspace/filelistmodel.h"
 #include "workspace/pagearea.h"
 #include "workspace/snippetframe.h"
 #include "workspace/workspace.h"
@@ -22,7 +23,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -65,9 +65,9 @@ private slots:
         composertest::writeBytes(folder_->filePath(QStringLiteral("one.txt")), "One\n");
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         auto *list = child<QListView>(&w, "fileList");
-        auto *files = qobject_cast<QFileSystemModel *>(list->model());
+        auto *files = qobject_cast<FileListModel *>(list->model());
         QModelIndex entry;
-        QTRY_VERIFY((entry = files->index(folder_->filePath(QStringLiteral("one.txt")))).isValid());
+        QTRY_VERIFY((entry = files->indexOf("one.txt")).isValid());
         list->setCurrentIndex(entry);
         QTest::keyClick(list, Qt::Key_Return);
         QTest::keyClick(list, Qt::Key_Return);
@@ -87,10 +87,10 @@ private slots:
         composertest::writeBytes(outside.filePath(QStringLiteral("target.txt")), "keep me");
         QVERIFY(QFile::link(outside.filePath(QStringLiteral("target.txt")), folder_->filePath(QStringLiteral("d.txt"))));
         auto *list = child<QListView>(&w, "fileList");
-        auto *files = qobject_cast<QFileSystemModel *>(list->model());
+        auto *files = qobject_cast<FileListModel *>(list->model());
         QTRY_COMPARE(files->rowCount(list->rootIndex()), 4);
         // The list sorts its entries a moment after it has them.
-        QTRY_COMPARE(files->fileName(files->index(3, 0, list->rootIndex())), QStringLiteral("d.txt"));
+        QTRY_COMPARE(files->fileName(files->index(3, 0, list->rootIndex())), QByteArray("d.txt"));
         // The Delete key on the last entry (the link): a question, then the
         // link goes, what it points to stays, and the new last is selected.
         list->setCurrentIndex(files->index(3, 0, list->rootIndex()));
@@ -133,9 +133,9 @@ private slots:
         QVERIFY(red.save(folder_->filePath(QStringLiteral("red.png"))));
         child<QComboBox>(&w, "fileType")->setCurrentIndex(1);
         auto *list = child<QListView>(&w, "fileList");
-        auto *files = qobject_cast<QFileSystemModel *>(list->model());
+        auto *files = qobject_cast<FileListModel *>(list->model());
         QModelIndex entry;
-        QTRY_VERIFY((entry = files->index(folder_->filePath(QStringLiteral("red.png")))).isValid());
+        QTRY_VERIFY((entry = files->indexOf("red.png")).isValid());
         list->setCurrentIndex(entry);
         w.controlPanel().copyFileToClipboard();
         QCOMPARE(QApplication::clipboard()->image().size(), QSize(40, 20));
