@@ -16,6 +16,7 @@
 #include "platform/modal.h"
 #include "savepicturedialog.h"
 #include "workspace/controlpanel.h"
+#include "workspace/filelistmodel.h"
 #include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
 #include "workspace/workspace.h"
@@ -153,6 +154,34 @@ private slots:
         all << QStringLiteral("notes.doc");
         all.sort();
         QTRY_COMPARE([this] { QStringList s = shownNames(list_); s.sort(); return s; }(), all);
+    }
+
+    // How a name is shown: well-formed UTF-8 as its characters, every
+    // byte of a malformed sequence, and of a character that would hide
+    // itself or others, as \xNN.
+    void readableNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("two, three and four bytes")
+            << QByteArray("\xc3\xa9\xe2\x82\xac\xf0\x9f\x93\x84.txt") << QStringLiteral("\u00e9\u20ac\U0001F4C4.txt");
+        QTest::newRow("Latin-1") << QByteArray("na\xefve") << QStringLiteral("na\\xEFve");
+        QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf" "b") << QStringLiteral("a\\xC0\\xAFb");
+        QTest::newRow("overlong three bytes") << QByteArray("\xe0\x80\xaf") << QStringLiteral("\\xE0\\x80\\xAF");
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QStringLiteral("\\xED\\xA0\\x80");
+        QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\\xF4\\x90\\x80\\x80");
+        QTest::newRow("cut short") << QByteArray("x\xe2\x82") << QStringLiteral("x\\xE2\\x82");
+        QTest::newRow("controls") << QByteArray("a\tb\rc\x7f") << QStringLiteral("a\\x09b\\x0Dc\\x7F");
+        QTest::newRow("C1 control") << QByteArray("a\xc2\x85" "b") << QStringLiteral("a\\xC2\\x85b");
+        QTest::newRow("right-to-left override")
+            << QByteArray("invoice\xe2\x80\xaetxt.exe") << QStringLiteral("invoice\\xE2\\x80\\xAEtxt.exe");
+    }
+
+    void readableNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QCOMPARE(FileListModel::readableName(name), shown);
     }
 
     // Names are in alphabetical order, case not counted.
