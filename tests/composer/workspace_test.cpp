@@ -65,10 +65,7 @@ void dropListedFile(Workspace &w, const QString &name, QWidget *tab, QPoint onPa
     QModelIndex entry;
     QTRY_VERIFY((entry = files->indexOf(QFile::encodeName(name))).isValid());
     std::unique_ptr<QMimeData> data(files->mimeData({entry}));
-    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(tab, &enter);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(tab, &drop);
+    QVERIFY(composertest::dragAndDrop(tab, data.get(), at));
 }
 
 // The keys a user holds while clicking: pressed one after the other (each
@@ -161,11 +158,7 @@ private slots:
         QDragEnterEvent refused(at, Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tab, &refused);
         QVERIFY(!refused.isAccepted());
-        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tab, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tab, &drop);
+        QVERIFY(composertest::dragAndDrop(tab, data.get(), at));
         Publication &p = w.publication();
         // The text file is included, flush left, and stays as it was.
         QCOMPARE(p.streams(), QList<QByteArray>{"wrap(left)\r\ninclude(\"" +
