@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "workspace/filelistmodel.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
@@ -116,7 +117,7 @@ void FileListModel::setFolder(const QByteArray &folder)
 {
     beginResetModel();
     folder_ = folder;
-    entries_ = scan();
+    entries_ = timedScan();
     endResetModel();
     watch();
 }
@@ -177,12 +178,21 @@ QList<FileListModel::Entry> FileListModel::scan() const
         if (!file)
             continue;
         const QByteArray name(entry->d_name);
-        Entry listed{name, readableName(name)};
-        if (passes(listed.shown))
-            found << std::move(listed);
+        QString shown = readableName(name);
+        if (passes(shown))
+            found << Entry{name, std::move(shown)};
     }
     ::closedir(dir);
     std::sort(found.begin(), found.end(), [this](const Entry &a, const Entry &b) { return before(a, b); });
+    return found;
+}
+
+QList<FileListModel::Entry> FileListModel::timedScan()
+{
+    QElapsedTimer reading;
+    reading.start();
+    QList<Entry> found = scan();
+    refreshDue_.setInterval(static_cast<int>(std::clamp<qint64>(2 * reading.elapsed(), 50, 10000)));
     return found;
 }
 
@@ -191,7 +201,7 @@ void FileListModel::refresh()
     refreshDue_.stop();
     // A folder removed and made again is watched again.
     watch();
-    const QList<Entry> fresh = scan();
+    const QList<Entry> fresh = timedScan();
     const QList<Entry> old = entries_;
     // Both lists are in the same order: one walk finds the runs of entries
     // gone and come, and the entries that stay keep their rows (and the

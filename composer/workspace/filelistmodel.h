@@ -77,6 +77,8 @@ private:
     // entry, so that the view keeps its selection.
     void refresh();
     QList<Entry> scan() const;
+    // Scans, and waits twice as long as that took before the next scan.
+    QList<Entry> timedScan();
     bool passes(const QString &shown) const;
     bool before(const Entry &a, const Entry &b) const;
     void watch();
@@ -87,6 +89,8 @@ private:
     QCollator collator_;
     QIcon icon_;
     QFileSystemWatcher watcher_;
-    // Many changes at once (a copy of a hundred files) are read once.
+    // Many changes at once (a copy of a hundred files) are read once, and
+    // a folder of many files that keeps changing is read at most a third
+    // of the time.
     QTimer refreshDue_;
 };
