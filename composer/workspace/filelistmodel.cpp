@@ -145,7 +145,8 @@ void FileListModel::watch()
 
 bool FileListModel::passes(const QString &shown) const
 {
-    return filters_.isEmpty() || std::any_of(filters_.cbegin(), filters_.cend(),
+    return filters_.isEmpty() ||
+           std::any_of(filters_.cbegin(), filters_.cend(),
                        [&shown](const QRegularExpression &filter) { return filter.match(shown).hasMatch(); });
 }
 
