@@ -50,9 +50,10 @@ public:
     // list does not hold it.
     QModelIndex indexOf(const QByteArray &fileName) const;
 
-    // How a name is shown: UTF-8 decoded, each byte that does not decode
-    // and each control character written as \xNN, so nothing is hidden
-    // and nothing is lost from sight.
+    // How a name is shown: UTF-8 decoded, with each byte that does not
+    // decode, and each byte of a control character or of one that breaks
+    // the line or turns the text around, written as \xNN: nothing in a
+    // name is hidden.
     static QString readableName(const QByteArray &name);
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -67,7 +67,8 @@ public:
     void showPreviewMessage(const QString &message);
 
 signals:
-    // A file from the file list dropped at a point of the panel.
+    // A file from the file list (its full name, as bytes) dropped at a
+    // point of the panel.
     void fileDropped(const QByteArray &fileName, QPoint at);
     void firstShown(PageTab *tab);
     // The panel was sized and its windows placed again.
