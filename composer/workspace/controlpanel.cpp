@@ -35,6 +35,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,20 @@ bool isPageSize(const QString &text)
 {
     const std::optional<double> inches = composer::toNumber(text);
     return inches && *inches >= 0.001;
+}
+
+// A regular file opened for reading by the bytes of its name, which need
+// not be UTF-8. A pipe or device put in its place is not waited on.
+bool openByName(QFile &file, const QByteArray &name)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
 }
 
 }  // namespace
@@ -108,9 +123,7 @@ ControlPanel::ControlPanel(composer::PublicationDocument &document, QWidget *par
     column->addWidget(fileType_);
 
     files_ = new FileListModel(this);
-    files_->setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    files_->setNameFilterDisables(false);
-    files_->setReadOnly(true);
+    files_->setFileIcon(style()->standardIcon(QStyle::SP_FileIcon));
     fileList_ = new QListView(this);
     fileList_->setObjectName(QStringLiteral("fileList"));
     fileList_->setAccessibleName(QStringLiteral("Files of the working folder"));
@@ -475,8 +488,7 @@ void ControlPanel::setWorkingFolder(const QString &folder)
     if (!QFileInfo(chosen).isDir())
         chosen = usersFolder();
     workingFolder_ = QDir(chosen).absolutePath();
-    files_->setRootPath(workingFolder_);
-    fileList_->setRootIndex(files_->index(workingFolder_));
+    files_->setFolder(QFile::encodeName(workingFolder_));
     zeDir_->setText(QDir::toNativeSeparators(workingFolder_));
     setHint(zeDir_, workingFolder_);
     setHint(browseDir_, workingFolder_);
@@ -505,30 +517,31 @@ void ControlPanel::addPage()
     document_.addPage();
 }
 
-QString ControlPanel::selectedFile() const
+QByteArray ControlPanel::selectedFile() const
 {
-    const QModelIndex index = fileList_->currentIndex();
-    if (!index.isValid())
-        return {};
-    return files_->filePath(index);
+    return files_->filePath(fileList_->currentIndex());
 }
 
 void ControlPanel::selectFileRow(int row)
 {
-    const QModelIndex root = fileList_->rootIndex();
-    const int rows = files_->rowCount(root);
+    const int rows = files_->rowCount();
     if (rows == 0)
         return;
-    const QModelIndex index = files_->index(std::min(row, rows - 1), 0, root);
+    const QModelIndex index = files_->index(std::min(row, rows - 1));
     fileList_->setCurrentIndex(index);
 }
 
 void ControlPanel::copyFileToClipboard()
 {
-    const QString name = selectedFile();
+    const QByteArray name = selectedFile();
     if (name.isEmpty())
         return;
-    QImageReader reader(name);
+    QFile file;
+    if (!openByName(file, name)) {
+        MessageBox::tell(window(), Icon::Error, QStringLiteral("Could not read ") + FileListModel::readableName(name));
+        return;
+    }
+    QImageReader reader(&file);
     const QImage image = reader.read();
     if (image.isNull()) {
         MessageBox::tell(window(), Icon::Error, reader.errorString());
@@ -555,26 +568,26 @@ void ControlPanel::saveClipboardImage()
 void ControlPanel::deleteSelectedFile()
 {
     const QModelIndex index = fileList_->currentIndex();
-    const QString name = selectedFile();
-    if (name.isEmpty())
+    // The list's entries are the working folder's own, named by their
+    // bytes: what is deleted is the very file selected.
+    const QByteArray path = selectedFile();
+    if (path.isEmpty())
         return;
-    if (MessageBox::ask(window(), Icon::Question, QStringLiteral("Delete file: \r") + name + QStringLiteral("?"),
+    if (MessageBox::ask(window(), Icon::Question,
+                        QStringLiteral("Delete file: \r") + FileListModel::readableName(path) + QStringLiteral("?"),
                         platform::Yes | platform::No) != platform::Yes)
         return;
     const int row = index.row();
-    // Only an entry of the working folder itself is deleted, never a folder,
-    // and a link goes as a link: what it points to stays.
-    const QByteArray path = QFile::encodeName(name);
+    // Never a folder, and a link goes as a link: what it points to stays.
     struct stat st;
-    const bool inFolder = QFileInfo(name).absolutePath() == workingFolder_;
-    if (!inFolder || ::lstat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode) || ::unlink(path.constData()) != 0) {
+    if (::lstat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode) || ::unlink(path.constData()) != 0) {
         MessageBox::tell(window(), Icon::Warning, QStringLiteral("Could not delete\nFile is probably readonly"));
         return;
     }
     // The list learns of the deletion a moment later; the same position, or
     // the new last entry, is selected once it has.
     disconnect(reselect_);
-    reselect_ = connect(files_, &QFileSystemModel::rowsRemoved, this, [this, row] {
+    reselect_ = connect(files_, &QAbstractItemModel::rowsRemoved, this, [this, row] {
         disconnect(reselect_);
         selectFileRow(row);
     });
@@ -592,17 +605,23 @@ bool ControlPanel::filterDrop(QEvent *event)
     // Pictures from other programs become JPEG files here; the list's own
     // entries are dragged out of it, not into it.
     const QMimeData *data = drop->mimeData();
-    const QString file = data && data->hasUrls() && !data->urls().isEmpty() && data->urls().constFirst().isLocalFile()
-                             ? data->urls().constFirst().toLocalFile()
-                             : QString();
-    const bool picture = data && (data->hasImage() || !QImageReader::imageFormat(file).isEmpty());
+    const QByteArray name = data && !FileListModel::isFromList(data) ? FileListModel::draggedFile(data) : QByteArray();
+    QFile file;
+    const bool picture =
+        data && (data->hasImage() || (!name.isEmpty() && openByName(file, name) && !QImageReader::imageFormat(&file).isEmpty()));
     if (!data || FileListModel::isFromList(data) || publication_.pageCount() == 0 || !picture) {
         drop->ignore();
         return true;
     }
     drop->acceptProposedAction();
     if (event->type() == QEvent::Drop) {
-        const QImage image = data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImageReader(file).read();
+        QImage image;
+        if (data->hasImage()) {
+            image = qvariant_cast<QImage>(data->imageData());
+        } else {
+            file.seek(0);
+            image = QImageReader(&file).read();
+        }
         if (image.isNull())
             MessageBox::tell(window(), Icon::Warning, QStringLiteral("Could not save Jpeg"));
         else
@@ -634,7 +653,7 @@ bool ControlPanel::eventFilter(QObject *watched, QEvent *event)
         // Enter makes a snippet of the selected file, as dragging it does.
         if (watched == fileList_ && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
                                      static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter)) {
-            if (const QString name = selectedFile(); !name.isEmpty())
+            if (const QByteArray name = selectedFile(); !name.isEmpty())
                 emit snippetOfFileRequested(name);
             return true;
         }

@@ -93,7 +93,7 @@ signals:
     void sideChangeRequested();
     void zoomChosen(const composer::Zoom &zoom);
     // Enter on the file list: a snippet of the file on the current page.
-    void snippetOfFileRequested(const QString &fileName);
+    void snippetOfFileRequested(const QByteArray &fileName);
     // A picture dropped from another program was saved as this JPEG file.
     void pictureSaved(const QString &fileName);
 
@@ -106,7 +106,8 @@ private:
     void syncChooser();
     void chooseFolder();
     void fileTypeChosen(int index);
-    QString selectedFile() const;
+    // The full name of the file selected in the list, as bytes.
+    QByteArray selectedFile() const;
     void selectFileRow(int row);
     void pictureDropped(const QImage &image);
     // The drags and drops a file list takes: pictures from other programs.

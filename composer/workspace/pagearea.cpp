@@ -263,8 +263,8 @@ PageTab *PageArea::makeTab(int index)
         for (int i = 0; i < std::abs(steps); ++i)
             zoomStep(steps, at);
     });
-    connect(tab, &PageTab::fileDropped, this, [this, tab](const QString &name, QPoint at) {
-        document_.dropFile(composer::droppedFileStream(QFile::encodeName(name)),
+    connect(tab, &PageTab::fileDropped, this, [this, tab](const QByteArray &name, QPoint at) {
+        document_.dropFile(composer::droppedFileStream(name),
                            composer::inchesOf(QRect(at, composer::droppedSnippetSize), tab->scale()));
     });
     return tab;

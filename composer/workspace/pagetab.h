@@ -67,8 +67,9 @@ public:
     void showPreviewMessage(const QString &message);
 
 signals:
-    // A file from the file list dropped at a point of the panel.
-    void fileDropped(const QString &fileName, QPoint at);
+    // A file from the file list (its full name, as bytes) dropped at a
+    // point of the panel.
+    void fileDropped(const QByteArray &fileName, QPoint at);
     void firstShown(PageTab *tab);
     // The panel was sized and its windows placed again.
     void laidOut(PageTab *tab);

@@ -383,13 +383,13 @@ void Workspace::openSim()
     actions_->openSim();
 }
 
-void Workspace::snippetOfFile(const QString &fileName)
+void Workspace::snippetOfFile(const QByteArray &fileName)
 {
     const std::optional<composer::PageScale> scale = pageArea_->currentScale();
     if (!scale)
         return;
     const composer::Inches window = composer::inchesOf(QRect(QPoint(20, 120), composer::droppedSnippetSize), *scale);
-    document_->dropFile(composer::droppedFileStream(QFile::encodeName(fileName)),
+    document_->dropFile(composer::droppedFileStream(fileName),
                         publication_->freePlace(publication_->currentPage(), window));
 }
 

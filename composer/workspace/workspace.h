@@ -106,7 +106,7 @@ private:
     MiniHelp *makeMiniHelp();
     // A file of the file list, or a picture just saved from another
     // program, as a snippet on the current page.
-    void snippetOfFile(const QString &fileName);
+    void snippetOfFile(const QByteArray &fileName);
     void placePicture(const QString &fileName);
 
     std::unique_ptr<composer::Publication> publication_;

@@ -10,7 +10,9 @@
 #include "platform/settings.h"
 #include "workspace/workspace.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -76,6 +78,17 @@ void closeWorkspace(std::unique_ptr<Workspace> &workspace)
     if (workspace)
         workspace->document().markSaved();
     workspace.reset();
+}
+
+bool dragAndDrop(QWidget *target, const QMimeData *data, QPoint at)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return true;
 }
 
 namespace {

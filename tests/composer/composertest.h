@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@
 
 #include <sys/resource.h>
 
+class QMimeData;
+class QWidget;
 class Workspace;
 
 namespace composertest {
@@ -46,6 +49,10 @@ void startIn(const QTemporaryDir &dir, const QString &folder);
 std::unique_ptr<Workspace> showWorkspace(const QTemporaryDir &dir, const QString &folder, QSize size = {});
 // Closes it without the quit question.
 void closeWorkspace(std::unique_ptr<Workspace> &workspace);
+
+// A drag of data entering target at a point of its own and dropped there,
+// as the mouse does it: whether target took the drag.
+bool dragAndDrop(QWidget *target, const QMimeData *data, QPoint at);
 
 // The PDF readers people use (qpdf, poppler, MuPDF, Ghostscript, pdf.js)
 // must all accept the file: an empty text when they do, otherwise what

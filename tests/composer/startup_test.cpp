@@ -16,6 +16,7 @@
 #include "version.h"
 #include "viewer/pdfviewer.h"
 #include "workspace/controlpanel.h"
+#include "workspace/filelistmodel.h"
 #include "workspace/pagetabs.h"
 #include "workspace/workspace.h"
 
@@ -23,7 +24,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QListView>
 #include <QPdfDocument>
@@ -437,8 +437,8 @@ private slots:
         const QString folder = read ? pub.path() : dir_.path();
         QCOMPARE(w.controlPanel().workingFolder(), folder);
         auto *list = child<QListView>(&w, "fileList");
-        auto *files = qobject_cast<QFileSystemModel *>(list->model());
-        QCOMPARE(files->filePath(list->rootIndex()), folder);
+        auto *files = qobject_cast<FileListModel *>(list->model());
+        QCOMPARE(files->folder(), QFile::encodeName(folder));
         if (!read)
             return;
         QCOMPARE(w.publication().currentPageIndex(), 0);

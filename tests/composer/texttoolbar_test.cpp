@@ -105,7 +105,7 @@ private slots:
         Publication &p = w.publication();
         const QString story = folder_->filePath(QStringLiteral("story.txt"));
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
-        emit w.controlPanel().snippetOfFileRequested(story);
+        emit w.controlPanel().snippetOfFileRequested(QFile::encodeName(story));
         QCOMPARE(p.streams().size(), 1);
         const QByteArray dropped = p.stream(1);
         TextToolbar &bar = w.textToolbar();

@@ -18,6 +18,7 @@
 #include "platform/tray.h"
 #include "viewer/pdfviewer.h"
 #include "workspace/controlpanel.h"
+#include "workspace/filelistmodel.h"
 #include "workspace/pagearea.h"
 #include "workspace/pagetab.h"
 #include "workspace/pagetabs.h"
@@ -32,7 +33,6 @@
 #include <QToolTip>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -61,14 +61,11 @@ void dropListedFile(Workspace &w, const QString &name, QWidget *tab, QPoint onPa
     auto *pageTab = static_cast<PageTab *>(tab);
     const QPoint at = pageTab->panel()->mapTo(pageTab->viewport(), onPage);
     auto *list = w.findChild<QListView *>(QStringLiteral("fileList"));
-    auto *files = qobject_cast<QFileSystemModel *>(list->model());
+    auto *files = qobject_cast<FileListModel *>(list->model());
     QModelIndex entry;
-    QTRY_VERIFY((entry = files->index(files->filePath(list->rootIndex()) + QLatin1Char('/') + name)).isValid());
+    QTRY_VERIFY((entry = files->indexOf(QFile::encodeName(name))).isValid());
     std::unique_ptr<QMimeData> data(files->mimeData({entry}));
-    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(tab, &enter);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(tab, &drop);
+    QVERIFY(composertest::dragAndDrop(tab, data.get(), at));
 }
 
 // The keys a user holds while clicking: pressed one after the other (each
@@ -148,7 +145,7 @@ private slots:
         composertest::writeBytes(folder_->filePath(QStringLiteral("hello.txt")), "Hello there\n");
         QTest::mouseClick(child<QPushButton>(&w, "AddPageBtn"), Qt::LeftButton);
         auto *list = child<QListView>(&w, "fileList");
-        auto *files = qobject_cast<QFileSystemModel *>(list->model());
+        auto *files = qobject_cast<FileListModel *>(list->model());
         QTRY_COMPARE(files->rowCount(list->rootIndex()), 1);
         const QModelIndex entry = files->index(0, 0, list->rootIndex());
         std::unique_ptr<QMimeData> data(files->mimeData({entry}));
@@ -161,11 +158,7 @@ private slots:
         QDragEnterEvent refused(at, Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tab, &refused);
         QVERIFY(!refused.isAccepted());
-        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tab, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tab, &drop);
+        QVERIFY(composertest::dragAndDrop(tab, data.get(), at));
         Publication &p = w.publication();
         // The text file is included, flush left, and stays as it was.
         QCOMPARE(p.streams(), QList<QByteArray>{"wrap(left)\r\ninclude(\"" +
