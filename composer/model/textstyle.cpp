@@ -264,13 +264,23 @@ QByteArray includeLine(const QByteArray &fileName)
     return "include(\"" + quoted + "\")";
 }
 
-// A stream as the text styling works on: a text file it names is included
-// instead, its lines still shown as written until a style says otherwise.: a text file it names is included
-// instead.
-EditableText stylableText(const QByteArray &stream)
+// An include statement is one line of the stream: a name with a line
+// break in it cannot be written there.
+bool includable(const QByteArray &fileName)
 {
-    if (isExistingFile(stream) && !hasPictureExtension(stream))
+    return !fileName.contains('\n') && !fileName.contains('\r');
+}
+
+// A stream as the text styling works on: a text file it names is included
+// instead, its lines still shown as written until a style says otherwise.
+// Nothing for a file that cannot be included: styling it would lose it.
+std::optional<EditableText> stylableText(const QByteArray &stream)
+{
+    if (isExistingFile(stream) && !hasPictureExtension(stream)) {
+        if (!includable(stream))
+            return std::nullopt;
         return editableText(includeLine(stream), true);
+    }
     return editableText(stream, true);
 }
 
@@ -278,22 +288,27 @@ EditableText stylableText(const QByteArray &stream)
 
 TextStyle streamStyle(const QByteArray &stream)
 {
-    return snippetStyle(stylableText(stream).text);
+    const std::optional<EditableText> text = stylableText(stream);
+    return text ? snippetStyle(text->text) : TextStyle{};
 }
 
 std::optional<QByteArray> styledStream(const QByteArray &stream, const TextStyle &style)
 {
-    const EditableText text = stylableText(stream);
-    return streamBytes(withSnippetStyle(text.text, style), text.crlf);
+    const std::optional<EditableText> text = stylableText(stream);
+    if (!text)
+        return std::nullopt;
+    return streamBytes(withSnippetStyle(text->text, style), text->crlf);
 }
 
 std::optional<QByteArray> withPageNumber(const QByteArray &stream)
 {
-    const EditableText text = stylableText(stream);
-    QString lines = text.text;
+    const std::optional<EditableText> text = stylableText(stream);
+    if (!text)
+        return std::nullopt;
+    QString lines = text->text;
     if (!lines.isEmpty() && !lines.endsWith(u'\n'))
         lines += u'\n';
-    return streamBytes(lines + pageNumberLine(), text.crlf);
+    return streamBytes(lines + pageNumberLine(), text->crlf);
 }
 
 QByteArray newTextStream()
@@ -308,7 +323,9 @@ QByteArray includingStream(const QByteArray &fileName)
 
 QByteArray droppedFileStream(const QByteArray &fileName)
 {
-    if (hasPictureExtension(fileName) || jpegPixelSize(fileName))
+    // A name an include line cannot hold is the stream itself: the file
+    // prints line by line, unwrapped, rather than its name as text.
+    if (hasPictureExtension(fileName) || jpegPixelSize(fileName) || !includable(fileName))
         return fileName;
     return includingStream(fileName);
 }

@@ -6,6 +6,8 @@
 #include "composertest.h"
 #include "model/textstyle.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace composer;
@@ -164,6 +166,26 @@ private slots:
         QFETCH(QByteArray, stream);
         QFETCH(QByteArray, file);
         QCOMPARE(includedFile(stream), file);
+    }
+
+    // An include line cannot hold a name with a line break: such a file is
+    // named by the stream itself, and styling leaves it so rather than
+    // turning its name into text.
+    void aFileNamedAcrossLinesStaysNamed()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray name = QFile::encodeName(dir.path()) + "/two\nlines.txt";
+        composertest::writeBytes(QFile::decodeName(name), "Its text\n");
+        QCOMPARE(droppedFileStream(name), name);
+        TextStyle bold;
+        bold.bold = true;
+        QVERIFY(!styledStream(name, bold));
+        QVERIFY(!withPageNumber(name));
+        const QByteArray plain = QFile::encodeName(dir.path()) + "/plain.txt";
+        composertest::writeBytes(QFile::decodeName(plain), "Its text\n");
+        QCOMPARE(droppedFileStream(plain), includingStream(plain));
+        QVERIFY(styledStream(plain, bold));
     }
 };
 
