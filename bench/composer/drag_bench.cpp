@@ -8,7 +8,8 @@
 // follows it, on the GUI thread; the page beneath is made every 150 ms
 // while the drag lasts, which is counted in the move it falls on.
 // Usage: drag_bench [FRAMES]. Prints the median, the 95th percentile and
-// the worst of the moves, in milliseconds.
+// the worst of the moves, in milliseconds, by the wall clock and by the
+// GUI thread's own CPU time.
 #include "commands/document.h"
 #include "engine/actions.h"
 #include "model/publication.h"
@@ -30,10 +31,18 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
 namespace {
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 QByteArray gridSim(int frames)
 {
@@ -90,6 +99,9 @@ int main(int argc, char *argv[])
     QApplication::sendEvent(board, &press);
     std::vector<double> moves;
     std::vector<double> handled;
+    // The GUI thread's own CPU time per move beside the wall clock: on a
+    // shared machine a move may wait for a core without costing more.
+    std::vector<double> cpu;
     QElapsedTimer timer;
     QElapsedTimer wall;
     wall.start();
@@ -98,21 +110,26 @@ int main(int argc, char *argv[])
         // Across and up the page and back, a pixel or two a move.
         const QPoint at = from + QPoint(i % 300 < 150 ? i % 150 * 2 : 300 - i % 150 * 2, -(i % 200));
         timer.start();
+        const double cpuBefore = threadCpuMs();
         QMouseEvent move(QEvent::MouseMove, at, board->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(board, &move);
         handled.push_back(timer.nsecsElapsed() / 1e6);
         QApplication::processEvents();  // the repaint, and the page when it is due
         moves.push_back(timer.nsecsElapsed() / 1e6);
+        cpu.push_back(threadCpuMs() - cpuBefore);
     }
     const double seconds = wall.nsecsElapsed() / 1e9;
     QMouseEvent release(QEvent::MouseButtonRelease, from, board->mapToGlobal(from), Qt::LeftButton, Qt::NoButton, {});
     QApplication::sendEvent(board, &release);
     std::sort(moves.begin(), moves.end());
     std::sort(handled.begin(), handled.end());
+    std::sort(cpu.begin(), cpu.end());
     std::printf("frames on the page: %d, moves: %d in %.2f s, undo steps: %d\n", frames, count, seconds,
                 workspace.document().undoStack().count());
     std::printf("GUI thread per move: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n",
                 moves[moves.size() / 2], moves[moves.size() * 95 / 100], moves.back());
+    std::printf("GUI thread's CPU time per move: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n",
+                cpu[cpu.size() / 2], cpu[cpu.size() * 95 / 100], cpu.back());
     std::printf("of which the move itself (pick, snap, undo step, frames placed): median %.2f ms, 95th percentile "
                 "%.2f ms, worst %.2f ms\n",
                 handled[handled.size() / 2], handled[handled.size() * 95 / 100], handled.back());

@@ -10,7 +10,9 @@
 // ROUNDS times (a hundredth of an inch, back and forth), as the arrow keys
 // nudge it. For each nudge:
 //   answer    from the nudge to the GUI thread's first wait for events:
-//             the undo step, the frame placed again, the preview asked for;
+//             the undo step, the frame placed again, the preview asked for
+//             (and the GUI thread's own CPU time in it: on a shared machine
+//             a stretch may wait for a core without costing more);
 //   longest   the longest the GUI thread went without waiting for events
 //             from the nudge until the new page was painted: what a key
 //             press or a mouse move meanwhile would wait at most;
@@ -37,6 +39,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -59,6 +62,15 @@ struct Figures {
 double msSince(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e6;
+}
+
+// The GUI thread's own CPU time: on a shared machine a stretch may wait
+// for a core without costing more.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 bool writeFile(const QString &name, const QByteArray &bytes)
@@ -164,6 +176,7 @@ public:
                 if (!answered_) {
                     answered_ = true;
                     answer_ = msSince(round_);
+                    answerCpu_ = threadCpuMs() - cpuAtBegin_;
                 }
             }
         });
@@ -172,12 +185,14 @@ public:
     void begin()
     {
         round_.start();
+        cpuAtBegin_ = threadCpuMs();
         since_.start();
         running_ = true;
         answered_ = false;
         longest_ = 0;
     }
     double answer() const { return answer_; }
+    double answerCpu() const { return answerCpu_; }
     double longest() const { return longest_; }
 
 private:
@@ -185,6 +200,8 @@ private:
     bool running_ = false;
     bool answered_ = false;
     double answer_ = 0;
+    double answerCpu_ = 0;
+    double cpuAtBegin_ = 0;
     double longest_ = 0;
 };
 
@@ -207,7 +224,7 @@ void measure(const char *what, const QString &sim, int rounds)
     Stalls stalls;
     QTimer watchdog;
     watchdog.start(100);
-    Figures answer, longest, page;
+    Figures answer, answerCpu, longest, page;
     for (int round = 0; round < rounds; ++round) {
         const QImage before = tab->preview();
         const Inches at = publication.inchesOf(number);
@@ -227,9 +244,11 @@ void measure(const char *what, const QString &sim, int rounds)
         page.add(msSince(timer));
         QApplication::processEvents();
         answer.add(stalls.answer());
+        answerCpu.add(stalls.answerCpu());
         longest.add(stalls.longest());
     }
     std::printf("%-16s answer  median %8.2f  worst %8.2f ms\n", what, answer.at(0.5), answer.at(1));
+    std::printf("%-16s  its CPU median %8.2f  worst %8.2f ms\n", what, answerCpu.at(0.5), answerCpu.at(1));
     std::printf("%-16s longest median %8.2f  worst %8.2f ms\n", what, longest.at(0.5), longest.at(1));
     std::printf("%-16s page    median %8.2f  worst %8.2f ms\n", what, page.at(0.5), page.at(1));
     workspace.document().markSaved();

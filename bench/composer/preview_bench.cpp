@@ -20,7 +20,7 @@
 //            a snippet moved by the document, as a nudge moves it, until the
 //            page panel has painted the new page;
 //   workspace drag
-//            a picture's frame dragged by its caption over the rendered page
+//            a picture's frame dragged from inside its box over the rendered page
 //            of 50 texts and 5 pictures, a mouse move every 16 ms: how many
 //            moves and screen updates (frames) a second the window gets, how
 //            long the GUI thread takes per move, how far apart the moves are
@@ -312,7 +312,8 @@ void workspaceDrag(Workspace &workspace, int moves)
         std::fprintf(stderr, "no picture to drag\n");
         return;
     }
-    QWidget *caption = frame->findChild<QWidget *>(QStringLiteral("caption"));
+    // A frame is dragged on the board it lies on, from inside its box.
+    QWidget *board = frame->parentWidget();
     int renders = 0;
     QObject::connect(&workspace.preview(), &composer::PagePreview::rendered, frame, [&renders] { ++renders; });
     // The frames the window's screen gets while the window moves.
@@ -320,12 +321,12 @@ void workspaceDrag(Workspace &workspace, int moves)
     EventWatch updates(&workspace, QEvent::UpdateRequest);
     updates.onEvent = [&frames] { ++frames; };
     auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
-        const QPoint local = caption->mapFromGlobal(global);
-        QMouseEvent event(type, local, caption->mapTo(caption->window(), local), global,
+        const QPoint local = board->mapFromGlobal(global);
+        QMouseEvent event(type, local, board->mapTo(board->window(), local), global,
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(caption, &event);
+        QApplication::sendEvent(board, &event);
     };
-    const QPoint start = caption->mapToGlobal(QPoint(20, 5));
+    const QPoint start = board->mapToGlobal(frame->box().center());
     send(QEvent::MouseButtonPress, start, Qt::LeftButton);
     Figures handled, interval;
     const double seconds = driveMouse(
