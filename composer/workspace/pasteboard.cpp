@@ -7,7 +7,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using composer::SnapLine;
 
@@ -42,10 +44,60 @@ PagePanel::PagePanel(QWidget *parent) : QWidget(parent)
     setBackgroundRole(QPalette::Window);
 }
 
+namespace {
+
+// Where two pictures of the page differ, in their pixels; the whole
+// picture when they cannot be compared. A nudge changes a small part of
+// the page, and only the frames over that part are painted again: a page
+// of thousands of frames repaints in a moment.
+QRect changedPart(const QImage &before, const QImage &after)
+{
+    if (before.isNull() || after.isNull() || before.size() != after.size() || before.format() != after.format())
+        return after.isNull() ? before.rect() : after.rect();
+    const qsizetype bytes = std::min(before.bytesPerLine(), after.bytesPerLine());
+    const int pixelBytes = std::max(1, after.depth() / 8);
+    int top = -1, bottom = -1, left = after.width(), right = -1;
+    for (int y = 0; y < after.height(); ++y) {
+        const uchar *a = before.constScanLine(y);
+        const uchar *b = after.constScanLine(y);
+        if (std::memcmp(a, b, size_t(bytes)) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        qsizetype first = 0;
+        while (first < bytes && a[first] == b[first])
+            ++first;
+        qsizetype last = bytes - 1;
+        while (last > first && a[last] == b[last])
+            --last;
+        left = std::min(left, int(first / pixelBytes));
+        right = std::max(right, int(last / pixelBytes));
+    }
+    if (top < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(std::min(right, after.width() - 1), bottom));
+}
+
+}  // namespace
+
 void PagePanel::setPreview(const QImage &image)
 {
+    const QRect changed = changedPart(preview_, image);
     preview_ = image;
-    update();
+    if (changed.isEmpty())
+        return;
+    if (image.isNull() || changed == image.rect()) {
+        update();
+        return;
+    }
+    // From the picture's pixels to the panel's, a pixel wider each way for
+    // the smoothing of a picture shown at another size.
+    const double sx = width() / double(std::max(1, image.width()));
+    const double sy = height() / double(std::max(1, image.height()));
+    update(QRectF(changed.x() * sx, changed.y() * sy, (changed.width() + 1) * sx, (changed.height() + 1) * sy)
+               .toAlignedRect()
+               .adjusted(-2, -2, 2, 2));
 }
 
 void PagePanel::paintEvent(QPaintEvent *event)

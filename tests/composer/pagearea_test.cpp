@@ -26,9 +26,11 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
@@ -86,6 +88,48 @@ class PageAreaTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A new picture of the page repaints where it differs from the last
+    // one (so a page of thousands of frames paints only the few over the
+    // change), and what is on the screen is then the new picture whole:
+    // nothing of the old one stays, wherever the change was or when the
+    // picture's size changed.
+    void aNewPageShowsWholeWherePaintedAgain()
+    {
+        PagePanel panel(nullptr);
+        panel.resize(200, 100);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const auto page = [](QSize size, QList<QRect> squares) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            for (const QRect &square : squares)
+                painter.fillRect(square, Qt::black);
+            painter.end();
+            return image;
+        };
+        const auto onScreen = [&panel] {
+            QCoreApplication::processEvents();
+            return panel.screen()->grabWindow(panel.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QList<QImage> pages = {
+            page({200, 100}, {}),
+            page({200, 100}, {QRect(50, 50, 10, 10)}),
+            page({200, 100}, {QRect(120, 30, 10, 10)}),
+            page({200, 100}, {QRect(120, 30, 10, 10), QRect(0, 0, 3, 3), QRect(197, 97, 3, 3)}),
+            page({200, 100}, {QRect(120, 30, 10, 10), QRect(0, 0, 3, 3), QRect(197, 97, 3, 3)}),
+            page({200, 100}, {}),
+        };
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            panel.setPreview(pages[i]);
+            const QImage shown = onScreen();
+            // The panel's own border aside.
+            const QRect inside = QRect(QPoint(0, 0), panel.size()).adjusted(1, 1, -1, -1);
+            QVERIFY2(shown.copy(inside) == pages[i].convertToFormat(QImage::Format_RGB32).copy(inside),
+                     qPrintable(QStringLiteral("page %1").arg(i)));
+        }
+    }
+
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
