@@ -82,12 +82,7 @@ private slots:
     // Tab walks the frames in the order the page prints them.
     void pickingWhereFramesNest()
     {
-        const QString jpeg = folder_->filePath(QStringLiteral("red.jpg"));
-        QImage red(72, 72, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        QVERIFY(red.save(jpeg, "JPEG"));
-        open(text(1, 1, 3, 6, 6) + "snippet(2,0,[0,0,72,72],[1,0,0,1,2,4],\"" + QFile::encodeName(jpeg) + "\")\n" +
-             text(3, 5, 8, 1, 0.5) + "apage([paper(0,0,8.5,11)],[1,2,3])\n");
+        openNestedFrames();
         Publication &p = workspace_->publication();
         SnippetFrame *large = frame(1), *picture = frame(2), *small = frame(3);
         QWidget *board = large->parentWidget();
@@ -152,12 +147,7 @@ private slots:
     // one still opens the stream.
     void aQuickSecondClickWithAModifierIsAClick()
     {
-        const QString jpeg = folder_->filePath(QStringLiteral("green.jpg"));
-        QImage green(72, 72, QImage::Format_RGB32);
-        green.fill(Qt::green);
-        QVERIFY(green.save(jpeg, "JPEG"));
-        open(text(1, 1, 3, 6, 6) + "snippet(2,0,[0,0,72,72],[1,0,0,1,2,4],\"" + QFile::encodeName(jpeg) + "\")\n" +
-             text(3, 5, 8, 1, 0.5) + "apage([paper(0,0,8.5,11)],[1,2,3])\n");
+        openNestedFrames();
         Publication &p = workspace_->publication();
         SnippetFrame *large = frame(1), *picture = frame(2), *small = frame(3);
         QWidget *board = large->parentWidget();
@@ -445,6 +435,17 @@ private slots:
     }
 
 private:
+    // A large text (1) with a small picture (2) inside it, and a small text
+    // (3) beside them.
+    void openNestedFrames()
+    {
+        const QString jpeg = folder_->filePath(QStringLiteral("red.jpg"));
+        QImage red(72, 72, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(jpeg, "JPEG"));
+        open(text(1, 1, 3, 6, 6) + "snippet(2,0,[0,0,72,72],[1,0,0,1,2,4],\"" + QFile::encodeName(jpeg) + "\")\n" +
+             text(3, 5, 8, 1, 0.5) + "apage([paper(0,0,8.5,11)],[1,2,3])\n");
+    }
     void open(const QByteArray &sim, const QString &name = QStringLiteral("page.sim"))
     {
         workspace_->document().markSaved();
