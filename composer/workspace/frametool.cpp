@@ -93,6 +93,13 @@ bool FrameTool::eventFilter(QObject *watched, QEvent *event)
         return true;
     case QEvent::MouseButtonDblClick: {
         auto *mouse = static_cast<QMouseEvent *>(event);
+        // A second click soon after the first comes as a double click in
+        // place of its press. With Alt, Shift or Ctrl it is a click of its
+        // own: the next frame beneath, one more or one less selected.
+        if (mouse->modifiers() & (Qt::AltModifier | Qt::ShiftModifier | Qt::ControlModifier)) {
+            press(mouse);
+            return true;
+        }
         if (mouse->button() == Qt::LeftButton)
             if (SnippetFrame *frame = pick(mouse->position().toPoint(), false)) {
                 selection_.select(&frame->use());

@@ -6,6 +6,7 @@
 // the page's edge drawn whole on the desk.
 #include "commands/document.h"
 #include "composertest.h"
+#include "editor/streameditor.h"
 #include "engine/actions.h"
 #include "model/publication.h"
 #include "model/simtext.h"
@@ -81,12 +82,7 @@ private slots:
     // Tab walks the frames in the order the page prints them.
     void pickingWhereFramesNest()
     {
-        const QString jpeg = folder_->filePath(QStringLiteral("red.jpg"));
-        QImage red(72, 72, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        QVERIFY(red.save(jpeg, "JPEG"));
-        open(text(1, 1, 3, 6, 6) + "snippet(2,0,[0,0,72,72],[1,0,0,1,2,4],\"" + QFile::encodeName(jpeg) + "\")\n" +
-             text(3, 5, 8, 1, 0.5) + "apage([paper(0,0,8.5,11)],[1,2,3])\n");
+        openNestedFrames();
         Publication &p = workspace_->publication();
         SnippetFrame *large = frame(1), *picture = frame(2), *small = frame(3);
         QWidget *board = large->parentWidget();
@@ -143,6 +139,40 @@ private slots:
         QVERIFY(board->children().indexOf(small) < board->children().indexOf(large));
         workspace_->document().undoStack().undo();
         QVERIFY(board->children().indexOf(large) < board->children().indexOf(small));
+    }
+
+    // A second click soon after the first reaches a widget as a double
+    // click in place of its press, as the X server's clicks do. With Alt,
+    // Shift or Ctrl it is a click like any other and edits nothing; a plain
+    // one still opens the stream.
+    void aQuickSecondClickWithAModifierIsAClick()
+    {
+        openNestedFrames();
+        Publication &p = workspace_->publication();
+        SnippetFrame *large = frame(1), *picture = frame(2), *small = frame(3);
+        QWidget *board = large->parentWidget();
+        const auto quickSecondClick = [board](QPoint at, Qt::KeyboardModifiers modifiers) {
+            QMouseEvent twice(QEvent::MouseButtonDblClick, at, board->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, modifiers);
+            QApplication::sendEvent(board, &twice);
+            QTest::mouseRelease(board, Qt::LeftButton, modifiers, at);
+        };
+        const QPoint inPicture = picture->box().center();
+        QTest::mouseClick(board, Qt::LeftButton, {}, inPicture);
+        quickSecondClick(inPicture, Qt::AltModifier);
+        QCOMPARE(p.currentUse(), &large->use());
+        quickSecondClick(inPicture, Qt::AltModifier);
+        QCOMPARE(p.currentUse(), &picture->use());
+        QTest::mouseClick(board, Qt::LeftButton, {}, small->box().center());
+        quickSecondClick(inPicture, Qt::ControlModifier);
+        QCOMPARE(workspace_->pageArea().selection().uses(), (QList<SnippetUse *>{&small->use(), &picture->use()}));
+        QVERIFY(!workspace_->editor() || !workspace_->editor()->isVisible());
+        QVERIFY(MessageBox::shown().isEmpty());
+        // Without a modifier it is a double click: the stream opens.
+        QTest::mouseClick(board, Qt::LeftButton, {}, small->box().center());
+        quickSecondClick(small->box().center(), {});
+        QVERIFY(workspace_->editor() && workspace_->editor()->isVisible());
+        QCOMPARE(p.currentUse(), &small->use());
     }
 
     // However the page's list changes (a frame brought to the front, sent
@@ -405,6 +435,17 @@ private slots:
     }
 
 private:
+    // A large text (1) with a small picture (2) inside it, and a small text
+    // (3) beside them.
+    void openNestedFrames()
+    {
+        const QString jpeg = folder_->filePath(QStringLiteral("red.jpg"));
+        QImage red(72, 72, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(jpeg, "JPEG"));
+        open(text(1, 1, 3, 6, 6) + "snippet(2,0,[0,0,72,72],[1,0,0,1,2,4],\"" + QFile::encodeName(jpeg) + "\")\n" +
+             text(3, 5, 8, 1, 0.5) + "apage([paper(0,0,8.5,11)],[1,2,3])\n");
+    }
     void open(const QByteArray &sim, const QString &name = QStringLiteral("page.sim"))
     {
         workspace_->document().markSaved();

@@ -18,6 +18,9 @@
 //       X, Y, W and H are inches of the page (Y from its bottom edge).
 //   pagecheck colour SHOT LEFT TOP WIDTH HEIGHT RRGGBB MIN
 //       At least MIN pixels of the rectangle have exactly that colour.
+//   pagecheck until SHOT X Y DX DY
+//       The first point from X, Y, a step of DX, DY at a time, whose colour
+//       is not the colour at X, Y: where the desk ends, say. Prints "X Y".
 // Exits with 1 when the screenshot does not hold what was asked, 2 on
 // wrong arguments.
 #include <QColor>
@@ -203,6 +206,26 @@ int colour(int argc, char **argv)
     return found >= number(argv[8]) ? 0 : 1;
 }
 
+int until(int argc, char **argv)
+{
+    if (argc != 7)
+        usage();
+    const QImage shot = load(argv[2]);
+    QPoint at(number(argv[3]), number(argv[4]));
+    const QPoint step(number(argv[5]), number(argv[6]));
+    if (!shot.rect().contains(at) || step.isNull())
+        usage();
+    const QRgb from = shot.pixel(at);
+    while (shot.rect().contains(at) && shot.pixel(at) == from)
+        at += step;
+    if (!shot.rect().contains(at)) {
+        std::fprintf(stderr, "pagecheck: one colour from %s,%s to the screenshot's edge\n", argv[3], argv[4]);
+        return 1;
+    }
+    std::printf("%d %d\n", at.x(), at.y());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -218,5 +241,7 @@ int main(int argc, char **argv)
         return compare(argc, argv);
     if (command == QLatin1String("colour"))
         return colour(argc, argv);
+    if (command == QLatin1String("until"))
+        return until(argc, argv);
     usage();
 }
