@@ -9,13 +9,15 @@
 // Each is opened, its preview awaited, and then one snippet is nudged
 // ROUNDS times (a hundredth of an inch, back and forth), as the arrow keys
 // nudge it. For each nudge:
-//   answer    from the nudge to the GUI thread's first wait for events:
-//             the undo step, the frame placed again, the preview asked for
-//             (and the GUI thread's own CPU time in it: on a shared machine
-//             a stretch may wait for a core without costing more);
-//   longest   the longest the GUI thread went without waiting for events
-//             from the nudge until the new page was painted: what a key
-//             press or a mouse move meanwhile would wait at most;
+//   answer    from the nudge until the GUI thread can take the next event
+//             (a timer asking every millisecond comes): the undo step, the
+//             frame placed again, whatever the change set off at once;
+//   longest   the longest the GUI thread was held from the nudge until the
+//             new page was painted (the preview asked for, the page shown,
+//             the repaints): what a key press or a mouse move meanwhile
+//             would wait at most.
+// Beside each, the GUI thread's own CPU time in it: on a shared machine a
+// stretch may wait for a core without costing more.
 //   page      from the nudge to the new page painted on the panel.
 // Usage: heavy_bench [ROUNDS] (default 10). Prints one line per page and
 // figure: median and worst in milliseconds.
@@ -30,7 +32,6 @@
 #include "workspace/pagetabs.h"
 #include "workspace/workspace.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -157,52 +158,56 @@ bool settle(Workspace &workspace)
     return false;
 }
 
-// The GUI thread's stretches between waits for events.
-class Stalls : public QObject {
+// How long the GUI thread is held: a timer asks for it every millisecond,
+// and the gaps between its ticks are the stretches in which it could not
+// come (events, timers, paints, whatever ran). The first tick after a
+// nudge is the window's answer to it.
+class Heartbeat : public QObject {
 public:
-    Stalls()
+    Heartbeat()
     {
-        auto *dispatcher = QAbstractEventDispatcher::instance();
-        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
-            if (!running_) {
-                running_ = true;
-                since_.start();
+        beat_.setTimerType(Qt::PreciseTimer);
+        beat_.setInterval(1);
+        connect(&beat_, &QTimer::timeout, this, [this] {
+            const double gap = msSince(since_);
+            const double cpu = threadCpuMs() - cpuSince_;
+            if (!answered_) {
+                answered_ = true;
+                answer_ = gap;
+                answerCpu_ = cpu;
             }
-        });
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (running_) {
-                longest_ = std::max(longest_, msSince(since_));
-                running_ = false;
-                if (!answered_) {
-                    answered_ = true;
-                    answer_ = msSince(round_);
-                    answerCpu_ = threadCpuMs() - cpuAtBegin_;
-                }
+            if (gap > longest_) {
+                longest_ = gap;
+                longestCpu_ = cpu;
             }
+            since_.start();
+            cpuSince_ = threadCpuMs();
         });
+        beat_.start();
     }
-    // A nudge is about to be made: the GUI thread is running from here.
+    // A nudge is about to be made: the GUI thread is held from here.
     void begin()
     {
-        round_.start();
-        cpuAtBegin_ = threadCpuMs();
         since_.start();
-        running_ = true;
+        cpuSince_ = threadCpuMs();
         answered_ = false;
         longest_ = 0;
+        longestCpu_ = 0;
     }
     double answer() const { return answer_; }
     double answerCpu() const { return answerCpu_; }
     double longest() const { return longest_; }
+    double longestCpu() const { return longestCpu_; }
 
 private:
-    QElapsedTimer round_, since_;
-    bool running_ = false;
+    QTimer beat_;
+    QElapsedTimer since_;
+    double cpuSince_ = 0;
     bool answered_ = false;
     double answer_ = 0;
     double answerCpu_ = 0;
-    double cpuAtBegin_ = 0;
     double longest_ = 0;
+    double longestCpu_ = 0;
 };
 
 void measure(const char *what, const QString &sim, int rounds)
@@ -221,10 +226,8 @@ void measure(const char *what, const QString &sim, int rounds)
     Publication &publication = workspace.publication();
     const int number = publication.currentPage()->uses().front()->number();
     PageTab *tab = shownTab(workspace);
-    Stalls stalls;
-    QTimer watchdog;
-    watchdog.start(100);
-    Figures answer, answerCpu, longest, page;
+    Heartbeat stalls;
+    Figures answer, answerCpu, longest, longestCpu, page;
     for (int round = 0; round < rounds; ++round) {
         const QImage before = tab->preview();
         const Inches at = publication.inchesOf(number);
@@ -233,8 +236,6 @@ void measure(const char *what, const QString &sim, int rounds)
         timer.start();
         workspace.document().moveSnippet(number, at.x + (round % 2 ? -0.01 : 0.01), at.y);
         while (tab->preview().cacheKey() == before.cacheKey() || !workspace.preview().isIdle()) {
-            // Waits as the application's own loop does, so that the waits
-            // are seen; the watchdog wakes it now and then.
             QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             if (timer.elapsed() > 120000) {
                 std::fprintf(stderr, "%s: the new page did not come\n", what);
@@ -246,10 +247,12 @@ void measure(const char *what, const QString &sim, int rounds)
         answer.add(stalls.answer());
         answerCpu.add(stalls.answerCpu());
         longest.add(stalls.longest());
+        longestCpu.add(stalls.longestCpu());
     }
     std::printf("%-16s answer  median %8.2f  worst %8.2f ms\n", what, answer.at(0.5), answer.at(1));
     std::printf("%-16s  its CPU median %8.2f  worst %8.2f ms\n", what, answerCpu.at(0.5), answerCpu.at(1));
     std::printf("%-16s longest median %8.2f  worst %8.2f ms\n", what, longest.at(0.5), longest.at(1));
+    std::printf("%-16s  its CPU median %8.2f  worst %8.2f ms\n", what, longestCpu.at(0.5), longestCpu.at(1));
     std::printf("%-16s page    median %8.2f  worst %8.2f ms\n", what, page.at(0.5), page.at(1));
     workspace.document().markSaved();
 }
@@ -259,8 +262,6 @@ void measure(const char *what, const QString &sim, int rounds)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The stretches are told by the plain event dispatcher's signals.
-    qputenv("QT_NO_GLIB", "1");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
