@@ -10,6 +10,7 @@
 // Usage: drag_bench [FRAMES]. Prints the median, the 95th percentile and
 // the worst of the moves, in milliseconds, by the wall clock and by the
 // GUI thread's own CPU time.
+#include "benchclock.h"
 #include "commands/document.h"
 #include "engine/actions.h"
 #include "model/publication.h"
@@ -35,14 +36,9 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+using benchclock::threadCpuMs;
 
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+namespace {
 
 QByteArray gridSim(int frames)
 {

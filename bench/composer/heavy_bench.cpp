@@ -21,6 +21,8 @@
 //   page      from the nudge to the new page painted on the panel.
 // Usage: heavy_bench [ROUNDS] (default 10). Prints one line per page and
 // figure: median and worst in milliseconds.
+#include "benchclock.h"
+#include "benchworkspace.h"
 #include "commands/document.h"
 #include "engine/actions.h"
 #include "model/publication.h"
@@ -45,34 +47,11 @@
 #include <vector>
 
 using namespace composer;
+using benchclock::Figures;
+using benchclock::msSince;
+using benchclock::threadCpuMs;
 
 namespace {
-
-struct Figures {
-    std::vector<double> ms;
-    void add(double value) { ms.push_back(value); }
-    double at(double fraction)
-    {
-        if (ms.empty())
-            return 0;
-        std::sort(ms.begin(), ms.end());
-        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(fraction * ms.size()))];
-    }
-};
-
-double msSince(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
-
-// The GUI thread's own CPU time: on a shared machine a stretch may wait
-// for a core without costing more.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 bool writeFile(const QString &name, const QByteArray &bytes)
 {
@@ -138,26 +117,6 @@ QByteArray flowingText(const QTemporaryDir &dir, int pages)
     return textSnippet(1, 1, 1, 6.5, 9, QFile::encodeName(name)) + letterPage(1);
 }
 
-PageTab *shownTab(Workspace &workspace)
-{
-    auto *pages = workspace.findChild<PageTabs *>(QStringLiteral("pages"));
-    return static_cast<PageTab *>(pages->widget(pages->currentIndex()));
-}
-
-bool settle(Workspace &workspace)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 120000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        PageTab *tab = shownTab(workspace);
-        if (tab && !tab->preview().isNull() && workspace.preview().isIdle())
-            return true;
-        QThread::msleep(1);
-    }
-    return false;
-}
-
 // How long the GUI thread is held: a timer asks for it every millisecond,
 // and the gaps between its ticks are the stretches in which it could not
 // come (events, timers, paints, whatever ran). The first tick after a
@@ -218,14 +177,14 @@ void measure(const char *what, const QString &sim, int rounds)
     QElapsedTimer opening;
     opening.start();
     workspace.actions().openSimFile(sim);
-    if (workspace.publication().pageCount() == 0 || !settle(workspace)) {
+    if (workspace.publication().pageCount() == 0 || !benchworkspace::settled(workspace, 120000)) {
         std::fprintf(stderr, "%s: the page was not opened and shown\n", what);
         return;
     }
     std::printf("%-16s opened and shown in %.0f ms\n", what, msSince(opening));
     Publication &publication = workspace.publication();
     const int number = publication.currentPage()->uses().front()->number();
-    PageTab *tab = shownTab(workspace);
+    PageTab *tab = benchworkspace::shownTab(workspace);
     Heartbeat stalls;
     Figures answer, answerCpu, longest, longestCpu, page;
     for (int round = 0; round < rounds; ++round) {

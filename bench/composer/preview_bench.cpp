@@ -30,6 +30,8 @@
 // are. With SIM, the latency of its first page too: of a long publication,
 // say, whose other pages the preview must not cost.
 // Prints one line per measurement: median, minimum and maximum in ms.
+#include "benchclock.h"
+#include "benchworkspace.h"
 #include "commands/document.h"
 #include "engine/actions.h"
 #include "engine/binding.h"
@@ -62,29 +64,11 @@
 #include <vector>
 
 using namespace composer;
+using benchclock::Figures;
+using benchclock::msSince;
+using benchclock::threadCpuMs;
 
 namespace {
-
-struct Figures {
-    std::vector<double> ms;
-    void add(double value) { ms.push_back(value); }
-    double at(double fraction)
-    {
-        if (ms.empty())
-            return 0;
-        std::sort(ms.begin(), ms.end());
-        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(fraction * ms.size()))];
-    }
-    void print(const char *what)
-    {
-        std::printf("%-58s median %7.2f  min %7.2f  max %7.2f ms (%zu)\n", what, at(0.5), at(0), at(1), ms.size());
-    }
-};
-
-double msSince(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
 
 // A letter page with 50 text snippets, each its own file of five lines,
 // and 5 pictures of 640 by 480 pixels at a quarter size.
@@ -243,24 +227,11 @@ private:
     QEvent::Type type_;
 };
 
-PageTab *shownTab(Workspace &workspace)
-{
-    auto *pages = workspace.findChild<PageTabs *>(QStringLiteral("pages"));
-    return static_cast<PageTab *>(pages->widget(pages->currentIndex()));
-}
-
 // Until the page shown has its preview and nothing is on its way.
 void settlePreview(Workspace &workspace)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 20000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        PageTab *tab = shownTab(workspace);
-        if (tab && tab->preview().size() == tab->previewPixels() && workspace.preview().isIdle())
-            return;
-    }
-    std::fprintf(stderr, "the page was not rendered\n");
+    if (!benchworkspace::settled(workspace, 20000))
+        std::fprintf(stderr, "the page was not rendered\n");
 }
 
 bool openInWorkspace(Workspace &workspace, const QString &sim)
@@ -274,7 +245,7 @@ bool openInWorkspace(Workspace &workspace, const QString &sim)
 // paint of the page rendered after it.
 void workspaceLatency(Workspace &workspace, int rounds, const char *what)
 {
-    PageTab *tab = shownTab(workspace);
+    PageTab *tab = benchworkspace::shownTab(workspace);
     composer::Publication &publication = workspace.publication();
     const int number = publication.currentPage()->uses().front()->number();
     QEventLoop loop;
