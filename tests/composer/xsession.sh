@@ -25,7 +25,13 @@ read -r -t 20 display <&5 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; 
 export DISPLAY=:$display
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-sleep 1
+# Windows are placed and given the focus once the window manager runs: on
+# a loaded machine that can take longer than a second.
+for _ in $(seq 1 200); do
+  wmctrl -m >/dev/null 2>&1 && break
+  sleep 0.1
+done
+wmctrl -m >/dev/null 2>&1 || { echo "the window manager did not start"; cat "$work/openbox.log"; exit 1; }
 
 # settings FOLDER: the composer starts in FOLDER with hints on.
 settings() {
