@@ -70,6 +70,12 @@ std::unique_ptr<Workspace> showWorkspace(const QTemporaryDir &dir, const QString
     workspace->show();
     if (!QTest::qWaitForWindowExposed(workspace.get()))
         return nullptr;
+    // Under a window manager the window takes the keyboard once it has
+    // activated it, which a loaded machine may take a moment to do; a test
+    // that gives a frame the focus before then sees no focus arrive.
+    workspace->activateWindow();
+    if (!QTest::qWaitForWindowActive(workspace.get()))
+        qWarning("the workspace's window was not activated");
     return workspace;
 }
 
