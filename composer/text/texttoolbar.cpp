@@ -7,6 +7,7 @@
 #include "model/files.h"
 #include "platform/hints.h"
 #include "platform/modal.h"
+#include "platform/settings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -45,6 +46,34 @@ QIcon swatch(const TextColour &c)
 QString colourName(const TextColour &c)
 {
     return QStringLiteral("Red %1, green %2, blue %3").arg(c.red).arg(c.green).arg(c.blue);
+}
+
+// The colours used last, newest first, kept in the settings as "#rrggbb"
+// names: from one run to the next, and shared by the workspace's toolbar
+// and the stream editor's. A name that does not read is left out.
+const QString lastColoursKey = QStringLiteral("LastColours");
+
+QList<TextColour> storedColours()
+{
+    auto settings = platform::Settings::open();
+    QList<TextColour> colours;
+    const QString text = platform::Settings::readText(*settings, lastColoursKey, QString());
+    for (const QString &name : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QColor c = QColor::fromString(name.trimmed());
+        if (c.isValid() && name.trimmed().size() == 7 && colours.size() < recentCount &&
+            !colours.contains(TextColour{c.red(), c.green(), c.blue()}))
+            colours << TextColour{c.red(), c.green(), c.blue()};
+    }
+    return colours;
+}
+
+void storeColours(const QList<TextColour> &colours)
+{
+    QStringList names;
+    for (const TextColour &c : colours)
+        names << qColour(c).name(QColor::HexRgb);
+    auto settings = platform::Settings::open();
+    platform::Settings::write(*settings, lastColoursKey, names.join(QLatin1Char(',')));
 }
 
 }  // namespace
@@ -131,6 +160,11 @@ TextToolbar::TextToolbar(QWidget *parent) : QWidget(parent)
     colourMenu_ = new QMenu(colour_);
     colourMenu_->setObjectName(QStringLiteral("recentColoursMenu"));
     colour_->setMenu(colourMenu_);
+    // The other toolbar may have used a colour since.
+    connect(colourMenu_, &QMenu::aboutToShow, this, [this] {
+        recent_ = storedColours();
+        rebuildColourMenu();
+    });
     connect(colour_, &QToolButton::clicked, this, &TextToolbar::chooseColour);
     row->addWidget(colour_);
 
@@ -184,6 +218,7 @@ TextToolbar::TextToolbar(QWidget *parent) : QWidget(parent)
     row->addWidget(pageNumber_);
     row->addStretch(1);
 
+    recent_ = storedColours();
     rebuildColourMenu();
     showStyle(TextStyle{});
 }
@@ -231,10 +266,13 @@ void TextToolbar::chooseColour()
 
 void TextToolbar::useColour(const TextColour &colour)
 {
+    // What the other toolbar used meanwhile is kept too.
+    recent_ = storedColours();
     recent_.removeAll(colour);
     recent_.prepend(colour);
     while (recent_.size() > recentCount)
         recent_.removeLast();
+    storeColours(recent_);
     rebuildColourMenu();
     style_.colour = colour;
     choose(QStringLiteral("Colour"));

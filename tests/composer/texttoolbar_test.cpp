@@ -9,6 +9,7 @@
 #include "model/publication.h"
 #include "model/textstyle.h"
 #include "platform/modal.h"
+#include "platform/settings.h"
 #include "workspace/controlpanel.h"
 #include "text/texttoolbar.h"
 #include "workspace/workspace.h"
@@ -26,6 +27,7 @@
 #include <functional>
 
 using composer::Publication;
+using composer::TextColour;
 using composertest::child;
 
 using Action = std::function<void(TextToolbar &)>;
@@ -50,6 +52,38 @@ private slots:
     }
 
     void cleanup() { composertest::closeWorkspace(workspace_); }
+
+    // The colours used last are kept from one run to the next and shared
+    // by every toolbar, newest first, eight at most; what the settings
+    // hold that does not read as a colour is left out.
+    void coloursUsedLastAreKept()
+    {
+        {
+            auto settings = platform::Settings::open();
+            settings->setValue(QStringLiteral("LastColours"), QStringLiteral("#zzzzzz,red,#00ff00,#00FF00"));
+        }
+        TextToolbar first;
+        QCOMPARE(first.recentColours(), (QList<TextColour>{{0, 255, 0}}));
+        const auto pick = [](TextToolbar &toolbar, QColor colour) {
+            platform::queueModalHandler([colour](QDialog &d) {
+                static_cast<QColorDialog &>(d).setCurrentColor(colour);
+                d.accept();
+            });
+            toolbar.chooseColour();
+        };
+        for (int i = 0; i < 9; ++i)
+            pick(first, QColor(i, 0, 0));
+        TextToolbar next;  // as in the next run, or the stream editor's
+        QList<TextColour> expected;
+        for (int i = 8; i >= 1; --i)
+            expected << TextColour{i, 0, 0};
+        QCOMPARE(next.recentColours(), expected);
+        pick(next, QColor(3, 0, 0));
+        expected.removeAll(TextColour{3, 0, 0});
+        expected.prepend(TextColour{3, 0, 0});
+        QCOMPARE(TextToolbar().recentColours(), expected);
+        platform::Settings::open()->remove(QStringLiteral("LastColours"));
+    }
 
     void eachControlIsAStepReadBack_data()
     {
