@@ -79,7 +79,9 @@ SnippetFrame *FrameTool::pick(QPoint point, bool beneath) const
 
 bool FrameTool::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != board_)
+    // A board being destroyed is a plain widget by then, and may still be
+    // told that the pointer left it: nothing of the board is used then.
+    if (watched != board_ || !dynamic_cast<Pasteboard *>(watched))
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
