@@ -262,9 +262,6 @@ public:
     // own fact, then every non-empty extra. What a preview of that page
     // gives the engine.
     void pushPage(int index, const std::function<void(const QByteArray &)> &sink) const;
-    // One snippet number's fact as push hands it over; nothing for a number
-    // placed on no page, or whose fact cannot be built.
-    void pushSnippet(int number, const std::function<void(const QByteArray &)> &sink) const;
     // The publication as it stands, for making its facts on another thread.
     PublicationSnapshot snapshot() const;
 

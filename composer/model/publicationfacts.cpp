@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The publication as sim facts: what it hands the engine (push, pushPage,
-// pushSnippet, made from a snapshot of it), and how it is rebuilt from what
+// The publication as sim facts: what it hands the engine (push and pushPage,
+// made from a snapshot of it), and how it is rebuilt from what
 // the engine hands back when a sim is read (the read-back). What the user
 // did not change goes back exactly as it was read.
 #include "model/publication.h"
@@ -143,12 +143,6 @@ void Publication::push(const std::function<void(const QByteArray &)> &sink) cons
 void Publication::pushPage(int index, const std::function<void(const QByteArray &)> &sink) const
 {
     snapshot().pushPage(index, sink);
-}
-
-void Publication::pushSnippet(int number, const std::function<void(const QByteArray &)> &sink) const
-{
-    if (!usesOf(number).empty())
-        snapshot().pushSnippet(number, sink);
 }
 
 void Publication::beginReadBack()

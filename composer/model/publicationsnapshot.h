@@ -42,8 +42,9 @@ public:
     QByteArray stream(int number) const;
     const Shape &shape(int number) const;
 
-    // As Publication's push, pushPage and pushSnippet say; pushSnippet
-    // takes a number placed somewhere.
+    // As Publication's push and pushPage say. pushSnippet: one snippet
+    // number's fact as push hands it over (a number placed somewhere);
+    // nothing when its fact cannot be built.
     void push(const std::function<void(const QByteArray &)> &sink) const;
     void pushPage(int index, const std::function<void(const QByteArray &)> &sink) const;
     void pushSnippet(int number, const std::function<void(const QByteArray &)> &sink) const;

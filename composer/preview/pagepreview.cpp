@@ -82,8 +82,12 @@ QSet<int> numbersNamedOn(const PublicationSnapshot &publication, const Publicati
 // that is there.
 bool enginePicture(const QByteArray &stream)
 {
+    // A file's name first: a text of megabytes is not one, and is not
+    // copied to be looked through.
+    if (!isExistingFile(stream))
+        return false;
     const QByteArray lower = stream.toLower();
-    return (lower.contains(".jpg") || lower.contains(".jif") || lower.contains(".jpeg")) && isExistingFile(stream);
+    return lower.contains(".jpg") || lower.contains(".jif") || lower.contains(".jpeg");
 }
 
 // The snippet number a snippet fact begins with; 0 for other facts.
