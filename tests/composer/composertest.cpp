@@ -189,4 +189,29 @@ bool localeAsExpected()
     return qEnvironmentVariableIsEmpty("KORDOC_EXPECT_COMMA_LOCALE") || commaLocale();
 }
 
+WorkspaceSuite::WorkspaceSuite(QSize size, bool freshFolder) : size_(size), freshFolder_(freshFolder) {}
+
+WorkspaceSuite::~WorkspaceSuite() = default;
+
+void WorkspaceSuite::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    useSeams(dir_);
+}
+
+void WorkspaceSuite::init()
+{
+    if (freshFolder_) {
+        folder_ = std::make_unique<QTemporaryDir>();
+        fillFolder(folder_->path());
+    }
+    workspace_ = showWorkspace(dir_, freshFolder_ ? folder_->path() : dir_.path(), size_);
+    QVERIFY(workspace_);
+}
+
+void WorkspaceSuite::cleanup()
+{
+    closeWorkspace(workspace_);
+}
+
 }  // namespace composertest

@@ -85,4 +85,35 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
+// What a suite of workspace tests shares: the seams and settings in a
+// folder of its own for the whole suite, and for each test a workspace as
+// the program makes it, shown (of the size given, if any) and started in a
+// fresh folder (or in the suite's folder), closed without questions after
+// the test. A suite that needs more before or after calls these from its
+// own.
+class WorkspaceSuite : public QObject {
+    Q_OBJECT
+
+protected:
+    explicit WorkspaceSuite(QSize size = {}, bool freshFolder = true);
+    ~WorkspaceSuite() override;
+
+protected slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+protected:
+    // What a test's fresh folder holds before the workspace starts in it.
+    virtual void fillFolder(const QString &folder) { Q_UNUSED(folder); }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<Workspace> workspace_;
+
+private:
+    QSize size_;
+    bool freshFolder_;
+};
+
 }  // namespace composertest

@@ -105,28 +105,27 @@ const QString latin1Shown = QStringLiteral("caf\\xE9.txt");
 
 }  // namespace
 
-class ControlPanelTest : public QObject {
+class ControlPanelTest : public composertest::WorkspaceSuite {
     Q_OBJECT
+
+public:
+    ControlPanelTest() : WorkspaceSuite(QSize(1200, 800)) {}
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir_.isValid());
-        composertest::useSeams(dir_);
+        WorkspaceSuite::initTestCase();
         platform::KeyState::install(*qApp);
         platform::Hints::install(*qApp);
     }
 
     void init()
     {
-        folder_ = std::make_unique<QTemporaryDir>();
-        folderBytes_ = QFile::encodeName(folder_->path()) + '/';
-        workspace_ = composertest::showWorkspace(dir_, folder_->path(), QSize(1200, 800));
+        WorkspaceSuite::init();
         QVERIFY(workspace_);
+        folderBytes_ = QFile::encodeName(folder_->path()) + '/';
         list_ = child<QListView>(workspace_.get(), "fileList");
     }
-
-    void cleanup() { composertest::closeWorkspace(workspace_); }
 
     void enterOnTheFileListMakesASnippet()
     {
@@ -559,11 +558,8 @@ private slots:
     }
 
 private:
-    QTemporaryDir dir_;
-    std::unique_ptr<QTemporaryDir> folder_;
     // The folder's name as the file system spells it, with its slash.
     QByteArray folderBytes_;
-    std::unique_ptr<Workspace> workspace_;
     QListView *list_ = nullptr;
 };
 

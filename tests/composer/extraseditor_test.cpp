@@ -43,24 +43,13 @@ QList<QByteArray> pushed(const Publication &publication)
 
 }  // namespace
 
-class ExtrasEditorTest : public QObject {
+class ExtrasEditorTest : public composertest::WorkspaceSuite {
     Q_OBJECT
 
+public:
+    ExtrasEditorTest() : WorkspaceSuite(QSize(), false) {}
+
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(dir_.isValid());
-        composertest::useSeams(dir_);
-    }
-
-    void init()
-    {
-        workspace_ = composertest::showWorkspace(dir_, dir_.path());
-        QVERIFY(workspace_);
-    }
-
-    void cleanup() { composertest::closeWorkspace(workspace_); }
-
     // The engine reports info, catalog and defaults first, then the
     // bookmarks, whatever order the sim wrote them in; the editor shows
     // them so, one a line, with the sim's escapes and its Windows-1252
@@ -179,8 +168,6 @@ private slots:
     }
 
 private:
-    QTemporaryDir dir_;
-    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(ExtrasEditorTest)

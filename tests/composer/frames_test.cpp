@@ -57,25 +57,13 @@ void drag(QWidget *board, QPoint from, QPoint to, Qt::KeyboardModifiers during =
 
 }  // namespace
 
-class FramesTest : public QObject {
+class FramesTest : public composertest::WorkspaceSuite {
     Q_OBJECT
 
+public:
+    FramesTest() : WorkspaceSuite(QSize(1200, 800)) {}
+
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(dir_.isValid());
-        composertest::useSeams(dir_);
-    }
-
-    void init()
-    {
-        folder_ = std::make_unique<QTemporaryDir>();
-        workspace_ = composertest::showWorkspace(dir_, folder_->path(), QSize(1200, 800));
-        QVERIFY(workspace_);
-    }
-
-    void cleanup() { composertest::closeWorkspace(workspace_); }
-
     // A small picture inside a large text: the text prints over it and its
     // frame stacks over it, yet a click on the picture picks the picture,
     // even right after the text was picked. Alt and a click go one deeper;
@@ -468,9 +456,6 @@ private:
         return f;
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(FramesTest)

@@ -84,8 +84,11 @@ constexpr QRgb white = 0xffffff;
 
 }  // namespace
 
-class PageAreaTest : public QObject {
+class PageAreaTest : public composertest::WorkspaceSuite {
     Q_OBJECT
+
+public:
+    PageAreaTest() : WorkspaceSuite(QSize(1200, 800)) {}
 
 private slots:
     // A new picture of the page repaints where it differs from the last
@@ -129,21 +132,6 @@ private slots:
                      qPrintable(QStringLiteral("page %1").arg(i)));
         }
     }
-
-    void initTestCase()
-    {
-        QVERIFY(dir_.isValid());
-        composertest::useSeams(dir_);
-    }
-
-    void init()
-    {
-        folder_ = std::make_unique<QTemporaryDir>();
-        workspace_ = composertest::showWorkspace(dir_, folder_->path(), QSize(1200, 800));
-        QVERIFY(workspace_);
-    }
-
-    void cleanup() { composertest::closeWorkspace(workspace_); }
 
     // The page shown is rendered as it prints, and rendered again after
     // each kind of change; a switch renders the page switched to.
@@ -554,9 +542,6 @@ private:
     }
     static QLabel *marker(PageTab *page) { return child<QLabel>(page, "previewMarker"); }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(PageAreaTest)

@@ -51,25 +51,19 @@ void fillAndSave(const QString &name, int quality)
 
 }  // namespace
 
-class SavePictureDialogTest : public QObject {
+class SavePictureDialogTest : public composertest::WorkspaceSuite {
     Q_OBJECT
 
-private slots:
-    void initTestCase()
-    {
-        QVERIFY(dir_.isValid());
-        composertest::useSeams(dir_);
-    }
+public:
+    SavePictureDialogTest() : WorkspaceSuite() {}
 
+private slots:
     void init()
     {
-        folder_ = std::make_unique<QTemporaryDir>();
-        workspace_ = composertest::showWorkspace(dir_, folder_->path());
+        WorkspaceSuite::init();
         QVERIFY(workspace_);
         QTest::mouseClick(child<QPushButton>(workspace_.get(), "AddPageBtn"), Qt::LeftButton);
     }
-
-    void cleanup() { composertest::closeWorkspace(workspace_); }
 
     void theDialogAsItOpens()
     {
@@ -180,9 +174,6 @@ private slots:
     }
 
 private:
-    QTemporaryDir dir_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(SavePictureDialogTest)

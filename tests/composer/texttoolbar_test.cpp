@@ -33,26 +33,13 @@ using composertest::child;
 using Action = std::function<void(TextToolbar &)>;
 Q_DECLARE_METATYPE(Action)
 
-class TextToolbarTest : public QObject {
+class TextToolbarTest : public composertest::WorkspaceSuite {
     Q_OBJECT
 
+public:
+    TextToolbarTest() : WorkspaceSuite(QSize(1200, 800)) {}
+
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(dir_.isValid());
-        composertest::useSeams(dir_);
-    }
-
-    void init()
-    {
-        folder_ = std::make_unique<QTemporaryDir>();
-        composertest::writeBytes(folder_->filePath(QStringLiteral("story.txt")), "Once upon a time\r\n");
-        workspace_ = composertest::showWorkspace(dir_, folder_->path(), QSize(1200, 800));
-        QVERIFY(workspace_);
-    }
-
-    void cleanup() { composertest::closeWorkspace(workspace_); }
-
     // The colours used last are kept from one run to the next and shared
     // by every toolbar, newest first, eight at most; what the settings
     // hold that does not read as a colour is left out.
@@ -249,10 +236,11 @@ private slots:
         QCOMPARE(p.stream(1), QByteArray("wrap(right)\r\nA bold word"));
     }
 
-private:
-    QTemporaryDir dir_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<Workspace> workspace_;
+protected:
+    void fillFolder(const QString &folder) override
+    {
+        composertest::writeBytes(folder + QStringLiteral("/story.txt"), "Once upon a time\r\n");
+    }
 };
 
 QTEST_MAIN(TextToolbarTest)

@@ -73,28 +73,29 @@ QStringList titles(const QAbstractItemModel &model, const QModelIndex &parent = 
 
 }  // namespace
 
-class ViewerTest : public QObject {
+class ViewerTest : public composertest::WorkspaceSuite {
     Q_OBJECT
+
+public:
+    ViewerTest() : WorkspaceSuite(QSize(), false) {}
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir_.isValid());
-        composertest::useSeams(dir_);
+        WorkspaceSuite::initTestCase();
         composertest::writeBytes(dir_.filePath(QStringLiteral("book.sim")), bookSim);
     }
 
     void init()
     {
         platform::KeyState::instance().clear();
-        workspace_ = composertest::showWorkspace(dir_, dir_.path());
-        QVERIFY(workspace_);
+        WorkspaceSuite::init();
     }
 
     void cleanup()
     {
         platform::Tray::setAvailableForTests(std::nullopt);
-        composertest::closeWorkspace(workspace_);
+        WorkspaceSuite::cleanup();
     }
 
     void showsTheProducedPdfAndItsBookmarks()
@@ -372,9 +373,6 @@ private:
             qFatal("the viewer did not show the PDF");
         return viewer;
     }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(ViewerTest)

@@ -84,26 +84,19 @@ void clickHolding(QWidget *button, const QList<Qt::Key> &keys)
 
 }  // namespace
 
-class WorkspaceTest : public QObject {
+class WorkspaceTest : public composertest::WorkspaceSuite {
     Q_OBJECT
+
+public:
+    WorkspaceTest() : WorkspaceSuite(QSize(1200, 800)) {}
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir_.isValid());
-        composertest::useSeams(dir_);
+        WorkspaceSuite::initTestCase();
         platform::KeyState::install(*qApp);
         platform::Hints::install(*qApp);
     }
-
-    void init()
-    {
-        folder_ = std::make_unique<QTemporaryDir>();
-        workspace_ = composertest::showWorkspace(dir_, folder_->path(), QSize(1200, 800));
-        QVERIFY(workspace_);
-    }
-
-    void cleanup() { composertest::closeWorkspace(workspace_); }
 
     void startsEmptyWithItsSettings()
     {
@@ -776,9 +769,6 @@ private slots:
     }
 
 private:
-    QTemporaryDir dir_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<Workspace> workspace_;
 };
 
 QTEST_MAIN(WorkspaceTest)
